@@ -1,0 +1,140 @@
+// The DOS machine's drives and files on top of the host file system: drive letters mapped to
+// host directories, DOS paths resolved case-insensitively, DOS stamps and attributes, and
+// directory search with DOS wildcards. Every operation answers with a DOS error number
+// (0 for success); nothing here ends the program.
+//
+// Writes that replace a file's contents go to a temporary file in the same directory, which
+// is synced and renamed over the target, so a failure or a kill never leaves a half-written
+// file behind.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bv {
+
+// A file's DOS date-and-time stamp: local time, seconds in steps of two, years 1980 to 2107.
+// It also carries the host's full modification time, so a copy can take the source's time
+// exactly. Two stamps are the same stamp when their DOS fields agree.
+struct DosStamp {
+  int year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  bool hasHostTime = false;
+  int64_t hostSeconds = 0;
+  int64_t hostNanoseconds = 0;
+
+  bool SameDosStamp(const DosStamp& other) const {
+    return year == other.year && month == other.month && day == other.day &&
+           hour == other.hour && minute == other.minute && second == other.second;
+  }
+};
+
+// Builds a stamp from local date and time fields; the seconds are rounded down to even.
+DosStamp StampFromLocal(int year, int month, int day, int hour, int minute, int second);
+
+// DOS attribute bits.
+namespace attr {
+constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08,
+                  kDirectory = 0x10, kArchive = 0x20;
+}
+
+struct FindEntry {
+  std::string name;  // 8.3 name in capitals, "." and ".." for a subdirectory's own entries
+  uint8_t attributes = 0;
+  uint32_t size = 0;
+  DosStamp stamp;
+};
+
+struct FindState {
+  std::vector<FindEntry> matches;
+  size_t next = 0;
+};
+
+// True when the 8.3 name matches the DOS wildcard pattern (name and extension matched
+// separately; "*" fills the rest of its part; "?" matches one character or none at the end
+// of a part; "*.*" matches every name, also those without an extension).
+bool MatchesDosPattern(const std::string& pattern, const std::string& name);
+
+class DosDisk {
+ public:
+  // drives: the BOOTVANE_DRIVES setting ("C=/home/ann/dos/c;D=/mnt/fat"); Z: is the host's /
+  // unless mapped. hostWorkingDirectory decides the current drive and directory at start.
+  DosDisk(const std::string& drives, const std::string& hostWorkingDirectory);
+
+  // Drives and directories.
+  bool DriveExists(char letter) const;
+  char CurrentDrive() const;  // capital letter
+  // The current directory of a drive (0: the current drive) as DOS names it: C:\TAV, C:\.
+  std::string CurrentDirectory(char drive = 0) const;
+  // Changes the current directory; a path that begins with a drive letter and a colon makes
+  // that drive current as well.
+  int ChangeDirectory(const std::string& path);
+  int SetCurrentDrive(char letter);
+  int MakeDirectory(const std::string& path);
+  bool DirectoryExists(const std::string& path) const;
+  bool FileExists(const std::string& path) const;  // a file (not a directory) of that name
+
+  // Whole files.
+  int ReadFile(const std::string& path, std::vector<uint8_t>* bytes) const;
+  // Replaces (or creates) the file with the bytes in one step. A read-only target refuses
+  // with 5 as on DOS. With a stamp the new file carries it; ownerOnly gives mode 0600.
+  int ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                  const DosStamp* stamp = nullptr, bool ownerOnly = false);
+
+  // Text files: lines end with CR LF, a lone LF or a lone CR; character 26 ends the text; a
+  // line keeps at most 255 characters. Writing puts CR LF after every line.
+  int ReadTextLines(const std::string& path, std::vector<std::string>* lines) const;
+  int WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
+
+  // Record files of a fixed record size. A read past the end fails with 100. A write
+  // replaces the whole file with the record patched in (the file grows to hold it).
+  int ReadRecord(const std::string& path, size_t recordSize, uint32_t index,
+                 uint8_t* record) const;
+  int WriteRecord(const std::string& path, size_t recordSize, uint32_t index,
+                  const uint8_t* record, bool ownerOnly = false);
+
+  int FileSize(const std::string& path, uint32_t* size) const;
+  int GetStamp(const std::string& path, DosStamp* stamp) const;
+  int SetStamp(const std::string& path, const DosStamp& stamp);
+  int Delete(const std::string& path);
+  int Rename(const std::string& from, const std::string& to);
+
+  // Attributes: read-only 01h when the owner may not write, archive 20h on every file,
+  // directory 10h; hidden and system only where the file system keeps them (vfat).
+  int GetAttributes(const std::string& path, uint8_t* attributes) const;
+  int SetReadOnlyAlone(const std::string& path);  // removes every write permission
+  int SetArchiveAlone(const std::string& path);   // gives the owner write permission back
+
+  // Directory search. Ordinary files are always found; hidden, system and directories only
+  // when the mask asks for them. Entries come in sorted order. 18 when nothing (more) is found.
+  int FindFirst(const std::string& pattern, uint8_t attributeMask, FindState* state,
+                FindEntry* entry) const;
+  int FindNext(FindState* state, FindEntry* entry) const;
+
+  // Free bytes on a drive (0: current), capped at 32 bits.
+  int FreeSpace(char drive, uint32_t* bytes) const;
+
+  // Translation between DOS and host paths. A path that is to be created resolves its last
+  // component as spelled when nothing of that name exists.
+  int ToHostPath(const std::string& dosPath, std::string* hostPath) const;
+  std::string ToDosPath(const std::string& hostPath) const;  // "" when no drive holds it
+
+  // Fault seam for tests: the nth replace from now (1 = the next) writes part of its
+  // temporary file and then fails with 101, as a full disk would.
+  void FailNthReplace(int n) { failCountdown_ = n; }
+
+ private:
+  struct Drive {
+    std::string hostRoot;      // absolute, no trailing slash ("" for /)
+    std::string currentDir;    // DOS form below the root without drive: "" or "TAV\SUB"
+  };
+  std::map<char, Drive> drives_;
+  char current_ = 'Z';
+  mutable int failCountdown_ = 0;
+
+  friend struct DosDiskAccess;
+};
+
+}  // namespace bv

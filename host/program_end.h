@@ -1,0 +1,60 @@
+// The three ways a program of this system ends: an orderly end with an exit code, the run-time
+// error report, and a restart of the computer. Each is thrown as an exception so that the
+// program's own code unwinds to its entry (or to a test) and the host layer does the rest:
+// restore the terminal, write the report or the restart line, and end the process.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+namespace bv {
+
+// An orderly end: "end the program with exit code N".
+struct ProgramEnd {
+  int code;
+};
+
+// The run-time error report: "Runtime error N at SSSS:OOOO", exit status N.
+struct RuntimeFailure {
+  int number;
+  uint16_t segment;
+  uint16_t offset;
+};
+
+// A restart of the computer; the host turns it into exit status 80 (warm) or 81 (cold), or
+// hands over to the program named by BOOTVANE_RESTART.
+struct RestartRequest {
+  bool cold;
+};
+
+// DOS error numbers used by the report.
+enum DosError : int {
+  kDosOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kNotEnoughMemory = 8,
+  kBadEnvironment = 10,
+  kBadFormat = 11,
+  kDiskReadError = 100,
+  kDiskWriteError = 101,
+  kFileNotOpen = 103,
+};
+
+[[noreturn]] void EndProgram(int code);
+
+// Ends the program with the run-time error report for error `number`; the address names the
+// call site, so two failures at different places report different addresses.
+[[noreturn]] void RunError(int number,
+                           std::source_location site = std::source_location::current());
+
+// Checks a DOS result: 0 passes, anything else ends the program with the run-time error
+// report at the caller's address.
+void Check(int dosResult, std::source_location site = std::source_location::current());
+
+// The report line itself, "Runtime error 100 at 1A2B:0C3D".
+std::string RuntimeErrorLine(const RuntimeFailure& failure);
+
+}  // namespace bv

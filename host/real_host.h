@@ -1,0 +1,22 @@
+// The DOS machine on a Linux terminal: drives from BOOTVANE_DRIVES, the screen and keyboard
+// through ncursesw, programs started with posix_spawn.
+#pragma once
+
+#include <functional>
+
+#include "host/host.h"
+
+namespace bv {
+
+// Runs a program of this system on the real machine and answers the process exit status.
+// Brings the terminal up (curses, colours, keyboard), runs `program`, and whatever way it
+// ends restores the terminal and leaves the last screen on it with the cursor where the
+// program put it; then:
+//  - an orderly end (ProgramEnd or a normal return, code 0) answers its code;
+//  - the run-time error report writes "Runtime error N at SSSS:OOOO" and answers N;
+//  - a restart writes "Warm restart requested." / "Cold restart requested." and answers 80 /
+//    81, or execs BOOTVANE_RESTART with "warm" / "cold".
+// SIGTERM, SIGHUP and SIGINT restore the terminal before the process ends.
+int RunOnRealHost(int argc, char** argv, const std::function<void(Host&)>& program);
+
+}  // namespace bv

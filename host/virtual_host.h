@@ -1,0 +1,79 @@
+// The virtual DOS machine of the tests: real files under a test's own drive directories, a
+// screen grid the test reads, scripted keys (with "no key yet" steps so that clocks can run),
+// a virtual clock whose pauses return at once, counted bells, recorded program starts with
+// chosen results, and an environment and command tail of the test's choosing.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace bv {
+
+// Thrown when a program waits for a key the script does not hold: a test that forgot a key
+// fails instead of hanging.
+struct KeyScriptExhausted {};
+
+struct ProgramStartRecord {
+  std::string dosPath;
+  std::string tail;
+};
+
+class VirtualHost : public Host {
+ public:
+  // drives as BOOTVANE_DRIVES; the current directory as a host path.
+  VirtualHost(const std::string& drives, const std::string& hostWorkingDirectory);
+
+  // Test controls.
+  void PushKey(DosKey key) { script_.push_back(Step{false, key}); }
+  void PushKeys(const std::string& text);  // ordinary keys, one per character
+  void PushNoKey(int polls = 1);           // KeyWaiting answers false this many times
+  size_t KeysLeft() const;
+  void SetColour(bool colour) { colour_ = colour; }
+  void SetStartupCursor(CursorShape shape) { startupCursor_ = shape; }
+  void SetEnvironment(std::vector<std::string> block) { environment_ = std::move(block); }
+  void SetCommandTail(std::string tail) { tail_ = std::move(tail); }
+  void SetClock(DosDateTime now) { now_ = now; }
+  // The result the next program starts answer (0 = ran).
+  void SetProgramResult(int dosError) { programResult_ = dosError; }
+
+  // What the program did.
+  int bells = 0;
+  int64_t pausedMilliseconds = 0;
+  std::vector<int> pauses;
+  std::vector<ProgramStartRecord> programStarts;
+
+  // Host.
+  bool ColourDisplay() override { return colour_; }
+  CursorShape StartupCursorShape() override { return startupCursor_; }
+  void ShowScreen() override {}
+  bool KeyWaiting() override;
+  DosKey ReadKey() override;
+  DosDateTime Now() override { return now_; }
+  void Pause(int milliseconds) override;
+  void Bell() override { ++bells; }
+  std::vector<std::string> EnvironmentBlock() override { return environment_; }
+  std::string CommandTail() override { return tail_; }
+  int RunProgram(const std::string& dosPath, const std::string& tail) override;
+
+ private:
+  struct Step {
+    bool none;
+    DosKey key;
+  };
+  std::unique_ptr<DosDisk> ownedDisk_;
+  std::deque<Step> script_;
+  int idlePolls_ = 0;
+  bool colour_ = true;
+  CursorShape startupCursor_{6, 7};
+  std::vector<std::string> environment_;
+  std::string tail_;
+  DosDateTime now_{1992, 1, 3, 9, 5, 4, 0};
+  int programResult_ = 0;
+};
+
+}  // namespace bv

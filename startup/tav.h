@@ -1,0 +1,57 @@
+// The program-wide state of TAV, held in one struct and passed by reference, so that a test
+// can run a whole session in-process on the virtual machine.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "host/host.h"
+#include "screen/screen.h"
+#include "store/store.h"
+
+namespace bv {
+
+// The in-memory list of the main screen and its selection.
+struct ListState {
+  std::array<std::string, 21> ListTexts{};  // positions 1 to 20; [0] unused
+  int ListCount = 0;
+  bool ListEmpty = true;
+  int SelectedIndex = 1;
+  int BarRow = 9;
+  std::string HighlightedDescription;
+};
+
+// The flags of the command loop and of the add dialog.
+struct LoopFlags {
+  std::string ShownActiveDescription;
+  bool RootMatches = false;
+  bool ActivationAllowed = true;
+  bool ReenterLoop = false;
+  bool ActivationRefused = false;
+  bool AddingNew = false;
+  bool AddFromReconciliation = false;
+  bool ListWasFull = false;
+  int LastSavedSlot = 0;
+};
+
+// The environment reader's position.
+struct EnvironmentReader {
+  size_t position = 0;
+  bool EnvironmentEnd = false;
+};
+
+struct Tav {
+  explicit Tav(Host& h) : host(h), screen(h), store(h, screen) {}
+  Tav(const Tav&) = delete;
+  Tav& operator=(const Tav&) = delete;
+
+  Host& host;
+  Screen screen;
+  Store store;
+  ListState list;
+  LoopFlags loop;
+  bool RunInteractive = true;
+  EnvironmentReader env;
+};
+
+}  // namespace bv
