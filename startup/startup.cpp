@@ -1,0 +1,136 @@
+#include "startup/startup.h"
+
+#include <vector>
+
+#include "host/program_end.h"
+#include "startup/handovers.h"
+#include "startup/product.h"
+#include "store/store.h"
+
+namespace bv {
+
+namespace {
+
+constexpr size_t kEnvironmentStringLimit = 255;
+constexpr size_t kCommandTailLimit = 127;
+
+std::string EnvironmentStringAt(Tav& tav) {
+  const std::vector<std::string> block = tav.host.EnvironmentBlock();
+  std::string text;
+  if (tav.env.position < block.size()) {
+    text = block[tav.env.position].substr(0, kEnvironmentStringLimit);
+    ++tav.env.position;
+  }
+  tav.env.EnvironmentEnd = tav.env.position >= block.size();
+  return text;
+}
+
+// The PATH list split at every ";"; empty entries stay in place (they are skipped later).
+std::vector<std::string> PathEntries(const std::string& list) {
+  std::vector<std::string> entries;
+  std::string entry;
+  for (char c : list) {
+    if (c == ';') {
+      entries.push_back(entry);
+      entry.clear();
+    } else {
+      entry += c;
+    }
+  }
+  entries.push_back(entry);
+  return entries;
+}
+
+std::string PathList(Tav& tav) {
+  std::string text = FirstEnvironmentString(tav);
+  while (true) {
+    if (text.rfind("PATH=", 0) == 0) return text.substr(5);
+    if (tav.env.EnvironmentEnd) return "";
+    text = NextEnvironmentString(tav);
+  }
+}
+
+// The console of a DOS program that has not set up its screen: light grey on black, the
+// underline cursor, the whole screen as its text area, cleared.
+void ClearConsole(Tav& tav) {
+  Screen& s = tav.screen;
+  SetCursorType(s, 3);
+  FillRegion(s, 1, 1, kScreenRows, kScreenColumns, 0x07, ' ');
+  PlaceCursor(s, 1, 1);
+}
+
+void ReportNotInstalled(Tav& tav) {
+  ClearConsole(tav);
+  WriteAt(tav.screen, 1, 1, 0x07, std::string(kProductBanner) + " Has Not Been Installed.");
+  WriteAt(tav.screen, 2, 1, 0x07, "Type INSTALL \xAE\xD9 To Begin Installation.");
+  PlaceCursor(tav.screen, 3, 1);
+  EndProgram(0);
+}
+
+// HomeDirectory holds 30 characters; a cut path would name another directory and the stored
+// files would be looked for in the wrong place, so TAV does not run from such a directory.
+void RefuseLongHomeDirectory(Tav& tav, const std::string& home) {
+  ClearConsole(tav);
+  WriteAt(tav.screen, 1, 1, 0x07, "TAV Cannot Run From " + home);
+  WriteAt(tav.screen, 2, 1, 0x07,
+          "The TAV Directory Path Must Not Be Longer Than 30 Characters.");
+  PlaceCursor(tav.screen, 3, 1);
+  EndProgram(0);
+}
+
+}  // namespace
+
+std::string FirstEnvironmentString(Tav& tav) {
+  tav.env.position = 0;
+  return EnvironmentStringAt(tav);
+}
+
+std::string NextEnvironmentString(Tav& tav) { return EnvironmentStringAt(tav); }
+
+std::string CommandTail(Tav& tav) {
+  return tav.host.CommandTail().substr(0, kCommandTailLimit);
+}
+
+void LocateHomeDirectory(Tav& tav) {
+  DosDisk& disk = tav.host.Disk();
+  for (const std::string& entry : PathEntries(PathList(tav))) {
+    if (entry.empty()) continue;
+    FindState search;
+    FindEntry found;
+    if (disk.FindFirst(entry + "\\TAV.CFG", 0, &search, &found) != 0) continue;
+    // A drive-qualified entry makes its drive current as well; ChangeDirectory does both.
+    Check(disk.ChangeDirectory(entry));
+  }
+}
+
+void RunTav(Tav& tav) {
+  StartScreenLibrary(tav.screen);
+  tav.env = EnvironmentReader{};
+
+  tav.RunInteractive = true;
+  tav.loop.ActivationAllowed = true;
+  tav.loop.ReenterLoop = false;
+  tav.loop.AddFromReconciliation = false;
+
+  LocateHomeDirectory(tav);
+  StartScreen(tav.screen);
+
+  HandleCommandLine(tav);
+  if (!tav.RunInteractive) EndProgram(0);
+
+  DosDisk& disk = tav.host.Disk();
+  std::vector<uint8_t> setupFile;
+  if (disk.ReadFile("TAV.CFG", &setupFile) != 0) ReportNotInstalled(tav);
+
+  const std::string home = disk.CurrentDirectory();
+  if (home.size() > kHomeDirectoryCapacity) RefuseLongHomeDirectory(tav, home);
+
+  OpenStore(tav.store);
+  // The first-run set-up comes with its own part of TAV; until then a first start is counted
+  // like any other.
+  LoadSetup(tav.store, {});
+  ShowMainScreen(tav);
+  EndProgram(0);
+}
+
+}  // namespace bv

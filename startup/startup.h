@@ -1,0 +1,29 @@
+// The entry of TAV: the start-up order, the search for the home directory along PATH, and the
+// readers of the environment block and the command tail.
+#pragma once
+
+#include <string>
+
+#include "startup/tav.h"
+
+namespace bv {
+
+// Runs TAV from the library start to its end; ends by throwing ProgramEnd, RuntimeFailure or
+// RestartRequest (host/program_end.h).
+void RunTav(Tav& tav);
+
+// Makes current the last PATH directory that holds TAV.CFG.
+void LocateHomeDirectory(Tav& tav);
+
+// The environment block, one string at a time (each cut to 255 characters); EnvironmentEnd
+// tells that the string just read was the last one.
+std::string FirstEnvironmentString(Tav& tav);
+std::string NextEnvironmentString(Tav& tav);
+
+// The command tail as the command processor hands it over (" /WORK"), at most 127 characters.
+std::string CommandTail(Tav& tav);
+
+// The longest home directory path HomeDirectory can hold.
+constexpr size_t kHomeDirectoryCapacity = 30;
+
+}  // namespace bv
