@@ -14,8 +14,9 @@
 
 namespace bv {
 
-// Thrown when a program waits for a key the script does not hold: a test that forgot a key
-// fails instead of hanging.
+// Thrown when a program waits for a key the script does not hold (ReadKey on an empty script,
+// or about 1000 key tests in a row on an empty script): a test that forgot a key fails
+// instead of hanging. Each key test that answers false moves the virtual clock on by 50 ms.
 struct KeyScriptExhausted {};
 
 struct ProgramStartRecord {
@@ -32,7 +33,7 @@ class VirtualHost : public Host {
   void PushKey(DosKey key) { script_.push_back(Step{false, key}); }
   void PushKeys(const std::string& text);  // ordinary keys, one per character
   void PushNoKey(int polls = 1);           // KeyWaiting answers false this many times
-  size_t KeysLeft() const;
+  size_t KeysLeft() const;                 // keys still scripted ("no key" steps not counted)
   void SetColour(bool colour) { colour_ = colour; }
   void SetStartupCursor(CursorShape shape) { startupCursor_ = shape; }
   void SetEnvironment(std::vector<std::string> block) { environment_ = std::move(block); }
