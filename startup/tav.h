@@ -34,6 +34,17 @@ struct LoopFlags {
   int LastSavedSlot = 0;
 };
 
+// The working state of the configuration editor (the add and rename dialogs).
+struct EditState {
+  std::string EditDescription;  // up to 45 characters
+  std::string EditFileName;     // up to 8
+  std::string EditPassword;     // up to 20
+  std::string OldFileName;      // up to 8
+  int workingSlot = 0;          // the slot the calling dialog found; SaveEntry writes it
+  bool AutoexecExisted = false;
+  bool ConfigExisted = false;
+};
+
 // The environment reader's position.
 struct EnvironmentReader {
   size_t position = 0;
@@ -50,6 +61,7 @@ struct Tav {
   Store store;
   ListState list;
   LoopFlags loop;
+  EditState edit;
   bool RunInteractive = true;
   EnvironmentReader env;
 };
