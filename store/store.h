@@ -1,0 +1,91 @@
+// The configuration store of both programs: the setup file TAV.CFG with the one setup record
+// the program keeps in memory, the configuration list file TAV.DAT with the current entry,
+// and the results of the last root comparison. One Store per program, passed by reference.
+//
+// Every file operation goes through the host's DosDisk and is checked at once; a failure ends
+// the program with the run-time error report (RunError / Check), so none of these operations
+// returns an error code.
+//
+// File names without a directory are those of the current directory, which start-up has made
+// the home directory.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "host/host.h"
+#include "screen/screen.h"
+#include "store/config_entry.h"
+#include "store/setup_record.h"
+
+namespace bv {
+
+struct Store {
+  Store(Host& h, Screen& s) : host(h), screen(s) {}
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  Host& host;
+  Screen& screen;
+  SetupRecord setup;  // the one setup record in memory
+  ConfigEntry entry;  // the current entry: every slot read replaces it, every slot write writes it
+
+  // Results of the last CompareWithRoot; they keep their values until the next comparison or
+  // until a caller clears them.
+  bool AutoexecDiffers = false;
+  bool ConfigDiffers = false;
+  bool BothDiffer = false;
+
+  // Between OpenStore and CloseStore.
+  bool isOpen = false;
+  // The two store files. Named without a directory, so they are the current directory's;
+  // the installer may point them at its destination (DestinationPath + "\TAV.CFG").
+  std::string setupFileName = "TAV.CFG";
+  std::string listFileName = "TAV.DAT";
+};
+
+// Opens the store: both files must exist and be readable (the setup file holding its record
+// of 264 bytes, the list file of 128-byte records). A missing or unreadable file ends the
+// program with its DOS error (2, 3, 5). The installation check of start-up runs first, so a
+// missing setup file never reaches it on the ordinary path.
+void OpenStore(Store& store);
+
+// Closes the store. Closing a store that is not open ends with run-time error 103, as closing
+// a file that is not open does.
+void CloseStore(Store& store);
+
+// Reads record 0 of the setup file into store.setup. A file shorter than 264 bytes ends with
+// run-time error 100; a store that is not open with 103.
+void ReadSetupRecord(Store& store);
+
+// Writes store.setup as the whole setup file. The file is replaced in one step, so a failure
+// leaves the record as it was before.
+void WriteSetupRecord(Store& store);
+
+// The start-up step of every interactive start, after OpenStore:
+//  1. reads the setup record;
+//  2. when HomeDirectory differs from the current directory, records the current directory
+//     and writes the record;
+//  3. when RunCount is 0 and firstRunSetup is given, runs it and stores the boot drive it
+//     answers in BootDrive (cut to 30 characters); without it the start is counted like any
+//     other and BootDrive stays as it is;
+//  4. adds 1 to RunCount and writes the record.
+// A program end inside firstRunSetup leaves RunCount at 0, so the next start runs it again.
+//
+// A current directory longer than HomeDirectory's 30 characters cannot be recorded: a cut
+// path would name another directory and the stored files would be looked for in the wrong
+// place. Start-up refuses to run from such a directory before it gets here; should one ever
+// arrive, LoadSetup ends with run-time error 3 (path not found) before it writes anything,
+// rather than recording a cut path.
+void LoadSetup(Store& store, const std::function<std::string()>& firstRunSetup);
+
+// The name of a file in the home directory: HomeDirectory + "\" + name, with no second
+// backslash when the home directory is a root (C:\).
+std::string InHomeDirectory(const Store& store, const std::string& name);
+
+}  // namespace bv
+
+// The store's other operations, so that one include gives them all.
+#include "store/config_list.h"
+#include "store/config_pair.h"
+#include "store/file_transfer.h"
