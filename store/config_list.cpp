@@ -1,0 +1,127 @@
+// The configuration list file TAV.DAT and its slot lookups.
+#include "store/config_list.h"
+
+#include <cstdio>
+
+#include "host/program_end.h"
+
+namespace bv {
+
+namespace {
+
+void CheckOpen(const Store& store) {
+  if (!store.isOpen) RunError(kFileNotOpen);
+}
+
+void CheckSlotNumber(int n) {
+  // The list file holds exactly 20 records; there is nothing to read before the first.
+  if (n < 1 || n > kSlotCount) RunError(kDiskReadError);
+}
+
+}  // namespace
+
+void ReadSlot(Store& store, int n) {
+  CheckOpen(store);
+  CheckSlotNumber(n);
+  ConfigEntry record;
+  Check(store.host.Disk().ReadRecord(store.listFileName, kConfigEntrySize,
+                                     static_cast<uint32_t>(n - 1), record.bytes.data()));
+  store.entry = record;
+}
+
+void WriteSlot(Store& store, int n) {
+  CheckOpen(store);
+  CheckSlotNumber(n);
+  Check(store.host.Disk().WriteRecord(store.listFileName, kConfigEntrySize,
+                                      static_cast<uint32_t>(n - 1), store.entry.bytes.data(),
+                                      /*ownerOnly=*/true));
+}
+
+int FindSlotByDescription(Store& store, const std::string& text) {
+  for (int n = 1; n <= kSlotCount; ++n) {
+    ReadSlot(store, n);
+    if (store.entry.Description() == text) return n;
+  }
+  return 0;
+}
+
+int FindSlotByFileNameFrom(Store& store, const std::string& name, int startSlot, bool includeFree) {
+  for (int n = startSlot < 1 ? 1 : startSlot; n <= kSlotCount; ++n) {
+    ReadSlot(store, n);
+    if (!includeFree && store.entry.Free()) continue;
+    if (store.entry.FileName() == name) return n;
+  }
+  return 0;
+}
+
+int FindSlotByFileName(Store& store, const std::string& name) {
+  return FindSlotByFileNameFrom(store, name, 1, false);
+}
+
+int FindSlotByAutoexecExt(Store& store, const std::string& ext) {
+  for (int n = 1; n <= kSlotCount; ++n) {
+    ReadSlot(store, n);
+    if (store.entry.AutoexecExt() == ext) return n;
+  }
+  return 0;
+}
+
+int FindFreeSlot(Store& store) { return FindSlotByDescription(store, ""); }
+
+std::string StampTimeText(const DosStamp& stamp) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", stamp.hour, stamp.minute, stamp.second);
+  return text;
+}
+
+std::string StampDateText(const DosStamp& stamp) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", stamp.month, stamp.day, stamp.year % 100);
+  return text;
+}
+
+namespace {
+
+struct PartStamp {
+  uint32_t size = 0;
+  std::string time, date;
+};
+
+// A stored part that cannot be found is no error here: it shows as size 0 without a stamp.
+PartStamp StampOf(Store& store, const std::string& path) {
+  DosDisk& disk = store.host.Disk();
+  PartStamp result;
+  uint32_t size = 0;
+  DosStamp stamp;
+  if (!disk.FileExists(path) || disk.FileSize(path, &size) != 0 ||
+      disk.GetStamp(path, &stamp) != 0) {
+    return result;
+  }
+  result.size = size;
+  result.time = StampTimeText(stamp);
+  result.date = StampDateText(stamp);
+  return result;
+}
+
+}  // namespace
+
+void RefreshStamps(Store& store) {
+  for (int n = 1; n <= kSlotCount; ++n) {
+    ReadSlot(store, n);
+    if (store.entry.Free()) continue;
+    // The extensions come from the slot number; by the slot rule they are the entry's own.
+    SlotExtensionPair ext = SlotExtensions(n);
+    std::string base = store.entry.FileName() + ".";
+    PartStamp autoexec = StampOf(store, InHomeDirectory(store, base + ext.autoexecExt));
+    PartStamp config = StampOf(store, InHomeDirectory(store, base + ext.configExt));
+    store.entry.SetAutoexecSize(autoexec.size);
+    store.entry.SetAutoexecTime(autoexec.time);
+    store.entry.SetAutoexecDate(autoexec.date);
+    store.entry.SetConfigSize(config.size);
+    store.entry.SetConfigTime(config.time);
+    store.entry.SetConfigDate(config.date);
+    WriteSlot(store, n);
+  }
+}
+
+}  // namespace bv

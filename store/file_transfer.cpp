@@ -1,0 +1,114 @@
+// Copying files with their stamps, the read-only handling of the root files and the root
+// comparison.
+#include "store/file_transfer.h"
+
+#include <vector>
+
+#include "host/program_end.h"
+#include "store/config_list.h"
+
+namespace bv {
+
+void CopyFileWithStamp(Store& store, const std::string& source, const std::string& target) {
+  DosDisk& disk = store.host.Disk();
+  std::vector<uint8_t> bytes;
+  Check(disk.ReadFile(source, &bytes));
+  DosStamp stamp;
+  Check(disk.GetStamp(source, &stamp));
+  Check(disk.ReplaceFile(target, bytes, &stamp));
+}
+
+bool IsReadOnly(Store& store, const std::string& path) {
+  uint8_t attributes = 0;
+  if (store.host.Disk().GetAttributes(path, &attributes) != 0) return false;
+  return (attributes & attr::kReadOnly) != 0;
+}
+
+void SetAttributes(Store& store, const std::string& path, uint8_t value) {
+  // A failed change is not an error here: a root file that stays read-only makes the next
+  // copy over it fail, and that copy reports it.
+  DosDisk& disk = store.host.Disk();
+  if (value == attr::kReadOnly) {
+    (void)disk.SetReadOnlyAlone(path);
+  } else if (value == attr::kArchive) {
+    (void)disk.SetArchiveAlone(path);
+  }
+}
+
+namespace {
+
+bool RootKeptReadOnly(const Store& store) { return store.setup.RootReadOnly() == "Y"; }
+
+}  // namespace
+
+void CopyToRoot(Store& store, const std::string& stored, const std::string& root) {
+  if (IsReadOnly(store, root)) SetAttributes(store, root, attr::kArchive);
+  CopyFileWithStamp(store, stored, root);
+  if (RootKeptReadOnly(store)) SetAttributes(store, root, attr::kReadOnly);
+}
+
+bool CheckNotEmpty(Store& store, const std::string& path) {
+  uint32_t size = 0;
+  Check(store.host.Disk().FileSize(path, &size));
+  if (size != 0) return false;
+
+  Screen& s = store.screen;
+  HideCursor(s);
+  RegionBuffer covered;
+  SaveRegion(s, 11, 19, 5, 43, covered);
+  DropShadow(s, 11, 19, 5, 43);
+  FillRegion(s, 11, 19, 4, 42, Pair(s, 3), ' ');
+  WriteCentred(s, 13, 19, 61, kKeepAttr, "Selected Configuration Must Be Edited.");
+  FillRegion(s, 11, 19, 1, 42, Pair(s, 9), ' ');
+  WriteCentred(s, 11, 19, 61, kKeepAttr, "WARNING - Invalid File Size");
+  store.host.Bell();
+  store.host.Pause(2000);
+  RestoreRegion(s, 11, 19, 5, 43, covered);
+  return true;
+}
+
+namespace {
+
+struct SizeAndStamp {
+  uint32_t size = 0;
+  DosStamp stamp;
+};
+
+// One part of the comparison. The root file is only read, so it need not be made writable
+// first; what stays is the attribute rule: an existing root file is read-only afterwards
+// exactly when RootReadOnly is "Y".
+bool PartDiffers(Store& store, const std::string& root, const std::string& stored) {
+  DosDisk& disk = store.host.Disk();
+  if (IsReadOnly(store, root)) SetAttributes(store, root, attr::kArchive);
+  SizeAndStamp rootFile;
+  bool rootFound = disk.FileExists(root) && disk.FileSize(root, &rootFile.size) == 0 &&
+                   disk.GetStamp(root, &rootFile.stamp) == 0;
+  if (rootFound && RootKeptReadOnly(store)) SetAttributes(store, root, attr::kReadOnly);
+
+  SizeAndStamp storedFile;
+  Check(disk.FileSize(stored, &storedFile.size));
+  Check(disk.GetStamp(stored, &storedFile.stamp));
+
+  return !rootFound || rootFile.size != storedFile.size ||
+         !rootFile.stamp.SameDosStamp(storedFile.stamp);
+}
+
+}  // namespace
+
+void CompareWithRoot(Store& store) {
+  ReadSetupRecord(store);
+  if (FindSlotByDescription(store, store.setup.ActiveDescription()) == 0) return;
+  store.AutoexecDiffers = false;
+  store.ConfigDiffers = false;
+  const ConfigEntry& entry = store.entry;
+  std::string bootDrive = store.setup.BootDrive();
+  store.AutoexecDiffers =
+      PartDiffers(store, bootDrive + "AUTOEXEC.BAT",
+                  InHomeDirectory(store, entry.FileName() + "." + entry.AutoexecExt()));
+  store.ConfigDiffers =
+      PartDiffers(store, bootDrive + "CONFIG.SYS",
+                  InHomeDirectory(store, entry.FileName() + "." + entry.ConfigExt()));
+  store.BothDiffer = store.AutoexecDiffers && store.ConfigDiffers;
+}
+
+}  // namespace bv
