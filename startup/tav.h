@@ -64,6 +64,9 @@ struct Tav {
   EditState edit;
   bool RunInteractive = true;
   EnvironmentReader env;
+  // What the main screen's "Configuration Selection" frame covers (rows 7 to 20, columns 6 to
+  // 73), put back when the user leaves.
+  RegionBuffer selectionFrame;
 };
 
 }  // namespace bv
