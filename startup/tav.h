@@ -67,6 +67,9 @@ struct Tav {
   // What the main screen's "Configuration Selection" frame covers (rows 7 to 20, columns 6 to
   // 73), put back when the user leaves.
   RegionBuffer selectionFrame;
+  // What the root warning screen covers (rows 5 to 21, columns 10 to 69) from ShowRootWarning
+  // until ReconcileRoot closes it.
+  RegionBuffer rootWarning;
 };
 
 }  // namespace bv
