@@ -26,13 +26,17 @@ struct DosStamp {
   int64_t hostNanoseconds = 0;
 
   bool SameDosStamp(const DosStamp& other) const {
-    return year == other.year && month == other.month && day == other.day &&
-           hour == other.hour && minute == other.minute && second == other.second;
+    return year == other.year && month == other.month && day == other.day && hour == other.hour &&
+           minute == other.minute && second == other.second;
   }
 };
 
 // Builds a stamp from local date and time fields; the seconds are rounded down to even.
 DosStamp StampFromLocal(int year, int month, int day, int hour, int minute, int second);
+
+// The stamp of a host modification time (seconds and nanoseconds since the epoch): local
+// time, seconds rounded down to even, held within 1980 to 2107; the exact time rides along.
+DosStamp StampFromHostTime(int64_t seconds, int64_t nanoseconds);
 
 // DOS attribute bits.
 namespace attr {
@@ -56,6 +60,11 @@ struct FindState {
 // separately; "*" fills the rest of its part; "?" matches one character or none at the end
 // of a part; "*.*" matches every name, also those without an extension).
 bool MatchesDosPattern(const std::string& pattern, const std::string& name);
+
+// The name a DOS program sees for a host file name: the name in capitals when it is a valid
+// 8.3 name (1 to 8 characters, optionally a point and 1 to 3 more, of the characters DOS
+// allows in names), else "" (a DOS program could not name that file).
+std::string DosNameOfHostName(const std::string& hostName);
 
 class DosDisk {
  public:
@@ -90,10 +99,9 @@ class DosDisk {
 
   // Record files of a fixed record size. A read past the end fails with 100. A write
   // replaces the whole file with the record patched in (the file grows to hold it).
-  int ReadRecord(const std::string& path, size_t recordSize, uint32_t index,
-                 uint8_t* record) const;
-  int WriteRecord(const std::string& path, size_t recordSize, uint32_t index,
-                  const uint8_t* record, bool ownerOnly = false);
+  int ReadRecord(const std::string& path, size_t recordSize, uint32_t index, uint8_t* record) const;
+  int WriteRecord(const std::string& path, size_t recordSize, uint32_t index, const uint8_t* record,
+                  bool ownerOnly = false);
 
   int FileSize(const std::string& path, uint32_t* size) const;
   int GetStamp(const std::string& path, DosStamp* stamp) const;
@@ -127,12 +135,46 @@ class DosDisk {
 
  private:
   struct Drive {
-    std::string hostRoot;      // absolute, no trailing slash ("" for /)
-    std::string currentDir;    // DOS form below the root without drive: "" or "TAV\SUB"
+    std::string hostRoot;  // absolute, no trailing slash ("" for /)
+    // The current directory below the root as the host spells it, joined with '\': "" or
+    // "tav\SUB". Keeping the host's spelling makes the exact-match rule find it again.
+    std::string currentDir;
   };
+  // A DOS path resolved against the host: the drive, the host path of the named file or
+  // directory (the last component as spelled when nothing of that name exists), whether it
+  // exists and is a directory, and the host components below the drive's root.
+  // A last component that DOS could not create (a wildcard, a colon) is not creatable; NUL
+  // names the null device that DOS has in every directory.
+  struct Resolved {
+    char drive = 0;
+    std::string hostPath;
+    bool exists = false;
+    bool isDirectory = false;
+    bool creatable = true;
+    bool isNulDevice = false;
+    std::vector<std::string> components;
+  };
+  // 0, or 3 when the drive or a directory on the way does not exist.
+  int Resolve(const std::string& dosPath, Resolved* out) const;
+  // The existing drive whose host directory holds hostPath (the longest such), and the host
+  // components below it; false when none does.
+  bool LocateHost(const std::string& hostPath, char* letter, std::vector<std::string>* rest) const;
+  static std::string HostRootPath(const Drive& drive);
+  static std::string HostJoin(const std::string& directory, const std::string& name);
+  // True when the host file system under hostPath keeps DOS attributes (vfat, msdos).
+  static bool KeepsDosAttributes(const std::string& hostPath);
+  // The host modification time a stamp stands for: its exact host time when it carries one
+  // that still agrees with its DOS fields, else its DOS fields in local time.
+  static bool HostTimeOfStamp(const DosStamp& stamp, int64_t* seconds, int64_t* nanoseconds);
+  // Name, attributes, size and stamp of an existing host file or directory; 2 when missing.
+  static int HostEntryInfo(const std::string& hostPath, bool keepsDosAttributes, FindEntry* entry);
+  // The DOS error for a host errno; fallback for the errors DOS has no closer number for.
+  static int DosErrorOf(int hostErrno, int fallback);
+
   std::map<char, Drive> drives_;
   char current_ = 'Z';
   mutable int failCountdown_ = 0;
+  mutable unsigned tempCounter_ = 0;
 
   friend struct DosDiskAccess;
 };

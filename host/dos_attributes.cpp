@@ -1,0 +1,117 @@
+// DOS file attributes on a host file system: directory, read-only from the owner's write
+// permission, archive on every file, and hidden and system where the file system keeps DOS
+// attributes itself (vfat, through its attribute ioctls).
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/dos_disk.h"
+
+namespace bv {
+
+namespace {
+
+// The attribute byte the FAT directory entry holds; false where there is none to read.
+bool ReadFatAttributes(const std::string& hostPath, uint32_t* fat) {
+  int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, fat) == 0;
+  close(fd);
+  return ok;
+}
+
+bool WriteFatAttributes(const std::string& hostPath, uint32_t fat) {
+  int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &fat) == 0;
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool DosDisk::KeepsDosAttributes(const std::string& hostPath) {
+  struct statfs fs;
+  return statfs(hostPath.c_str(), &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC;
+}
+
+int DosDisk::HostEntryInfo(const std::string& hostPath, bool keepsDosAttributes, FindEntry* entry) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) return DosErrorOf(errno, 2);
+  if (S_ISDIR(st.st_mode)) {
+    entry->attributes = attr::kDirectory;
+    entry->size = 0;
+  } else if (S_ISREG(st.st_mode)) {
+    entry->attributes = attr::kArchive;
+    if ((st.st_mode & S_IWUSR) == 0) entry->attributes |= attr::kReadOnly;
+    uint64_t size = static_cast<uint64_t>(st.st_size);
+    entry->size = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+  } else {
+    return 2;  // a device, pipe or socket is no file a DOS program could see
+  }
+  uint32_t fat = 0;
+  if (keepsDosAttributes && ReadFatAttributes(hostPath, &fat)) {
+    entry->attributes |= static_cast<uint8_t>(fat & (ATTR_HIDDEN | ATTR_SYS));
+  }
+  entry->stamp = StampFromHostTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  return 0;
+}
+
+int DosDisk::GetAttributes(const std::string& path, uint8_t* attributes) const {
+  *attributes = 0;
+  Resolved r;
+  if (int error = Resolve(path, &r)) return error;
+  if (r.isNulDevice || !r.exists) return 2;
+  FindEntry entry;
+  if (int error = HostEntryInfo(r.hostPath, KeepsDosAttributes(r.hostPath), &entry)) {
+    return error;
+  }
+  *attributes = entry.attributes;
+  return 0;
+}
+
+int DosDisk::SetReadOnlyAlone(const std::string& path) {
+  Resolved r;
+  if (int error = Resolve(path, &r)) return error;
+  if (r.isNulDevice) return 5;
+  if (!r.exists) return 2;
+  struct stat st;
+  if (stat(r.hostPath.c_str(), &st) != 0) return DosErrorOf(errno, 5);
+  if (chmod(r.hostPath.c_str(), st.st_mode & 07555) != 0) return DosErrorOf(errno, 5);
+  // On a FAT file system the attribute byte becomes exactly read-only: hidden, system and
+  // archive go, as on DOS.
+  if (KeepsDosAttributes(r.hostPath)) {
+    uint32_t fat = 0;
+    if (ReadFatAttributes(r.hostPath, &fat)) {
+      WriteFatAttributes(r.hostPath, (fat & ATTR_DIR) | ATTR_RO);
+    }
+  }
+  return 0;
+}
+
+int DosDisk::SetArchiveAlone(const std::string& path) {
+  Resolved r;
+  if (int error = Resolve(path, &r)) return error;
+  if (r.isNulDevice) return 5;
+  if (!r.exists) return 2;
+  struct stat st;
+  if (stat(r.hostPath.c_str(), &st) != 0) return DosErrorOf(errno, 5);
+  if (chmod(r.hostPath.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
+    return DosErrorOf(errno, 5);
+  }
+  if (KeepsDosAttributes(r.hostPath)) {
+    uint32_t fat = 0;
+    if (ReadFatAttributes(r.hostPath, &fat)) {
+      WriteFatAttributes(r.hostPath, (fat & ATTR_DIR) | ATTR_ARCH);
+    }
+  }
+  return 0;
+}
+
+}  // namespace bv

@@ -1,0 +1,356 @@
+// Whole files, text lines and record files of the DOS machine, and the other file and
+// directory operations that change the disk. Every answer is a DOS error number.
+#include "host/dos_disk.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace bv {
+
+namespace {
+
+std::string HostDirectoryOf(const std::string& hostPath) {
+  size_t slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return hostPath.substr(0, slash);
+}
+
+// Writes all bytes, going on after short writes and interrupted calls; 0 or an errno.
+int WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return 0;
+}
+
+bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
+
+}  // namespace
+
+int DosDisk::DosErrorOf(int hostErrno, int fallback) {
+  switch (hostErrno) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return 101;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EEXIST:
+    case ETXTBSY:
+    case EBUSY:
+    case ENOTEMPTY:
+      return 5;
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case ENOMEM:
+      return 8;
+    case EXDEV:
+      return 17;
+    default:
+      return fallback;
+  }
+}
+
+int DosDisk::ReadFile(const std::string& path, std::vector<uint8_t>* bytes) const {
+  bytes->clear();
+  Resolved r;
+  if (int error = Resolve(path, &r)) return error;
+  if (r.isNulDevice) return 0;
+  if (!r.exists) return 2;
+  if (r.isDirectory) return 5;
+  int fd = open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return DosErrorOf(errno, 100);
+  uint8_t buffer[65536];
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      int error = DosErrorOf(errno, 100);
+      close(fd);
+      bytes->clear();
+      return error;
+    }
+    if (got == 0) break;
+    bytes->insert(bytes->end(), buffer, buffer + got);
+  }
+  close(fd);
+  return 0;
+}
+
+int DosDisk::ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                         const DosStamp* stamp, bool ownerOnly) {
+  Resolved r;
+  if (int error = Resolve(path, &r)) return error;
+  if (r.isNulDevice) return 0;
+  if (!r.exists && !r.creatable) return 3;
+  if (r.isDirectory) return 5;
+
+  std::string target = r.hostPath;
+  struct stat old;
+  bool replacing = false;
+  if (r.exists) {
+    // A linked file is replaced where it lives, so the link keeps pointing at the new text.
+    struct stat link;
+    if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      if (char* real = realpath(target.c_str(), nullptr)) {
+        target = real;
+        free(real);
+      }
+    }
+    if (stat(target.c_str(), &old) != 0) return DosErrorOf(errno, 5);
+    if (!S_ISREG(old.st_mode)) return 5;
+    // DOS refuses to write a read-only file; renaming over it would quietly succeed.
+    if (!OwnerMayWrite(old) || access(target.c_str(), W_OK) != 0) return 5;
+    replacing = true;
+  }
+
+  std::string directory = HostDirectoryOf(target);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = HostJoin(directory, ".bootvane-" + std::to_string(getpid()) + "-" +
+                                   std::to_string(++tempCounter_) + ".tmp");
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0644);
+    if (fd < 0 && errno != EEXIST) return DosErrorOf(errno, 101);
+  }
+  if (fd < 0) return 5;
+
+  auto fail = [&](int error) {
+    if (fd >= 0) close(fd);
+    unlink(temp.c_str());
+    return error;
+  };
+
+  if (replacing) {
+    // The replacement is the same file to its owner: same permissions, same owner and group
+    // where the host allows it.
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+      [[maybe_unused]] int ignored = fchown(fd, old.st_uid, old.st_gid);
+    }
+    mode_t mode = ownerOnly ? 0600 : (old.st_mode & 07777);
+    if (fchmod(fd, mode) != 0) return fail(DosErrorOf(errno, 5));
+  } else if (ownerOnly) {
+    if (fchmod(fd, 0600) != 0) return fail(DosErrorOf(errno, 5));
+  }
+
+  if (failCountdown_ > 0 && --failCountdown_ == 0) {
+    // The full disk of the tests: part of the data reaches the temporary file, then the
+    // write fails.
+    WriteAll(fd, bytes.data(), bytes.size() / 2);
+    return fail(101);
+  }
+  if (int e = WriteAll(fd, bytes.data(), bytes.size())) return fail(DosErrorOf(e, 101));
+
+  if (stamp != nullptr) {
+    int64_t seconds = 0, nanoseconds = 0;
+    if (!HostTimeOfStamp(*stamp, &seconds, &nanoseconds)) return fail(5);
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_NOW;
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    times[1].tv_nsec = static_cast<long>(nanoseconds);
+    if (futimens(fd, times) != 0) return fail(DosErrorOf(errno, 5));
+  }
+  if (fsync(fd) != 0) return fail(DosErrorOf(errno, 101));
+  int closed = close(fd);
+  fd = -1;
+  if (closed != 0) return fail(DosErrorOf(errno, 101));
+  if (rename(temp.c_str(), target.c_str()) != 0) return fail(DosErrorOf(errno, 101));
+
+  // The rename itself reaches the disk with the directory.
+  int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return 0;
+}
+
+int DosDisk::ReadTextLines(const std::string& path, std::vector<std::string>* lines) const {
+  lines->clear();
+  std::vector<uint8_t> bytes;
+  if (int error = ReadFile(path, &bytes)) return error;
+  std::string line;
+  bool open = false;  // characters seen since the last line end
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    uint8_t c = bytes[i];
+    if (c == 26) break;
+    if (c == '\r' || c == '\n') {
+      lines->push_back(line);
+      line.clear();
+      open = false;
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      continue;
+    }
+    open = true;
+    if (line.size() < 255) line += static_cast<char>(c);
+  }
+  if (open) lines->push_back(line);
+  return 0;
+}
+
+int DosDisk::WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::vector<uint8_t> bytes;
+  for (const std::string& line : lines) {
+    bytes.insert(bytes.end(), line.begin(), line.end());
+    bytes.push_back('\r');
+    bytes.push_back('\n');
+  }
+  return ReplaceFile(path, bytes);
+}
+
+int DosDisk::ReadRecord(const std::string& path, size_t recordSize, uint32_t index,
+                        uint8_t* record) const {
+  Resolved r;
+  if (int error = Resolve(path, &r)) return error;
+  if (r.isNulDevice) return 100;
+  if (!r.exists) return 2;
+  if (r.isDirectory) return 5;
+  int fd = open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return DosErrorOf(errno, 100);
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return 100;
+  }
+  uint64_t offset = static_cast<uint64_t>(index) * recordSize;
+  // A record not wholly in the file is a read past the end.
+  if (offset + recordSize > static_cast<uint64_t>(st.st_size)) {
+    close(fd);
+    return 100;
+  }
+  size_t done = 0;
+  while (done < recordSize) {
+    ssize_t got = pread(fd, record + done, recordSize - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      close(fd);
+      return 100;
+    }
+    done += static_cast<size_t>(got);
+  }
+  close(fd);
+  return 0;
+}
+
+int DosDisk::WriteRecord(const std::string& path, size_t recordSize, uint32_t index,
+                         const uint8_t* record, bool ownerOnly) {
+  std::vector<uint8_t> bytes;
+  int error = ReadFile(path, &bytes);
+  if (error != 0 && error != 2) return error;
+  uint64_t offset = static_cast<uint64_t>(index) * recordSize;
+  if (offset + recordSize > SIZE_MAX / 2) return 101;
+  size_t end = static_cast<size_t>(offset + recordSize);
+  if (bytes.size() < end) bytes.resize(end, 0);
+  if (recordSize > 0) std::memcpy(bytes.data() + offset, record, recordSize);
+  return ReplaceFile(path, bytes, nullptr, ownerOnly);
+}
+
+int DosDisk::FileSize(const std::string& path, uint32_t* size) const {
+  *size = 0;
+  Resolved r;
+  if (int error = Resolve(path, &r)) return error;
+  if (r.isNulDevice) return 0;
+  if (!r.exists) return 2;
+  if (r.isDirectory) return 5;
+  struct stat st;
+  if (stat(r.hostPath.c_str(), &st) != 0) return DosErrorOf(errno, 100);
+  uint64_t bytes = static_cast<uint64_t>(st.st_size);
+  *size = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
+  return 0;
+}
+
+int DosDisk::Delete(const std::string& path) {
+  Resolved r;
+  if (int error = Resolve(path, &r)) return error;
+  if (r.isNulDevice) return 5;
+  if (!r.exists) return 2;
+  if (r.isDirectory) return 5;
+  struct stat st;
+  // DOS does not delete a read-only file.
+  if (stat(r.hostPath.c_str(), &st) == 0 && !OwnerMayWrite(st)) return 5;
+  if (unlink(r.hostPath.c_str()) != 0) return DosErrorOf(errno, 5);
+  return 0;
+}
+
+int DosDisk::Rename(const std::string& from, const std::string& to) {
+  Resolved source, target;
+  if (int error = Resolve(from, &source)) return error;
+  if (source.isNulDevice) return 5;
+  if (!source.exists) return 2;
+  if (int error = Resolve(to, &target)) return error;
+  if (target.isNulDevice) return 5;
+  if (source.drive != target.drive) return 17;  // DOS renames within one drive
+  if (target.exists) {
+    // Only the same file under another spelling may stand there (a change of case).
+    struct stat a, b;
+    if (lstat(source.hostPath.c_str(), &a) != 0 || lstat(target.hostPath.c_str(), &b) != 0 ||
+        a.st_dev != b.st_dev || a.st_ino != b.st_ino) {
+      return 5;
+    }
+    if (source.hostPath == target.hostPath) return 0;
+    // The spelling asked for, not the one found.
+    size_t cut = to.find_last_of("\\/:");
+    std::string spelled = cut == std::string::npos ? to : to.substr(cut + 1);
+    if (spelled.size() > 1 && spelled.back() == '.') spelled.pop_back();
+    if (spelled.empty()) return 5;
+    target.hostPath = HostJoin(HostDirectoryOf(target.hostPath), spelled);
+  } else if (!target.creatable) {
+    return 3;
+  }
+  if (rename(source.hostPath.c_str(), target.hostPath.c_str()) != 0) return DosErrorOf(errno, 5);
+  return 0;
+}
+
+int DosDisk::MakeDirectory(const std::string& path) {
+  Resolved r;
+  if (int error = Resolve(path, &r)) return error;
+  if (r.exists) return 5;
+  if (!r.creatable) return 3;
+  if (mkdir(r.hostPath.c_str(), 0777) != 0) {
+    return errno == ENOENT ? 3 : DosErrorOf(errno, 5);
+  }
+  return 0;
+}
+
+int DosDisk::FreeSpace(char drive, uint32_t* bytes) const {
+  *bytes = 0;
+  char letter =
+      drive == 0 ? current_ : static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+  if (!DriveExists(letter)) return 3;
+  struct statvfs fs;
+  if (statvfs(HostRootPath(drives_.at(letter)).c_str(), &fs) != 0) return DosErrorOf(errno, 5);
+  uint64_t unit = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+  uint64_t blocks = fs.f_bavail;
+  if (unit != 0 && blocks > 0xFFFFFFFFu / unit) {
+    *bytes = 0xFFFFFFFFu;
+  } else {
+    *bytes = static_cast<uint32_t>(blocks * unit);
+  }
+  return 0;
+}
+
+}  // namespace bv

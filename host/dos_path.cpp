@@ -1,0 +1,317 @@
+// The drive map and DOS path resolution: drive letters to host directories, per-drive current
+// directories, and every path component matched case-insensitively against what exists.
+#include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "host/dos_disk.h"
+
+namespace bv {
+
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::vector<std::string> Split(const std::string& text, const std::string& separators) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : text) {
+    if (separators.find(c) != std::string::npos) {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  parts.push_back(part);
+  return parts;
+}
+
+std::string Join(const std::vector<std::string>& parts, char separator) {
+  std::string text;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += separator;
+    text += parts[i];
+  }
+  return text;
+}
+
+// An absolute host path without ".", "..", doubled or trailing slashes; "" for "/".
+std::string NormalizeHost(const std::string& path) {
+  std::vector<std::string> parts;
+  for (const std::string& part : Split(path, "/")) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  return parts.empty() ? "" : "/" + Join(parts, '/');
+}
+
+// The host path with every symbolic link resolved, normalized; false when it does not exist.
+bool RealPathOf(const std::string& path, std::string* real) {
+  char* resolved = realpath(path.empty() ? "/" : path.c_str(), nullptr);
+  if (resolved == nullptr) return false;
+  *real = NormalizeHost(resolved);
+  free(resolved);
+  return true;
+}
+
+bool IsHostDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsHostRootPrefix(const std::string& root, const std::string& path) {
+  if (root.empty()) return true;
+  return path.compare(0, root.size(), root) == 0 &&
+         (path.size() == root.size() || path[root.size()] == '/');
+}
+
+// A DOS name ending in a point has no extension: "README." is the file README.
+std::string WithoutFinalPoint(const std::string& name) {
+  if (name.size() > 1 && name.back() == '.' && name != "..") {
+    return name.substr(0, name.size() - 1);
+  }
+  return name;
+}
+
+// What DOS refuses in a name it creates: wildcards, device and path punctuation, controls.
+bool CreatableName(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+    if (std::string("*?:<>|\"").find(c) != std::string::npos) return false;
+  }
+  return true;
+}
+
+// "NUL" and "NUL.ext" name the null device in every directory.
+bool IsNulName(const std::string& name) {
+  std::string upper = Upper(WithoutFinalPoint(name));
+  return upper == "NUL" || upper.rfind("NUL.", 0) == 0;
+}
+
+// The host entry of a directory that a DOS component names: the exact spelling when it
+// exists, else the case-insensitive match first in sorted order. Only directories count
+// when wantDirectory is set. "" when none matches.
+std::string MatchComponent(const std::string& directory, const std::string& component,
+                           bool wantDirectory) {
+  auto fits = [&](const std::string& hostName) {
+    std::string path = directory == "/" ? "/" + hostName : directory + "/" + hostName;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return lstat(path.c_str(), &st) == 0 && !wantDirectory;
+    return !wantDirectory || S_ISDIR(st.st_mode);
+  };
+  if (fits(component)) return component;
+  std::string key = Upper(WithoutFinalPoint(component));
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return "";
+  std::vector<std::string> candidates;
+  while (dirent* e = readdir(dir)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (Upper(name) == key) candidates.push_back(name);
+  }
+  closedir(dir);
+  std::sort(candidates.begin(), candidates.end());
+  for (const std::string& name : candidates) {
+    if (fits(name)) return name;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string DosDisk::HostRootPath(const Drive& drive) {
+  return drive.hostRoot.empty() ? "/" : drive.hostRoot;
+}
+
+std::string DosDisk::HostJoin(const std::string& directory, const std::string& name) {
+  if (directory.empty() || directory == "/") return "/" + name;
+  return directory + "/" + name;
+}
+
+DosDisk::DosDisk(const std::string& drives, const std::string& hostWorkingDirectory) {
+  for (const std::string& entry : Split(drives, ";")) {
+    if (entry.size() < 3 || entry[1] != '=' || !std::isalpha(static_cast<unsigned char>(entry[0])))
+      continue;
+    std::string path = entry.substr(2);
+    if (path[0] != '/') continue;  // a relative directory would move with the working directory
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0])));
+    drives_[letter] = Drive{NormalizeHost(path), ""};
+  }
+  if (drives_.find('Z') == drives_.end()) drives_['Z'] = Drive{"", ""};
+
+  char letter = 'Z';
+  std::vector<std::string> rest;
+  if (LocateHost(hostWorkingDirectory, &letter, &rest)) {
+    current_ = letter;
+    drives_[letter].currentDir = Join(rest, '\\');
+  } else {
+    current_ = 'Z';
+  }
+}
+
+bool DosDisk::LocateHost(const std::string& hostPath, char* letter,
+                         std::vector<std::string>* rest) const {
+  if (hostPath.empty() || hostPath[0] != '/') return false;
+  // A drive mapped through a symbolic link still holds the paths seen through the link's
+  // target (the working directory is reported with links resolved), so both forms count.
+  std::vector<std::string> forms{NormalizeHost(hostPath)};
+  std::string real;
+  if (RealPathOf(hostPath, &real) && real != forms[0]) forms.push_back(real);
+  bool found = false;
+  size_t bestLength = 0;
+  std::string bestForm, bestRoot;
+  for (const auto& [drive, d] : drives_) {
+    if (!DriveExists(drive)) continue;
+    std::vector<std::string> roots{d.hostRoot};
+    std::string realRoot;
+    if (RealPathOf(d.hostRoot, &realRoot) && realRoot != d.hostRoot) roots.push_back(realRoot);
+    for (const std::string& form : forms) {
+      for (const std::string& root : roots) {
+        if (!IsHostRootPrefix(root, form)) continue;
+        if (found && root.size() <= bestLength) continue;
+        found = true;
+        bestLength = root.size();
+        bestForm = form;
+        bestRoot = root;
+        *letter = drive;
+      }
+    }
+  }
+  if (!found) return false;
+  rest->clear();
+  for (const std::string& part : Split(bestForm.substr(bestRoot.size()), "/")) {
+    if (!part.empty()) rest->push_back(part);
+  }
+  return true;
+}
+
+bool DosDisk::DriveExists(char letter) const {
+  auto it = drives_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  return it != drives_.end() && IsHostDirectory(HostRootPath(it->second));
+}
+
+char DosDisk::CurrentDrive() const { return current_; }
+
+std::string DosDisk::CurrentDirectory(char drive) const {
+  char letter =
+      drive == 0 ? current_ : static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+  std::string text = std::string(1, letter) + ":\\";
+  auto it = drives_.find(letter);
+  if (it != drives_.end()) text += Upper(it->second.currentDir);
+  return text;
+}
+
+int DosDisk::Resolve(const std::string& dosPath, Resolved* out) const {
+  *out = Resolved{};
+  char drive = current_;
+  size_t start = 0;
+  if (dosPath.size() >= 2 && dosPath[1] == ':') {
+    if (!std::isalpha(static_cast<unsigned char>(dosPath[0]))) return 3;
+    drive = static_cast<char>(std::toupper(static_cast<unsigned char>(dosPath[0])));
+    start = 2;
+  }
+  auto it = drives_.find(drive);
+  if (it == drives_.end() || !DriveExists(drive)) return 3;
+  const Drive& d = it->second;
+  out->drive = drive;
+
+  std::vector<std::string> parts;
+  bool absolute = start < dosPath.size() && (dosPath[start] == '\\' || dosPath[start] == '/');
+  if (!absolute && !d.currentDir.empty()) parts = Split(d.currentDir, "\\");
+  for (const std::string& part : Split(dosPath.substr(start), "\\/")) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();  // never above the root
+      continue;
+    }
+    parts.push_back(part);
+  }
+
+  std::string host = HostRootPath(d);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    bool last = i + 1 == parts.size();
+    std::string match = MatchComponent(host, parts[i], !last);
+    if (match.empty()) {
+      if (!last) return 3;
+      if (IsNulName(parts[i])) {
+        out->isNulDevice = true;
+        out->exists = true;
+        out->hostPath = "/dev/null";
+        return 0;
+      }
+      std::string spelled = WithoutFinalPoint(parts[i]);
+      out->creatable = CreatableName(spelled);
+      out->hostPath = HostJoin(host, spelled);
+      out->components.push_back(spelled);
+      return 0;
+    }
+    host = HostJoin(host, match);
+    out->components.push_back(match);
+  }
+  out->hostPath = host;
+  out->exists = true;
+  struct stat st;
+  out->isDirectory = stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return 0;
+}
+
+int DosDisk::ChangeDirectory(const std::string& path) {
+  if (path.empty()) return 3;
+  Resolved r;
+  if (Resolve(path, &r) != 0 || !r.exists || !r.isDirectory) return 3;
+  drives_[r.drive].currentDir = Join(r.components, '\\');
+  if (path.size() >= 2 && path[1] == ':') current_ = r.drive;
+  return 0;
+}
+
+int DosDisk::SetCurrentDrive(char letter) {
+  if (!DriveExists(letter)) return 3;
+  current_ = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  return 0;
+}
+
+bool DosDisk::DirectoryExists(const std::string& path) const {
+  Resolved r;
+  return !path.empty() && Resolve(path, &r) == 0 && r.exists && r.isDirectory;
+}
+
+bool DosDisk::FileExists(const std::string& path) const {
+  Resolved r;
+  if (path.empty() || Resolve(path, &r) != 0 || !r.exists || r.isDirectory) return false;
+  if (r.isNulDevice) return true;
+  struct stat st;
+  return stat(r.hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int DosDisk::ToHostPath(const std::string& dosPath, std::string* hostPath) const {
+  Resolved r;
+  if (int error = Resolve(dosPath, &r)) return error;
+  *hostPath = r.hostPath;
+  return 0;
+}
+
+std::string DosDisk::ToDosPath(const std::string& hostPath) const {
+  char letter = 0;
+  std::vector<std::string> rest;
+  if (!LocateHost(hostPath, &letter, &rest)) return "";
+  for (const std::string& part : rest) {
+    // A name with a backslash or a semicolon would read as two names (or two PATH entries).
+    if (part.find_first_of("\\;") != std::string::npos) return "";
+  }
+  return std::string(1, letter) + ":\\" + Upper(Join(rest, '\\'));
+}
+
+}  // namespace bv

@@ -1,0 +1,20 @@
+// The DOS environment block and command tail of a program started on the host.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/dos_disk.h"
+
+namespace bv {
+
+// The host environment in its order as NAME=value strings, with PATH in DOS form: each host
+// directory translated to its DOS path, joined with ';'; a directory no drive holds (a
+// relative entry, an empty one) is left out.
+std::vector<std::string> DosEnvironmentBlock(char** hostEnviron, const DosDisk& disk);
+
+// The host arguments after the program name, each preceded by one blank (" /WORK"), cut to
+// the 127 characters a DOS command tail holds; empty without arguments.
+std::string CommandTailFromArgs(int argc, char** argv);
+
+}  // namespace bv
