@@ -29,6 +29,7 @@ struct ColourPair {
 struct SavedWindow {
   int top = 1, left = 1, rows = kScreenRows, columns = kScreenColumns;
   int textAttr = 7;
+  int frameAttr = 7, frameStyle = 0, number = 0;
   // Text area (console area) of this level.
   int areaTop = 1, areaLeft = 1, areaRows = kScreenRows, areaColumns = kScreenColumns;
   int cursorRow = 1, cursorColumn = 1;  // remembered when the window above was opened
@@ -52,6 +53,10 @@ struct FieldSettings {
   std::vector<EditField> fields;
 };
 
+// The tables as stored.
+extern const std::array<ColourPair, kColourPairs> kColourTable;
+extern const std::array<ColourPair, kColourPairs> kMonochromeTable;
+
 // The state of subsystem 5, one per program.
 struct Screen {
   explicit Screen(Host& h) : host(h) { host.AttachGrid(&grid); }
@@ -61,18 +66,15 @@ struct Screen {
   Host& host;
   TextGrid grid;
   int writeRow = 1, writeColumn = 1;  // current write position
-  std::array<ColourPair, kColourPairs> colours{};
+  std::array<ColourPair, kColourPairs> colours = kColourTable;
   bool MonochromeScreen = false;
+  bool monochromeAdapter = false;  // display fact: no colour 80 x 25 (the mode 7 shapes)
   CursorShape startupShape, normalShape{6, 7}, blockShape{0, 7};
   CursorShape shapeAtInitWindows;
-  std::vector<SavedWindow> windows;  // [0] is the base screen
+  std::vector<SavedWindow> windows{SavedWindow{}};  // [0] is the base screen
   FieldSettings fieldSettings;
   int CommandCode = 0;  // the last translated key of TAV (ReadCommand)
 };
-
-// The tables as stored.
-extern const std::array<ColourPair, kColourPairs> kColourTable;
-extern const std::array<ColourPair, kColourPairs> kMonochromeTable;
 
 // Colour pair k as a cell attribute (foreground byte + background byte).
 int Pair(const Screen& s, int k);
@@ -93,8 +95,7 @@ void WriteNext(Screen& s, int attr, const std::string& text);
 void WriteAtColours(Screen& s, int column, int row, const std::string& text, int foreground,
                     int background);
 void FillRegion(Screen& s, int row, int column, int rows, int columns, int attr, uint8_t ch);
-void SaveRegion(const Screen& s, int row, int column, int rows, int columns,
-                RegionBuffer& buffer);
+void SaveRegion(const Screen& s, int row, int column, int rows, int columns, RegionBuffer& buffer);
 void RestoreRegion(Screen& s, int row, int column, int rows, int columns,
                    const RegionBuffer& buffer);
 void DropShadow(Screen& s, int row, int column, int rows, int columns);
@@ -103,6 +104,9 @@ void ScrollRegionUp(Screen& s, int row, int column, int rows, int columns, int a
 void ScrollRegionDown(Screen& s, int row, int column, int rows, int columns, int attr);
 int WriteRow(const Screen& s);
 int WriteColumn(const Screen& s);
+// One cell at (row - 1) x 80 + (column - 1); attr -1 keeps the attribute there. A cell that
+// falls outside the 2000 cells of the screen is dropped.
+void PutCell(Screen& s, int row, int column, int attr, uint8_t ch);
 
 // Cursor.
 void PlaceCursor(Screen& s, int row, int column);
@@ -115,10 +119,23 @@ void SetCursorType(Screen& s, int kind);
 
 // Windows.
 void InitWindows(Screen& s, int defaultAttr);
-void OpenWindow(Screen& s, int top, int left, int rows, int columns, int textAttr,
-                int frameAttr, int frameStyle, int number);
+void OpenWindow(Screen& s, int top, int left, int rows, int columns, int textAttr, int frameAttr,
+                int frameStyle, int number);
 void WriteWindow(Screen& s, int row, int column, const std::string& text);
 void RemoveWindow(Screen& s);
+// The top window (the base screen when none is open): its text area is the console's area,
+// its text attribute the console attribute.
+const SavedWindow& TopWindow(const Screen& s);
+// Draws window w as its steps do after the save: frame (style 0 none, any other the double
+// line), text area set in w, blanked in its text attribute, cursor to the shape of
+// InitWindows at the area's first cell.
+void PaintWindow(Screen& s, SavedWindow& w);
+
+// The window error report: a framed box of 5 x 42 in the middle of the screen with the
+// message, the heap line (only for the heap error; empty otherwise) and "Program halted.";
+// the start-up cursor shape is set and the program ends with exit code 0.
+[[noreturn]] void ReportWindowError(Screen& s, const std::string& message,
+                                    const std::string& heapLine = "");
 
 // Reads the text of a row (for tests and for the console) as it stands on screen.
 std::string RowText(const Screen& s, int row, int column = 1, int length = kScreenColumns);
