@@ -1,0 +1,25 @@
+// Code page 437, the character set of the DOS screen and of every text the programs keep,
+// and its translation to Unicode for the terminal and back for keyboard input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace bv {
+
+// The Unicode character a CP437 byte is drawn as. The control range has its screen glyphs
+// (1 is ☺, 24 ↑, 30 ▲ ...), 0 is drawn blank, 127 is ⌂, 255 a no-break space.
+char32_t Cp437ToUnicode(uint8_t ch);
+
+// The same character as UTF-8.
+std::string Cp437ToUtf8(uint8_t ch);
+
+// A plain ASCII stand-in for terminals that cannot show Unicode: box lines become + - |,
+// shades and blocks #, accented letters their base letter.
+char Cp437ToAscii(uint8_t ch);
+
+// The CP437 byte of a Unicode character typed on the keyboard, or -1 when CP437 has none.
+// Printable ASCII is itself; the glyphs of the control range are not keys and give -1.
+int UnicodeToCp437(char32_t c);
+
+}  // namespace bv
