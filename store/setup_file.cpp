@@ -55,7 +55,7 @@ void LoadSetup(Store& store, const std::function<std::string()>& firstRunSetup) 
   std::string current = store.host.Disk().CurrentDirectory();
   if (store.setup.HomeDirectory() != current) {
     // A cut path would name another directory; never record one.
-    if (current.size() > kHomeDirectoryCapacity) RunError(kPathNotFound);
+    if (current.size() > setup_capacity::kHomeDirectory) RunError(kPathNotFound);
     store.setup.SetHomeDirectory(current);
     WriteSetupRecord(store);
   }

@@ -22,16 +22,11 @@ namespace bv {
 constexpr size_t kSetupRecordSize = 264;
 
 // Capacities of the text fields.
-constexpr size_t kBootDriveCapacity = 30;
-constexpr size_t kHomeDirectoryCapacity = 30;
-constexpr size_t kRebootModeCapacity = 1;
-constexpr size_t kEditorPathCapacity = 30;
-constexpr size_t kActiveDescriptionCapacity = 45;
-constexpr size_t kActiveExtCapacity = 3;
-constexpr size_t kRootReadOnlyCapacity = 1;
-constexpr size_t kUsingCacheCapacity = 1;
-constexpr size_t kCacheFileNameCapacity = 30;
-constexpr size_t kCacheFlushCommandCapacity = 30;
+namespace setup_capacity {
+constexpr size_t kBootDrive = 30, kHomeDirectory = 30, kRebootMode = 1, kEditorPath = 30,
+                 kActiveDescription = 45, kActiveExt = 3, kRootReadOnly = 1, kUsingCache = 1,
+                 kCacheFileName = 30, kCacheFlushCommand = 30;
+}
 
 // Offsets of the fields.
 namespace setup_offset {
@@ -44,48 +39,54 @@ constexpr size_t kBootDrive = 0, kHomeDirectory = 31, kRebootMode = 62, kEditorP
 struct SetupRecord {
   std::array<uint8_t, kSetupRecordSize> bytes{};
 
-  std::string BootDrive() const { return Text(setup_offset::kBootDrive, kBootDriveCapacity); }
+  std::string BootDrive() const {
+    return Text(setup_offset::kBootDrive, setup_capacity::kBootDrive);
+  }
   void SetBootDrive(const std::string& t) {
-    SetText(setup_offset::kBootDrive, kBootDriveCapacity, t);
+    SetText(setup_offset::kBootDrive, setup_capacity::kBootDrive, t);
   }
 
   std::string HomeDirectory() const {
-    return Text(setup_offset::kHomeDirectory, kHomeDirectoryCapacity);
+    return Text(setup_offset::kHomeDirectory, setup_capacity::kHomeDirectory);
   }
   void SetHomeDirectory(const std::string& t) {
-    SetText(setup_offset::kHomeDirectory, kHomeDirectoryCapacity, t);
+    SetText(setup_offset::kHomeDirectory, setup_capacity::kHomeDirectory, t);
   }
 
   // "C": cold restart; anything else: warm.
-  std::string RebootMode() const { return Text(setup_offset::kRebootMode, kRebootModeCapacity); }
+  std::string RebootMode() const {
+    return Text(setup_offset::kRebootMode, setup_capacity::kRebootMode);
+  }
   void SetRebootMode(const std::string& t) {
-    SetText(setup_offset::kRebootMode, kRebootModeCapacity, t);
+    SetText(setup_offset::kRebootMode, setup_capacity::kRebootMode, t);
   }
 
-  std::string EditorPath() const { return Text(setup_offset::kEditorPath, kEditorPathCapacity); }
+  std::string EditorPath() const {
+    return Text(setup_offset::kEditorPath, setup_capacity::kEditorPath);
+  }
   void SetEditorPath(const std::string& t) {
-    SetText(setup_offset::kEditorPath, kEditorPathCapacity, t);
+    SetText(setup_offset::kEditorPath, setup_capacity::kEditorPath, t);
   }
 
   std::string ActiveDescription() const {
-    return Text(setup_offset::kActiveDescription, kActiveDescriptionCapacity);
+    return Text(setup_offset::kActiveDescription, setup_capacity::kActiveDescription);
   }
   void SetActiveDescription(const std::string& t) {
-    SetText(setup_offset::kActiveDescription, kActiveDescriptionCapacity, t);
+    SetText(setup_offset::kActiveDescription, setup_capacity::kActiveDescription, t);
   }
 
   std::string ActiveAutoexecExt() const {
-    return Text(setup_offset::kActiveAutoexecExt, kActiveExtCapacity);
+    return Text(setup_offset::kActiveAutoexecExt, setup_capacity::kActiveExt);
   }
   void SetActiveAutoexecExt(const std::string& t) {
-    SetText(setup_offset::kActiveAutoexecExt, kActiveExtCapacity, t);
+    SetText(setup_offset::kActiveAutoexecExt, setup_capacity::kActiveExt, t);
   }
 
   std::string ActiveConfigExt() const {
-    return Text(setup_offset::kActiveConfigExt, kActiveExtCapacity);
+    return Text(setup_offset::kActiveConfigExt, setup_capacity::kActiveExt);
   }
   void SetActiveConfigExt(const std::string& t) {
-    SetText(setup_offset::kActiveConfigExt, kActiveExtCapacity, t);
+    SetText(setup_offset::kActiveConfigExt, setup_capacity::kActiveExt, t);
   }
 
   // Number of interactive starts so far; 0 in a fresh installation.
@@ -94,31 +95,33 @@ struct SetupRecord {
 
   // "Y": the root files are kept read-only; anything else: they are not.
   std::string RootReadOnly() const {
-    return Text(setup_offset::kRootReadOnly, kRootReadOnlyCapacity);
+    return Text(setup_offset::kRootReadOnly, setup_capacity::kRootReadOnly);
   }
   void SetRootReadOnly(const std::string& t) {
-    SetText(setup_offset::kRootReadOnly, kRootReadOnlyCapacity, t);
+    SetText(setup_offset::kRootReadOnly, setup_capacity::kRootReadOnly, t);
   }
 
   // "Y": a disk cache is flushed before every restart; anything else: no flush.
-  std::string UsingCache() const { return Text(setup_offset::kUsingCache, kUsingCacheCapacity); }
+  std::string UsingCache() const {
+    return Text(setup_offset::kUsingCache, setup_capacity::kUsingCache);
+  }
   void SetUsingCache(const std::string& t) {
-    SetText(setup_offset::kUsingCache, kUsingCacheCapacity, t);
+    SetText(setup_offset::kUsingCache, setup_capacity::kUsingCache, t);
   }
 
   std::string CacheFileName() const {
-    return Text(setup_offset::kCacheFileName, kCacheFileNameCapacity);
+    return Text(setup_offset::kCacheFileName, setup_capacity::kCacheFileName);
   }
   void SetCacheFileName(const std::string& t) {
-    SetText(setup_offset::kCacheFileName, kCacheFileNameCapacity, t);
+    SetText(setup_offset::kCacheFileName, setup_capacity::kCacheFileName, t);
   }
 
   // The arguments given to the cache program; "NONE": run nothing and wait instead.
   std::string CacheFlushCommand() const {
-    return Text(setup_offset::kCacheFlushCommand, kCacheFlushCommandCapacity);
+    return Text(setup_offset::kCacheFlushCommand, setup_capacity::kCacheFlushCommand);
   }
   void SetCacheFlushCommand(const std::string& t) {
-    SetText(setup_offset::kCacheFlushCommand, kCacheFlushCommandCapacity, t);
+    SetText(setup_offset::kCacheFlushCommand, setup_capacity::kCacheFlushCommand, t);
   }
 
  private:
