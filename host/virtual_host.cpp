@@ -108,6 +108,7 @@ DosKey VirtualHost::ReadKey() {
 
 void VirtualHost::Pause(int milliseconds) {
   pauses.push_back(milliseconds);
+  if (recordPauseScreens && grid_ != nullptr) pauseScreens.push_back(*grid_);
   pausedMilliseconds += milliseconds;
   now_ = Advance(now_, milliseconds);
 }

@@ -46,6 +46,10 @@ class VirtualHost : public Host {
   int bells = 0;
   int64_t pausedMilliseconds = 0;
   std::vector<int> pauses;
+  // With recordPauseScreens set, every pause keeps the screen as it stands then, so a test can
+  // read a window that is shown for a while and closed again.
+  bool recordPauseScreens = false;
+  std::vector<TextGrid> pauseScreens;
   std::vector<ProgramStartRecord> programStarts;
 
   // Host.
