@@ -78,6 +78,7 @@ TEST_F(ScreenStartTest, LibraryStartSetsTheStartupCursorOrTheNormalOne) {
       {"colour hidden", true, {0x26, 7}, {0x26, 7}, {6, 7}},
       {"monochrome with a colour shape", false, {6, 7}, {11, 12}, {11, 12}},
       {"monochrome underline", false, {11, 12}, {11, 12}, {11, 12}},
+      {"monochrome shape ending on line 11", false, {10, 11}, {11, 12}, {11, 12}},
       {"monochrome block", false, {0, 13}, {0, 13}, {0, 13}},
       {"monochrome low underline", false, {12, 13}, {12, 13}, {11, 12}},
   };
