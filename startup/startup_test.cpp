@@ -1,0 +1,176 @@
+#include "startup/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "host/program_end.h"
+#include "host/virtual_host.h"
+#include "store/distribution_data.h"
+
+namespace bv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A DOS machine with drives C: and D: in a fresh temporary directory.
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("bv-startup-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "c");
+    fs::create_directories(root_ / "d");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::string Drives() const {
+    return "C=" + (root_ / "c").string() + ";D=" + (root_ / "d").string();
+  }
+
+  // An installed TAV in a host directory: the distributed setup and list files.
+  void Install(const fs::path& dir, const std::array<uint8_t, kSetupRecordSize>& setup) {
+    fs::create_directories(dir);
+    WriteBytes(dir / "TAV.CFG", std::vector<uint8_t>(setup.begin(), setup.end()));
+    WriteBytes(dir / "TAV.DAT", DistributedConfigList());
+  }
+  void Install(const fs::path& dir) { Install(dir, DistributedSetupRecord()); }
+
+  static void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  static std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Starts TAV in the host directory `cwd` with the given PATH; answers how it ended.
+  void Start(const fs::path& cwd, const std::string& path) {
+    host_ = std::make_unique<VirtualHost>(Drives(), cwd.string());
+    if (!path.empty()) host_->SetEnvironment({"COMSPEC=C:\\COMMAND.COM", "PATH=" + path});
+    // The main screen, where there is one, is left with F10.
+    host_->PushKey(Extended(scan::kF10));
+    tav_ = std::make_unique<Tav>(*host_);
+    try {
+      RunTav(*tav_);
+      FAIL() << "TAV returned instead of ending";
+    } catch (const ProgramEnd& end) {
+      exitCode_ = end.code;
+    } catch (const RuntimeFailure& failure) {
+      failure_ = failure.number;
+    }
+  }
+
+  fs::path root_;
+  std::unique_ptr<VirtualHost> host_;
+  std::unique_ptr<Tav> tav_;
+  int exitCode_ = -1;
+  int failure_ = 0;
+};
+
+TEST_F(StartupTest, NotInstalledShowsTheTwoLinesAndEndsWithZero) {
+  Start(root_ / "c", "");
+  EXPECT_EQ(exitCode_, 0);
+  const Screen& s = tav_->screen;
+  EXPECT_EQ(RowText(s, 1, 1, 38), "Bootvane v2.62 Has Not Been Installed.");
+  EXPECT_EQ(RowText(s, 2, 1, 38), "Type INSTALL \xAE\xD9 To Begin Installation.");
+  EXPECT_EQ(s.grid.At(1, 1).attr, 0x07);
+  EXPECT_EQ(RowText(s, 3), std::string(80, ' '));
+  EXPECT_EQ(s.grid.cursorRow, 3);
+  EXPECT_EQ(s.grid.cursorColumn, 1);
+  EXPECT_FALSE(s.grid.cursor.Hidden());
+}
+
+// Where the home directory ends up after the PATH search, and what LoadSetup records.
+TEST_F(StartupTest, PathSearchMakesTheLastDirectoryHoldingTheSetupFileCurrent) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> installed;  // host directories below the machine root
+    const char* startIn;
+    const char* path;
+    const char* home;
+  };
+  const std::vector<Case> cases = {
+      {"found along PATH from another drive", {"c/TAV"}, "d", "C:\\DOS;C:\\TAV", "C:\\TAV"},
+      {"the last of two wins", {"c/TAV", "d/OLDTAV"}, "c", "C:\\TAV;D:\\OLDTAV", "D:\\OLDTAV"},
+      {"empty entries are skipped", {"c/TAV"}, "d", "C:\\DOS;;C:\\TAV;", "C:\\TAV"},
+      {"an entry without a drive", {"c/TAV"}, "c", "\\TAV", "C:\\TAV"},
+      {"mixed case on disk", {"c/tav"}, "d", "C:\\TAV", "C:\\TAV"},
+      {"no PATH: the start directory", {"d/HERE"}, "d/HERE", "", "D:\\HERE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_ / "c");
+    fs::remove_all(root_ / "d");
+    fs::create_directories(root_ / "c");
+    fs::create_directories(root_ / "d");
+    for (const char* dir : c.installed) Install(root_ / dir);
+    Start(root_ / c.startIn, c.path);
+    ASSERT_EQ(failure_, 0);
+    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(host_->Disk().CurrentDirectory(), c.home);
+    SetupRecord after;
+    auto bytes = ReadBytes(root_ / c.installed.back() / "TAV.CFG");
+    ASSERT_EQ(bytes.size(), kSetupRecordSize);
+    std::copy(bytes.begin(), bytes.end(), after.bytes.begin());
+    EXPECT_EQ(after.HomeDirectory(), c.home);
+  }
+}
+
+TEST_F(StartupTest, EveryPathEntryIsSearchedBeyondTheTwentieth) {
+  std::string path;
+  for (int i = 1; i <= 30; ++i) path += "C:\\DIR" + std::to_string(i) + ";";
+  Install(root_ / "c" / "DIR27");
+  Start(root_ / "d", path);
+  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(host_->Disk().CurrentDirectory(), "C:\\DIR27");
+}
+
+TEST_F(StartupTest, SetupRecordSurvivesStartByteForByteButHomeAndRunCount) {
+  auto setup = DistributedSetupRecord();
+  // Garbage after every text and in the reserved bytes.
+  SetupRecord record;
+  record.bytes = setup;
+  for (size_t i = 0; i < kSetupRecordSize; ++i) {
+    if (i < 194 || i >= 198) record.bytes[i] = static_cast<uint8_t>(0xA5 ^ i);
+  }
+  record.SetBootDrive("C:\\");
+  record.SetHomeDirectory("C:\\ELSEWHERE");
+  record.SetActiveDescription("Work");
+  record.SetRunCount(7);
+  Install(root_ / "c" / "TAV", record.bytes);
+  Start(root_ / "c" / "TAV", "");
+  ASSERT_EQ(failure_, 0);
+
+  auto after = ReadBytes(root_ / "c" / "TAV" / "TAV.CFG");
+  ASSERT_EQ(after.size(), kSetupRecordSize);
+  SetupRecord expected = record;
+  expected.SetHomeDirectory("C:\\TAV");
+  expected.SetRunCount(8);
+  EXPECT_EQ(std::vector<uint8_t>(expected.bytes.begin(), expected.bytes.end()), after);
+}
+
+TEST_F(StartupTest, ShortSetupFileEndsWithRuntimeError100) {
+  Install(root_ / "c" / "TAV");
+  WriteBytes(root_ / "c" / "TAV" / "TAV.CFG", std::vector<uint8_t>(100, 0));
+  Start(root_ / "c" / "TAV", "");
+  EXPECT_EQ(failure_, 100);
+}
+
+TEST_F(StartupTest, HomeDirectoryLongerThanThirtyCharactersIsRefused) {
+  const fs::path deep = root_ / "c" / "BOOTVANE" / "INSTALLS" / "VERSION2" / "TAVHOME";
+  Install(deep);
+  const auto before = ReadBytes(deep / "TAV.CFG");
+  Start(deep, "");
+  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(RowText(tav_->screen, 1, 1, 57), "TAV Cannot Run From C:\\BOOTVANE\\INSTALLS\\VERSION2\\TAVHOME");
+  EXPECT_EQ(ReadBytes(deep / "TAV.CFG"), before);
+}
+
+}  // namespace
+}  // namespace bv
