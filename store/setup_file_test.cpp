@@ -1,0 +1,191 @@
+#include <random>
+
+#include "store/store_fixture.h"
+
+namespace bv {
+namespace {
+
+using SetupFileTest = StoreTest;
+
+std::array<uint8_t, kSetupRecordSize> SetupFileBytes(const std::string& text) {
+  std::array<uint8_t, kSetupRecordSize> bytes{};
+  EXPECT_EQ(text.size(), kSetupRecordSize);
+  std::copy_n(text.begin(), std::min(text.size(), bytes.size()), bytes.begin());
+  return bytes;
+}
+
+// A setup record with garbage after every text and in the reserved bytes.
+SetupRecord GarbageRecord(uint32_t runCount, const std::string& home) {
+  SetupRecord r;
+  std::mt19937 random(7);
+  for (auto& b : r.bytes) b = static_cast<uint8_t>(random());
+  r.SetBootDrive("D:\\");
+  r.SetHomeDirectory(home);
+  r.SetRebootMode("C");
+  r.SetEditorPath("Z:\\USR\\BIN\\NANO");
+  r.SetActiveDescription("Network");
+  r.SetActiveAutoexecExt("A02");
+  r.SetActiveConfigExt("C02");
+  r.SetRunCount(runCount);
+  r.SetRootReadOnly("Y");
+  r.SetUsingCache("y");
+  r.SetCacheFileName("C:\\DOS\\SMARTDRV.EXE");
+  r.SetCacheFlushCommand("/C");
+  return r;
+}
+
+TEST_F(SetupFileTest, LoadSetupKeepsEveryOtherByteOfTheRecord) {
+  SetupRecord original = GarbageRecord(5, "C:\\OLDHOME");
+  WriteStoreFiles(original, EmptyList());
+  OpenStore(*store);
+  LoadSetup(*store, nullptr);
+
+  SetupRecord expected = original;
+  expected.SetHomeDirectory("C:\\TAV");
+  expected.SetRunCount(6);
+  EXPECT_EQ(SetupFileBytes(ReadHost("TAV/TAV.CFG")), expected.bytes);
+  EXPECT_EQ(store->setup.bytes, expected.bytes);
+}
+
+TEST_F(SetupFileTest, LoadSetupInTheRecordedHomeChangesOnlyRunCount) {
+  SetupRecord original = GarbageRecord(1, "C:\\TAV");
+  WriteStoreFiles(original, EmptyList());
+  OpenStore(*store);
+  LoadSetup(*store, nullptr);
+
+  SetupRecord expected = original;
+  expected.SetRunCount(2);
+  EXPECT_EQ(SetupFileBytes(ReadHost("TAV/TAV.CFG")), expected.bytes);
+}
+
+TEST_F(SetupFileTest, HomeDirectoryFollowsTheDirectoryTheProgramRunsIn) {
+  std::filesystem::create_directories(Host("UTIL/BOOT"));
+  StartMachine("UTIL/BOOT");
+  WriteStoreFiles(UsedSetup(), EmptyList(), "UTIL/BOOT");
+  OpenStore(*store);
+  LoadSetup(*store, nullptr);
+  SetupRecord onDisk;
+  onDisk.bytes = SetupFileBytes(ReadHost("UTIL/BOOT/TAV.CFG"));
+  EXPECT_EQ(onDisk.HomeDirectory(), "C:\\UTIL\\BOOT");
+  EXPECT_EQ(onDisk.RunCount(), 6u);
+}
+
+TEST_F(SetupFileTest, RunCountZeroRunsTheFirstRunSetupAndStoresItsBootDrive) {
+  SetupRecord original = UsedSetup();
+  original.SetRunCount(0);
+  original.SetBootDrive("C:\\");
+  WriteStoreFiles(original, EmptyList());
+  OpenStore(*store);
+  int calls = 0;
+  LoadSetup(*store, [&] {
+    ++calls;
+    return std::string("D:\\");
+  });
+  EXPECT_EQ(calls, 1);
+  SetupRecord onDisk;
+  onDisk.bytes = SetupFileBytes(ReadHost("TAV/TAV.CFG"));
+  EXPECT_EQ(onDisk.BootDrive(), "D:\\");
+  EXPECT_EQ(onDisk.RunCount(), 1u);
+
+  // The next start is counted and runs no first-run set-up.
+  OpenStore(*store);
+  LoadSetup(*store, [&] {
+    ++calls;
+    return std::string("E:\\");
+  });
+  EXPECT_EQ(calls, 1);
+  onDisk.bytes = SetupFileBytes(ReadHost("TAV/TAV.CFG"));
+  EXPECT_EQ(onDisk.BootDrive(), "D:\\");
+  EXPECT_EQ(onDisk.RunCount(), 2u);
+}
+
+TEST_F(SetupFileTest, WithoutAFirstRunSetupRunCountZeroIsCountedLikeAnyStart) {
+  SetupRecord original = UsedSetup();
+  original.SetRunCount(0);
+  original.SetBootDrive("C:\\");
+  WriteStoreFiles(original, EmptyList());
+  OpenStore(*store);
+  LoadSetup(*store, std::function<std::string()>());
+  SetupRecord onDisk;
+  onDisk.bytes = SetupFileBytes(ReadHost("TAV/TAV.CFG"));
+  EXPECT_EQ(onDisk.RunCount(), 1u);
+  EXPECT_EQ(onDisk.BootDrive(), "C:\\");
+}
+
+TEST_F(SetupFileTest, AnEndInsideTheFirstRunSetupLeavesRunCountAtZero) {
+  SetupRecord original = UsedSetup();
+  original.SetRunCount(0);
+  original.SetHomeDirectory("C:\\ELSEWHERE");
+  WriteStoreFiles(original, EmptyList());
+  OpenStore(*store);
+  EXPECT_THROW(LoadSetup(*store, []() -> std::string { EndProgram(0); }), ProgramEnd);
+  SetupRecord onDisk;
+  onDisk.bytes = SetupFileBytes(ReadHost("TAV/TAV.CFG"));
+  EXPECT_EQ(onDisk.RunCount(), 0u);
+  EXPECT_EQ(onDisk.HomeDirectory(), "C:\\TAV");  // written before the set-up ran
+}
+
+TEST_F(SetupFileTest, AHomeDirectoryTooLongForTheRecordIsNeverRecordedCut) {
+  std::string deep = "TAV/SUBDIRECTORY/ANOTHERONE/THIRD";  // C:\TAV\SUBDIRECTORY\... > 30
+  std::filesystem::create_directories(Host(deep));
+  StartMachine(deep);
+  ASSERT_GT(host->Disk().CurrentDirectory().size(), 30u);
+  WriteStoreFiles(UsedSetup(), EmptyList(), deep);
+  std::string before = ReadHost(deep + "/TAV.CFG");
+  OpenStore(*store);
+  EXPECT_EQ(RunTimeErrorOf([&] { LoadSetup(*store, nullptr); }), kPathNotFound);
+  EXPECT_EQ(ReadHost(deep + "/TAV.CFG"), before);
+}
+
+TEST_F(SetupFileTest, ASetupFileShorterThanOneRecordEndsWithError100) {
+  SetupRecord r = UsedSetup();
+  WriteStoreFiles(r, EmptyList());
+  WriteHostBytes("TAV/TAV.CFG", r.bytes.data(), kSetupRecordSize - 1);
+  OpenStore(*store);
+  EXPECT_EQ(RunTimeErrorOf([&] { ReadSetupRecord(*store); }), kDiskReadError);
+  EXPECT_EQ(RunTimeErrorOf([&] { LoadSetup(*store, nullptr); }), kDiskReadError);
+}
+
+TEST_F(SetupFileTest, OpenStoreNeedsBothFiles) {
+  for (const char* missing : {"TAV/TAV.CFG", "TAV/TAV.DAT"}) {
+    SCOPED_TRACE(missing);
+    WriteStoreFiles(UsedSetup(), EmptyList());
+    std::filesystem::remove(Host(missing));
+    store->isOpen = false;
+    EXPECT_EQ(RunTimeErrorOf([&] { OpenStore(*store); }), kFileNotFound);
+    EXPECT_FALSE(store->isOpen);
+  }
+}
+
+TEST_F(SetupFileTest, AClosedStoreIsNotRead) {
+  WriteStoreFiles(UsedSetup(), EmptyList());
+  OpenStore(*store);
+  CloseStore(*store);
+  EXPECT_EQ(RunTimeErrorOf([&] { ReadSetupRecord(*store); }), kFileNotOpen);
+  EXPECT_EQ(RunTimeErrorOf([&] { CloseStore(*store); }), kFileNotOpen);
+}
+
+TEST_F(SetupFileTest, AFailedWriteLeavesTheSetupFileWhole) {
+  WriteStoreFiles(UsedSetup(), EmptyList());
+  std::string before = ReadHost("TAV/TAV.CFG");
+  OpenStore(*store);
+  ReadSetupRecord(*store);
+  store->setup.SetEditorPath("Z:\\USR\\BIN\\NANO");
+  host->Disk().FailNthReplace(1);
+  EXPECT_EQ(RunTimeErrorOf([&] { WriteSetupRecord(*store); }), kDiskWriteError);
+  EXPECT_EQ(ReadHost("TAV/TAV.CFG"), before);
+  WriteSetupRecord(*store);
+  SetupRecord onDisk;
+  onDisk.bytes = SetupFileBytes(ReadHost("TAV/TAV.CFG"));
+  EXPECT_EQ(onDisk.EditorPath(), "Z:\\USR\\BIN\\NANO");
+}
+
+TEST_F(SetupFileTest, InHomeDirectoryNamesFilesOfTheHomeDirectory) {
+  store->setup.SetHomeDirectory("C:\\TAV");
+  EXPECT_EQ(InHomeDirectory(*store, "NET.A02"), "C:\\TAV\\NET.A02");
+  store->setup.SetHomeDirectory("C:\\");
+  EXPECT_EQ(InHomeDirectory(*store, "NET.A02"), "C:\\NET.A02");
+}
+
+}  // namespace
+}  // namespace bv
