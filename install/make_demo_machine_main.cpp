@@ -1,0 +1,160 @@
+// Prepares the demo machine of the README: a drive C: in the directory given as the first
+// argument, holding a DOS boot drive's AUTOEXEC.BAT and CONFIG.SYS and TAV installed in C:\TAV
+// as a used system has it: the setup file, the list file with three configurations (one with
+// a password) and their stored pairs, the root files matching the active one. The second
+// argument is the build's dist/ folder, whose program and documents are installed too.
+//
+// The files are written with the store's own code on a headless DOS machine, so they are what
+// TAV itself would have written. An existing demo machine is made afresh.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/program_end.h"
+#include "host/virtual_host.h"
+#include "screen/screen.h"
+#include "store/distribution_data.h"
+#include "store/store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DemoConfiguration {
+  const char* description;
+  const char* fileName;
+  const char* password;
+  std::vector<std::string> autoexec;
+  std::vector<std::string> config;
+};
+
+const std::vector<DemoConfiguration> kConfigurations = {
+    {"Default Configuration",
+     "DEFAULT",
+     "",
+     {"@ECHO OFF", "PROMPT $P$G", "PATH C:\\DOS;C:\\WINDOWS;C:\\UTILS", "SET TEMP=C:\\TEMP",
+      "LH C:\\DOS\\MOUSE.COM", "LH C:\\DOS\\DOSKEY.COM"},
+     {"DEVICE=C:\\DOS\\HIMEM.SYS", "DEVICE=C:\\DOS\\EMM386.EXE NOEMS", "DOS=HIGH,UMB",
+      "FILES=40", "BUFFERS=20", "STACKS=9,256", "DEVICEHIGH=C:\\DOS\\ANSI.SYS"}},
+    {"Work - Network and Windows 3.1",
+     "WORK",
+     "",
+     {"@ECHO OFF", "PROMPT $P$G", "PATH C:\\DOS;C:\\WINDOWS;C:\\NET", "SET TEMP=C:\\TEMP",
+      "C:\\NET\\NET START", "LH C:\\DOS\\SMARTDRV.EXE 2048 1024", "WIN"},
+     {"DEVICE=C:\\DOS\\HIMEM.SYS", "DEVICE=C:\\DOS\\EMM386.EXE RAM", "DOS=HIGH,UMB",
+      "FILES=60", "BUFFERS=30", "LASTDRIVE=Z", "DEVICE=C:\\NET\\PROTMAN.DOS /I:C:\\NET",
+      "DEVICE=C:\\NET\\WORKGRP.SYS"}},
+    {"Games - Maximum Conventional Memory",
+     "GAMES",
+     "joystick",
+     {"@ECHO OFF", "PROMPT $P$G", "PATH C:\\DOS;C:\\GAMES", "SET BLASTER=A220 I5 D1 H5 T6",
+      "LH C:\\DOS\\MOUSE.COM", "CD \\GAMES"},
+     {"DEVICE=C:\\DOS\\HIMEM.SYS", "DEVICE=C:\\DOS\\EMM386.EXE NOEMS NOVCPI", "DOS=HIGH,UMB",
+      "FILES=20", "BUFFERS=10", "STACKS=0,0"}},
+};
+
+// The editor on this host, in DOS form on drive Z:.
+std::string HostEditor() {
+  for (const char* name : {"vi", "nano", "vim"}) {
+    for (const char* dir : {"/usr/bin/", "/bin/"}) {
+      if (fs::exists(std::string(dir) + name)) {
+        std::string dos = "Z:" + std::string(dir) + name;
+        for (char& c : dos) c = (c == '/') ? '\\' : static_cast<char>(std::toupper(c));
+        return dos;
+      }
+    }
+  }
+  return "Z:\\USR\\BIN\\VI";
+}
+
+void CopyDistributionFile(const fs::path& dist, const char* from, const fs::path& to) {
+  if (fs::exists(dist / from)) {
+    fs::copy_file(dist / from, to, fs::copy_options::overwrite_existing);
+  }
+}
+
+void MakeMachine(const fs::path& machine, const fs::path& dist) {
+  fs::remove_all(machine);
+  const fs::path c = machine / "c";
+  for (const char* dir : {"TAV", "DOS", "WINDOWS", "UTILS", "GAMES", "NET", "TEMP"}) {
+    fs::create_directories(c / dir);
+  }
+  CopyDistributionFile(dist, "TAV.EX_", c / "TAV" / "TAV.EXE");
+  CopyDistributionFile(dist, "TAV262.DO_", c / "TAV" / "TAV262.DOC");
+  CopyDistributionFile(dist, "README._", c / "TAV" / "README");
+
+  bv::VirtualHost host("C=" + c.string(), (c / "TAV").string());
+  bv::Screen screen(host);
+  bv::Store store(host, screen);
+  bv::DosDisk& disk = host.Disk();
+
+  // A few files of a DOS installation for the directory viewer.
+  for (const char* name : {"HIMEM.SYS", "EMM386.EXE", "MOUSE.COM", "DOSKEY.COM", "ANSI.SYS"}) {
+    bv::Check(disk.WriteTextLines(std::string("C:\\DOS\\") + name, {"demo file"}));
+  }
+
+  // The files as INSTALL leaves them, then as the first-run set-up and later use made them.
+  bv::Check(disk.ReplaceFile("C:\\TAV\\TAV.DAT", bv::DistributedConfigList(), nullptr, true));
+  auto setupBytes = bv::DistributedSetupRecord();
+  bv::Check(disk.ReplaceFile("C:\\TAV\\TAV.CFG",
+                             std::vector<uint8_t>(setupBytes.begin(), setupBytes.end())));
+  bv::OpenStore(store);
+  bv::ReadSetupRecord(store);
+  store.setup.SetBootDrive("C:\\");
+  store.setup.SetHomeDirectory("C:\\TAV");
+  store.setup.SetEditorPath(HostEditor());
+  store.setup.SetRunCount(5);
+
+  const bv::DosStamp stamp = bv::StampFromLocal(1994, 3, 12, 10, 20, 30);
+  int slot = 1;
+  for (const DemoConfiguration& configuration : kConfigurations) {
+    bv::ReadSlot(store, slot);
+    store.entry.SetDescription(configuration.description);
+    store.entry.SetFileName(configuration.fileName);
+    store.entry.SetPassword(configuration.password);
+    bv::WriteSlot(store, slot);
+    const std::string autoexec = bv::StoredFileName(store.entry, bv::FilePart::Autoexec);
+    const std::string config = bv::StoredFileName(store.entry, bv::FilePart::Config);
+    std::vector<std::string> lines{bv::HeaderLine(configuration.description,
+                                                  bv::FilePart::Autoexec)};
+    lines.insert(lines.end(), configuration.autoexec.begin(), configuration.autoexec.end());
+    bv::Check(disk.WriteTextLines(autoexec, lines));
+    lines = {bv::HeaderLine(configuration.description, bv::FilePart::Config)};
+    lines.insert(lines.end(), configuration.config.begin(), configuration.config.end());
+    bv::Check(disk.WriteTextLines(config, lines));
+    bv::Check(disk.SetStamp(autoexec, stamp));
+    bv::Check(disk.SetStamp(config, stamp));
+    ++slot;
+  }
+
+  // The first configuration is active: the root files are copies of its stored pair.
+  store.setup.SetActiveDescription(kConfigurations[0].description);
+  store.setup.SetActiveAutoexecExt("A01");
+  store.setup.SetActiveConfigExt("C01");
+  bv::WriteSetupRecord(store);
+  bv::CopyToRoot(store, "C:\\TAV\\DEFAULT.A01", "C:\\AUTOEXEC.BAT");
+  bv::CopyToRoot(store, "C:\\TAV\\DEFAULT.C01", "C:\\CONFIG.SYS");
+  bv::RefreshStamps(store);
+  bv::CloseStore(store);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s MACHINE-DIRECTORY DIST-DIRECTORY\n", argv[0]);
+    return 2;
+  }
+  try {
+    MakeMachine(fs::absolute(argv[1]), fs::absolute(argv[2]));
+  } catch (const bv::RuntimeFailure& failure) {
+    std::fprintf(stderr, "make-demo-machine: %s\n", bv::RuntimeErrorLine(failure).c_str());
+    return failure.number;
+  } catch (const fs::filesystem_error& error) {
+    std::fprintf(stderr, "make-demo-machine: %s\n", error.what());
+    return 1;
+  }
+  std::printf("Demo machine ready: drive C: is %s/c\n", fs::absolute(argv[1]).c_str());
+  return 0;
+}
