@@ -108,6 +108,8 @@ class StoreTest : public ::testing::Test {
     return stamp;
   }
 
+  // Record makers, also for the tests' own free functions.
+ public:
   // A setup record as an installed, used system has it, with the home directory C:\TAV.
   static SetupRecord UsedSetup() {
     SetupRecord r;
@@ -141,6 +143,7 @@ class StoreTest : public ::testing::Test {
     list[n - 1].SetPassword(password);
   }
 
+ protected:
   // Writes TAV.CFG and TAV.DAT (the first `records` slots of the list) in the host directory
   // `relative`.
   void WriteStoreFiles(const SetupRecord& setup, const std::vector<ConfigEntry>& list,
