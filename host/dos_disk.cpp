@@ -311,13 +311,13 @@ int DosDisk::Rename(const std::string& from, const std::string& to) {
         a.st_dev != b.st_dev || a.st_ino != b.st_ino) {
       return 5;
     }
-    if (source.hostPath == target.hostPath) return 0;
     // The spelling asked for, not the one found.
     size_t cut = to.find_last_of("\\/:");
     std::string spelled = cut == std::string::npos ? to : to.substr(cut + 1);
     if (spelled.size() > 1 && spelled.back() == '.') spelled.pop_back();
     if (spelled.empty()) return 5;
     target.hostPath = HostJoin(HostDirectoryOf(target.hostPath), spelled);
+    if (source.hostPath == target.hostPath) return 0;
   } else if (!target.creatable) {
     return 3;
   }

@@ -1,0 +1,206 @@
+#include "host/dos_disk.h"
+
+#include <sys/stat.h>
+
+#include "host/disk_test_fixture.h"
+
+namespace bv {
+namespace {
+
+class DosDiskTest : public DiskTest {
+ protected:
+  void SetUp() override {
+    DiskTest::SetUp();
+    MakeHostDir("c/tav");
+    MakeHostDir("d");
+    disk_ = std::make_unique<DosDisk>("C=" + Host("c") + ";D=" + Host("d"), Host("c"));
+  }
+  DosDisk& disk() { return *disk_; }
+
+  std::unique_ptr<DosDisk> disk_;
+};
+
+TEST_F(DosDiskTest, ReplaceCreatesWithTheSpelledNameAndKeepsAnExistingOne) {
+  ASSERT_EQ(disk().ReplaceFile("C:\\TAV\\TAV.CFG", Bytes("new")), 0);
+  EXPECT_EQ(ReadHost("c/tav/TAV.CFG"), "new");
+
+  WriteHost("c/autoexec.bat", "old text");
+  ASSERT_EQ(disk().ReplaceFile("C:\\AUTOEXEC.BAT", Bytes("@ECHO OFF\r\n")), 0);
+  EXPECT_EQ(HostNames("c"), (std::vector<std::string>{"autoexec.bat", "tav"}));
+  EXPECT_EQ(ReadHost("c/autoexec.bat"), "@ECHO OFF\r\n");
+
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(disk().ReadFile("c:\\Autoexec.BAT", &bytes), 0);
+  EXPECT_EQ(Text(bytes), "@ECHO OFF\r\n");
+  ASSERT_EQ(disk().ReplaceFile("C:\\EMPTY", {}), 0);
+  ASSERT_EQ(disk().ReadFile("C:\\EMPTY", &bytes), 0);
+  EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(DosDiskTest, ReplaceRefusesWhatDosWouldRefuse) {
+  WriteHost("c/root.sys", "kept");
+  chmod(Host("c/root.sys").c_str(), 0444);
+  EXPECT_EQ(disk().ReplaceFile("C:\\ROOT.SYS", Bytes("lost")), 5);
+  EXPECT_EQ(ReadHost("c/root.sys"), "kept");
+  EXPECT_EQ(disk().ReplaceFile("C:\\TAV", Bytes("x")), 5);          // a directory
+  EXPECT_EQ(disk().ReplaceFile("C:\\NOPE\\X.TXT", Bytes("x")), 3);  // no such directory
+  EXPECT_EQ(disk().ReplaceFile("C:\\A*.TXT", Bytes("x")), 3);       // no such name on DOS
+  EXPECT_EQ(disk().ReplaceFile("Q:\\X.TXT", Bytes("x")), 3);
+  EXPECT_EQ(HostNames("c"), (std::vector<std::string>{"root.sys", "tav"}));
+}
+
+TEST_F(DosDiskTest, ReplaceKeepsPermissionsAndOwnerOnlyForcesPrivate) {
+  mode_t saved = umask(022);
+  ASSERT_EQ(disk().ReplaceFile("C:\\NEW.TXT", Bytes("a")), 0);
+  EXPECT_EQ(HostMode("c/NEW.TXT"), 0644u);
+  ASSERT_EQ(disk().ReplaceFile("C:\\TAV.DAT", Bytes("a"), nullptr, true), 0);
+  EXPECT_EQ(HostMode("c/TAV.DAT"), 0600u);
+
+  WriteHost("c/editor", "#!/bin/sh\n");
+  chmod(Host("c/editor").c_str(), 0750);
+  ASSERT_EQ(disk().ReplaceFile("C:\\EDITOR", Bytes("#!/bin/sh\nexit 0\n")), 0);
+  EXPECT_EQ(HostMode("c/editor"), 0750u);  // a copy of a program stays runnable
+
+  chmod(Host("c/TAV.DAT").c_str(), 0664);
+  ASSERT_EQ(disk().ReplaceFile("C:\\TAV.DAT", Bytes("b"), nullptr, true), 0);
+  EXPECT_EQ(HostMode("c/TAV.DAT"), 0600u);
+  umask(saved);
+}
+
+TEST_F(DosDiskTest, AFailedReplaceLeavesTheTargetWhole) {
+  WriteHost("c/config.sys", "FILES=30\r\n");
+  disk().FailNthReplace(2);
+  ASSERT_EQ(disk().ReplaceFile("C:\\FIRST.TXT", Bytes("one")), 0);
+  EXPECT_EQ(disk().ReplaceFile("C:\\CONFIG.SYS", Bytes("BUFFERS=20\r\nFILES=40\r\n")), 101);
+  EXPECT_EQ(ReadHost("c/config.sys"), "FILES=30\r\n");
+  EXPECT_EQ(disk().ReplaceFile("C:\\NEWFILE.TXT", Bytes("x")), 0);  // the seam fires once
+  EXPECT_EQ(HostNames("c"),
+            (std::vector<std::string>{"FIRST.TXT", "NEWFILE.TXT", "config.sys", "tav"}));
+
+  disk().FailNthReplace(1);
+  EXPECT_EQ(disk().WriteTextLines("C:\\NEVER.TXT", {"a", "b"}), 101);
+  EXPECT_FALSE(disk().FileExists("C:\\NEVER.TXT"));
+  EXPECT_EQ(HostNames("c").size(), 4u);  // no temporary file left behind
+}
+
+TEST_F(DosDiskTest, ReadFileErrors) {
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(disk().ReadFile("C:\\MISSING.TXT", &bytes), 2);
+  EXPECT_EQ(disk().ReadFile("C:\\NODIR\\MISSING.TXT", &bytes), 3);
+  EXPECT_EQ(disk().ReadFile("C:\\TAV", &bytes), 5);
+  EXPECT_EQ(disk().ReadFile("R:\\X", &bytes), 3);
+  uint32_t size = 7;
+  EXPECT_EQ(disk().FileSize("C:\\MISSING.TXT", &size), 2);
+  WriteHost("c/tav/five", "12345");
+  EXPECT_EQ(disk().FileSize("C:\\TAV\\FIVE", &size), 0);
+  EXPECT_EQ(size, 5u);
+}
+
+TEST_F(DosDiskTest, ReadsTextLinesAsDosDoes) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::string long300(300, 'x');
+  const std::vector<Case> cases = {
+      {"A\r\nB\r\n", {"A", "B"}},
+      {"A\nB\n", {"A", "B"}},
+      {"A\rB\r", {"A", "B"}},
+      {"A\r\n\r\nB", {"A", "", "B"}},  // an empty line kept; a last line without line end
+      {"A\n\rB", {"A", "", "B"}},      // LF CR is two line ends
+      {"A\r\nB\x1a"
+       "C\r\nD\r\n",
+       {"A", "B"}},  // character 26 ends the text
+      {"A\r\n\x1a", {"A"}},
+      {"", {}},
+      {"\r\n", {""}},
+      {long300 + "\r\nNEXT", {std::string(255, 'x'), "NEXT"}},
+      {std::string("\xb0\xdb\t\x01", 4), {std::string("\xb0\xdb\t\x01", 4)}},  // bytes are bytes
+  };
+  for (const Case& c : cases) {
+    WriteHost("c/text.txt", c.bytes);
+    std::vector<std::string> lines{"stale"};
+    ASSERT_EQ(disk().ReadTextLines("C:\\TEXT.TXT", &lines), 0);
+    EXPECT_EQ(lines, c.lines) << "bytes: " << c.bytes.substr(0, 40);
+  }
+  std::vector<std::string> lines;
+  EXPECT_EQ(disk().ReadTextLines("C:\\NONE.TXT", &lines), 2);
+}
+
+TEST_F(DosDiskTest, WritesTextLinesWithCrLf) {
+  ASSERT_EQ(disk().WriteTextLines("C:\\AUTOEXEC.BAT", {"REM X / AUTOEXEC.BAT", "", "PATH C:\\DOS"}),
+            0);
+  EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), "REM X / AUTOEXEC.BAT\r\n\r\nPATH C:\\DOS\r\n");
+  ASSERT_EQ(disk().WriteTextLines("C:\\AUTOEXEC.BAT", {}), 0);
+  EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), "");
+}
+
+TEST_F(DosDiskTest, RecordsPastTheEndFailWith100) {
+  WriteHost("c/tav/recs.dat", std::string(10, 'a') + std::string(10, 'b') + "ccccc");
+  uint8_t record[10];
+  ASSERT_EQ(disk().ReadRecord("C:\\TAV\\RECS.DAT", 10, 1, record), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(record), 10), std::string(10, 'b'));
+  EXPECT_EQ(disk().ReadRecord("C:\\TAV\\RECS.DAT", 10, 2, record), 100);  // half a record
+  EXPECT_EQ(disk().ReadRecord("C:\\TAV\\RECS.DAT", 10, 3, record), 100);
+  EXPECT_EQ(disk().ReadRecord("C:\\TAV\\RECS.DAT", 10, 0xFFFFFFFFu, record), 100);
+  EXPECT_EQ(disk().ReadRecord("C:\\TAV\\NONE.DAT", 10, 0, record), 2);
+
+  // A short setup file: one 264-byte record wanted, 263 there.
+  WriteHost("c/tav/TAV.CFG", std::string(263, '\0'));
+  std::vector<uint8_t> setup(264);
+  EXPECT_EQ(disk().ReadRecord("C:\\TAV\\TAV.CFG", 264, 0, setup.data()), 100);
+}
+
+TEST_F(DosDiskTest, WriteRecordPatchesAndGrows) {
+  WriteHost("c/list.dat", "aaaabbbb");
+  const uint8_t x[4] = {'x', 'x', 'x', 'x'};
+  ASSERT_EQ(disk().WriteRecord("C:\\LIST.DAT", 4, 0, x), 0);
+  EXPECT_EQ(ReadHost("c/list.dat"), "xxxxbbbb");
+  ASSERT_EQ(disk().WriteRecord("C:\\LIST.DAT", 4, 3, x), 0);
+  EXPECT_EQ(ReadHost("c/list.dat"), std::string("xxxxbbbb\0\0\0\0xxxx", 16));
+  ASSERT_EQ(disk().WriteRecord("C:\\TAV\\TAV.DAT", 4, 0, x, true), 0);
+  EXPECT_EQ(ReadHost("c/tav/TAV.DAT"), "xxxx");
+  EXPECT_EQ(HostMode("c/tav/TAV.DAT"), 0600u);
+  chmod(Host("c/list.dat").c_str(), 0444);
+  EXPECT_EQ(disk().WriteRecord("C:\\LIST.DAT", 4, 1, x), 5);
+  EXPECT_EQ(disk().WriteRecord("C:\\NODIR\\LIST.DAT", 4, 1, x), 3);
+}
+
+TEST_F(DosDiskTest, DeleteRenameAndMakeDirectory) {
+  WriteHost("c/a.txt", "a");
+  WriteHost("c/b.txt", "b");
+  WriteHost("c/ro.txt", "r");
+  chmod(Host("c/ro.txt").c_str(), 0444);
+
+  EXPECT_EQ(disk().Delete("C:\\RO.TXT"), 5);  // DOS keeps read-only files
+  EXPECT_EQ(disk().Delete("C:\\NONE.TXT"), 2);
+  EXPECT_EQ(disk().Delete("C:\\TAV"), 5);
+  EXPECT_EQ(disk().Delete("C:\\A.TXT"), 0);
+  EXPECT_FALSE(disk().FileExists("C:\\A.TXT"));
+
+  EXPECT_EQ(disk().Rename("C:\\B.TXT", "C:\\RO.TXT"), 5);  // the target exists
+  EXPECT_EQ(disk().Rename("C:\\NONE.TXT", "C:\\X.TXT"), 2);
+  EXPECT_EQ(disk().Rename("C:\\B.TXT", "D:\\B.TXT"), 17);
+  EXPECT_EQ(disk().Rename("C:\\B.TXT", "C:\\TAV\\B.OLD"), 0);
+  EXPECT_EQ(ReadHost("c/tav/B.OLD"), "b");
+  EXPECT_EQ(disk().Rename("C:\\TAV\\B.OLD", "C:\\TAV\\b.old"), 0);  // a change of case only
+  EXPECT_EQ(HostNames("c/tav"), std::vector<std::string>{"b.old"});
+
+  EXPECT_EQ(disk().MakeDirectory("C:\\NEWDIR"), 0);
+  EXPECT_TRUE(disk().DirectoryExists("C:\\newdir"));
+  EXPECT_EQ(HostNames("c"), (std::vector<std::string>{"NEWDIR", "ro.txt", "tav"}));
+  EXPECT_EQ(disk().MakeDirectory("C:\\NEWDIR"), 5);
+  EXPECT_EQ(disk().MakeDirectory("C:\\RO.TXT"), 5);
+  EXPECT_EQ(disk().MakeDirectory("C:\\ONE\\TWO"), 3);  // one level at a time
+}
+
+TEST_F(DosDiskTest, FreeSpaceOfADrive) {
+  uint32_t bytes = 0;
+  EXPECT_EQ(disk().FreeSpace(0, &bytes), 0);
+  EXPECT_GT(bytes, 0u);
+  EXPECT_EQ(disk().FreeSpace('d', &bytes), 0);
+  EXPECT_EQ(disk().FreeSpace('Q', &bytes), 3);
+}
+
+}  // namespace
+}  // namespace bv
