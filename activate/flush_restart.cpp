@@ -1,17 +1,110 @@
-// Placeholder until the cache flush is written: the store is closed and the computer
-// restarted as the setup record says.
 #include "activate/flush_restart.h"
 
+#include <string>
+
 #include "host/program_end.h"
+#include "screen/command_input.h"
+#include "screen/screen.h"
+#include "store/store.h"
 
 namespace bv {
 
-void FlushAndRestart(Tav& tav) {
-  ReadSetupRecord(tav.store);
-  CloseStore(tav.store);
-  RestartComputer(tav, tav.store.setup.RebootMode());
+namespace {
+
+constexpr int kTitlePair = 9;
+constexpr int kScreenPair = 21;
+
+// The texts of the start failures the DOS program-execution service names; any other code
+// gets no error line, only the heading and the Enter request.
+const char* StartErrorText(int code) {
+  switch (code) {
+    case kFileNotFound:
+      return " - File Not Found.";
+    case kNotEnoughMemory:
+      return " - Not Enough Memory.";
+    case kBadEnvironment:
+      return " - Invalid Environment.";
+    case kBadFormat:
+      return " - Invalid Format.";
+    default:
+      return nullptr;
+  }
 }
 
+// No flush command: the cache gets three seconds to write its buffers on its own.
+void BufferDelay(Screen& s) {
+  WriteCentred(s, 1, 1, kScreenColumns, Pair(s, kTitlePair), "Disk Cache Buffer Delay");
+  WriteCentred(s, 5, 1, kScreenColumns, Pair(s, kScreenPair), "Buffer Delay In Progress");
+  WriteCentred(s, 6, 1, kScreenColumns, Pair(s, kScreenPair), "Please Stand By");
+  for (int n = 3; n >= 1; --n) {
+    WriteCentred(s, 8, 1, kScreenColumns, Pair(s, kScreenPair),
+                 "Reboot in " + std::to_string(n) + " Seconds");
+    s.host.Pause(1000);
+  }
+}
+
+// The cache program could not be started: the user is told why and restarts with Enter, so
+// that a cache left unflushed is noticed before the machine goes down.
+void ReportFlushFailure(Screen& s, int code, const RegionBuffer& saved) {
+  s.host.Bell();
+  WriteCentred(s, 5, 1, kScreenColumns, Pair(s, kScreenPair), "Error In Flushing Cache");
+  if (const char* text = StartErrorText(code)) {
+    WriteCentred(s, 6, 1, kScreenColumns, kKeepAttr, "DOS Error #" + std::to_string(code) + text);
+  }
+  WriteCentred(s, 8, 1, kScreenColumns, Pair(s, kScreenPair), "Press ENTER to Reboot Computer");
+  do {
+    ReadCommand(s);
+  } while (s.CommandCode != cmd::kEnter);
+  RestoreRegion(s, 1, 1, kScreenRows, kScreenColumns, saved);
+}
+
+void RunCacheProgram(Tav& tav, const RegionBuffer& saved) {
+  Screen& s = tav.screen;
+  const SetupRecord& setup = tav.store.setup;
+  WriteCentred(s, 1, 1, kScreenColumns, Pair(s, kTitlePair),
+               "Sending Disk Cache Flush Buffer Command");
+  // Whatever the cache program writes appears from row 5 on.
+  PlaceCursor(s, 5, 1);
+  // The program is started by its own path with the flush command as its tail; no command
+  // processor and no PATH search are involved.
+  const int result = tav.host.RunProgram(setup.CacheFileName(), setup.CacheFlushCommand());
+  if (result != 0) {
+    ReportFlushFailure(s, result, saved);
+    return;
+  }
+  FillRegion(s, 2, 1, kScreenRows - 1, kScreenColumns, Pair(s, kScreenPair), ' ');
+  WriteCentred(s, 5, 1, kScreenColumns, Pair(s, kScreenPair), "Disk Cache Buffer Flushed");
+  WriteCentred(s, 6, 1, kScreenColumns, Pair(s, kScreenPair), "Computer Reboot In Progress");
+  WriteCentred(s, 7, 1, kScreenColumns, Pair(s, kScreenPair), "Please Stand By");
+  tav.host.Pause(2000);
+}
+
+}  // namespace
+
+void FlushAndRestart(Tav& tav) {
+  // Both store files are closed before anything runs, so neither the cache program nor the
+  // restart can find them open.
+  ReadSetupRecord(tav.store);
+  CloseStore(tav.store);
+  const SetupRecord& setup = tav.store.setup;
+
+  if (setup.UsingCache() == "Y") {
+    Screen& s = tav.screen;
+    RegionBuffer saved;
+    SaveRegion(s, 1, 1, kScreenRows, kScreenColumns, saved);
+    FillRegion(s, 1, 1, kScreenRows, kScreenColumns, Pair(s, kScreenPair), ' ');
+    FillRegion(s, 1, 1, 1, kScreenColumns, Pair(s, kTitlePair), ' ');
+    if (setup.CacheFlushCommand() == "NONE") {
+      BufferDelay(s);
+    } else {
+      RunCacheProgram(tav, saved);
+    }
+  }
+  RestartComputer(tav, setup.RebootMode());
+}
+
+// The host cannot restart the machine itself: it ends the program and reports the kind of
+// restart (an exit status, or the program named to do it).
 void RestartComputer(Tav&, const std::string& mode) { throw RestartRequest{mode == "C"}; }
 
 }  // namespace bv

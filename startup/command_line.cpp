@@ -1,10 +1,122 @@
+#include "startup/command_line.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "activate/flush_restart.h"
 #include "host/program_end.h"
+#include "screen/command_input.h"
+#include "screen/password_entry.h"
 #include "screen/screen.h"
 #include "startup/handovers.h"
 #include "startup/product.h"
 #include "startup/startup.h"
+#include "store/store.h"
 
 namespace bv {
+
+namespace {
+
+constexpr int kScreenPair = 21;
+constexpr int kDefaultCountDown = 15;
+constexpr size_t kRequestNameLength = 8;
+
+// The tail with every letter a capital; the request starts at its second character, after
+// the blank that separated it from the program name.
+std::string CommandText(Tav& tav) {
+  std::string text = CommandTail(tav);
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// Characters 4 and 5 of "-T" read as a whole number: leading blanks skipped, a sign allowed,
+// anything that is not a number counts as 0. Outside 1 to 99 the count-down lasts 15 seconds.
+int CountDownSeconds(const std::string& commandText) {
+  const std::string digits = commandText.size() > 3 ? commandText.substr(3, 2) : "";
+  size_t i = 0;
+  while (i < digits.size() && digits[i] == ' ') ++i;
+  int sign = 1;
+  if (i < digits.size() && (digits[i] == '+' || digits[i] == '-')) {
+    sign = digits[i] == '-' ? -1 : 1;
+    ++i;
+  }
+  int value = 0;
+  bool number = i < digits.size();
+  for (; i < digits.size(); ++i) {
+    if (digits[i] < '0' || digits[i] > '9') {
+      number = false;
+      break;
+    }
+    value = value * 10 + (digits[i] - '0');
+  }
+  value = number ? sign * value : 0;
+  return value < 1 || value > 99 ? kDefaultCountDown : value;
+}
+
+// The name of a "/" request: what follows the last "/", at most 8 characters. Only a name
+// that a used slot holds is ever turned into a file name, so nothing typed here can name a
+// path of its own.
+std::string RequestedName(const std::string& commandText) {
+  const size_t slash = commandText.rfind('/');
+  return commandText.substr(slash + 1, kRequestNameLength);
+}
+
+[[noreturn]] void RefuseRequest(Screen& s) {
+  s.host.Bell();
+  WriteAt(s, 3, 1, Pair(s, kScreenPair), "Invalid Parameters. Cannot execute desired command.");
+  PlaceCursor(s, 5, 1);
+  EndProgram(0);
+}
+
+[[noreturn]] void AbortCountDown(Screen& s) {
+  WriteAt(s, 10, 1, kKeepAttr, "TAV Aborted.");
+  PlaceCursor(s, 12, 1);
+  EndProgram(0);
+}
+
+// The two lines telling that the setup file is not in the current directory.
+[[noreturn]] void ReportNotInstalled(Screen& s) {
+  s.host.Bell();
+  WriteAt(s, 3, 1, Pair(s, kScreenPair), std::string(kProductBanner) + " Has Not Been Installed.");
+  WriteAt(s, 4, 1, kKeepAttr, "Type INSTALL \xAE\xD9 To Begin Installation.");
+  PlaceCursor(s, 6, 1);
+  EndProgram(0);
+}
+
+// The root files no longer hold the active configuration: copying over them would lose the
+// changes made behind TAV's back, so the user is sent to the interactive manager instead.
+// The current entry holds the active configuration (the root check read it).
+[[noreturn]] void ReportMismatch(Tav& tav) {
+  Screen& s = tav.screen;
+  Store& store = tav.store;
+  const std::string boot = store.setup.BootDrive();
+  const std::string autoexecLine =
+      InHomeDirectory(store, store.entry.FileName() + "." + store.entry.AutoexecExt()) +
+      " Does Not Match " + boot + "AUTOEXEC.BAT";
+  const std::string configLine =
+      InHomeDirectory(store, store.entry.FileName() + "." + store.entry.ConfigExt()) +
+      " Does Not Match " + boot + "CONFIG.SYS";
+  const std::string correct = "Type TAV \xAE\xD9 To Correct Problem.";
+
+  CloseStore(store);
+  s.host.Bell();
+  if (store.BothDiffer) {
+    WriteAt(s, 6, 1, kKeepAttr, autoexecLine);
+    WriteAt(s, 7, 1, kKeepAttr, configLine);
+    WriteAt(s, 9, 1, kKeepAttr, correct);
+    PlaceCursor(s, 11, 1);
+  } else {
+    WriteAt(s, 6, 1, kKeepAttr, store.AutoexecDiffers ? autoexecLine : configLine);
+    WriteAt(s, 7, 1, kKeepAttr, correct);
+    PlaceCursor(s, 9, 1);
+  }
+  EndProgram(0);
+}
+
+}  // namespace
 
 void HandleCommandLine(Tav& tav) {
   if (CommandTail(tav).empty()) return;
@@ -13,17 +125,115 @@ void HandleCommandLine(Tav& tav) {
   Screen& s = tav.screen;
   RegionBuffer saved;
   SaveRegion(s, 1, 1, kScreenRows, kScreenColumns, saved);
-  FillRegion(s, 1, 1, kScreenRows, kScreenColumns, Pair(s, 21), ' ');
+  FillRegion(s, 1, 1, kScreenRows, kScreenColumns, Pair(s, kScreenPair), ' ');
+  // The cursor is visible or hidden as it was when the program started.
   SetCursorVisibility(s, s.startupShape.Value());
   FillRegion(s, 1, 1, 1, kScreenColumns, Pair(s, 0), ' ');
   WriteCentred(s, 1, 1, kScreenColumns, kKeepAttr, kProductBanner);
 
-  // The count-down and the activation by name come with their own part of TAV; until then
-  // every request is refused.
-  s.host.Bell();
-  WriteAt(s, 3, 1, Pair(s, 21), "Invalid Parameters. Cannot execute desired command.");
-  PlaceCursor(s, 5, 1);
-  EndProgram(0);
+  const std::string text = CommandText(tav);
+  const char request = text.size() > 1 ? text[1] : '\0';
+  if (request == '-' && text.size() > 2 && text[2] == 'T') {
+    RunCountDown(tav, CountDownSeconds(text), saved);
+    return;
+  }
+  if (request == '/') ActivateNamed(tav);
+  RefuseRequest(s);
+}
+
+void RunCountDown(Tav& tav, int seconds, const RegionBuffer& commandLineScreen) {
+  Screen& s = tav.screen;
+  WriteCentred(s, 3, 1, kScreenColumns, Pair(s, kScreenPair), "Delayed Timer Activated. ");
+  WriteCentred(s, 5, 1, kScreenColumns, kKeepAttr, "Press <ENTER> To Load TAV...");
+  WriteCentred(s, 7, 1, kScreenColumns, kKeepAttr, "Press <SPACEBAR> to Abort...");
+
+  for (int i = seconds; i >= 0; --i) {
+    // Two characters always, so the line keeps its place from 15 down to 0.
+    const std::string count = (i < 10 ? " " : "") + std::to_string(i);
+    WriteCentred(s, 9, 1, kScreenColumns, kKeepAttr, count + " Seconds to Abort..");
+    CursorToWritePosition(s);
+    tav.host.Pause(1000);
+
+    // At most one key a tick; further keys wait for the following ticks.
+    if (!tav.host.KeyWaiting()) continue;
+    ReadCommand(s);
+    if (s.CommandCode == cmd::kEnter) {
+      tav.RunInteractive = true;
+      WriteCentred(s, 11, 1, kScreenColumns, kKeepAttr, "Loading TAV...");
+      tav.host.Pause(1000);
+      RestoreRegion(s, 1, 1, kScreenRows, kScreenColumns, commandLineScreen);
+      return;
+    }
+    if (s.CommandCode == cmd::kSpace) AbortCountDown(s);
+    // Any other key is read and ignored. A count-down whose every tick was answered so ends
+    // like one that ran out.
+  }
+  AbortCountDown(s);
+}
+
+void ActivateNamed(Tav& tav) {
+  Screen& s = tav.screen;
+  Store& store = tav.store;
+
+  std::vector<uint8_t> setupFile;
+  if (tav.host.Disk().ReadFile(store.setupFileName, &setupFile) != 0) ReportNotInstalled(s);
+
+  OpenStore(store);
+  ReadSetupRecord(store);
+
+  const std::string name = RequestedName(CommandText(tav));
+  WriteAt(s, 4, 1, kKeepAttr, "Selected Configuration: " + name);
+
+  // Free slots are passed over, so a deleted configuration is never activated by its name.
+  if (FindSlotByFileName(store, name) == 0) {
+    CloseStore(store);
+    s.host.Bell();
+    WriteAt(s, 6, 1, kKeepAttr, "Invalid Parameter. " + name + " - Configuration Not Found.");
+    PlaceCursor(s, 8, 1);
+    EndProgram(0);
+  }
+
+  // Kept aside: the root check reads the active configuration into the current entry.
+  const std::string description = store.entry.Description();
+  const std::string fileName = store.entry.FileName();
+  const std::string autoexecExt = store.entry.AutoexecExt();
+  const std::string configExt = store.entry.ConfigExt();
+  const std::string password = store.entry.Password();
+
+  // The root check compares the root files with the configuration active now, not with the
+  // one named. With no slot holding the active description nothing is compared, and nothing
+  // differs.
+  store.AutoexecDiffers = false;
+  store.ConfigDiffers = false;
+  store.BothDiffer = false;
+  CompareWithRoot(store);
+  if (store.BothDiffer || store.AutoexecDiffers || store.ConfigDiffers) ReportMismatch(tav);
+
+  if (!password.empty() && !AskPassword(s, password)) {
+    s.host.Bell();
+    WriteCentred(s, 9, 1, kScreenColumns, Pair(s, kScreenPair),
+                 "Incorrect Password - Cannot Execute Selected Configuration.");
+    ShowCursor(s);
+    EndProgram(0);
+  }
+
+  const std::string boot = store.setup.BootDrive();
+  const std::string storedAutoexec = InHomeDirectory(store, fileName + "." + autoexecExt);
+  const std::string storedConfig = InHomeDirectory(store, fileName + "." + configExt);
+  WriteAt(s, 6, 1, kKeepAttr, "Copying " + storedAutoexec + " to " + boot + "AUTOEXEC.BAT");
+  CopyToRoot(store, storedAutoexec, boot + "AUTOEXEC.BAT");
+  WriteAt(s, 7, 1, kKeepAttr, "Copying " + storedConfig + " to " + boot + "CONFIG.SYS");
+  CopyToRoot(store, storedConfig, boot + "CONFIG.SYS");
+
+  // The record in memory is the one the root check has just read; only the three fields of
+  // the active configuration change (RunCount counts interactive starts only).
+  store.setup.SetActiveDescription(description);
+  store.setup.SetActiveAutoexecExt(autoexecExt);
+  store.setup.SetActiveConfigExt(configExt);
+  WriteSetupRecord(store);
+
+  tav.host.Pause(store.setup.UsingCache() == "Y" ? 2000 : 1000);
+  FlushAndRestart(tav);
 }
 
 }  // namespace bv

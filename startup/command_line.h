@@ -2,13 +2,16 @@
 // name. HandleCommandLine itself is declared in startup/handovers.h.
 #pragma once
 
+#include "screen/screen.h"
 #include "startup/tav.h"
 
 namespace bv {
 
-// The delayed timer; returns only when Enter was pressed.
-void RunCountDown(Tav& tav, int seconds);
-// The "/" request; never returns.
+// The delayed timer of `seconds` (1 to 99); returns only when Enter was pressed, with
+// RunInteractive set and the screen saved by HandleCommandLine (`commandLineScreen`, the
+// whole screen) put back. The space bar or the end of the count-down ends the program.
+void RunCountDown(Tav& tav, int seconds, const RegionBuffer& commandLineScreen);
+// The "/" request; never returns (ends the program or restarts the computer).
 [[noreturn]] void ActivateNamed(Tav& tav);
 
 }  // namespace bv
