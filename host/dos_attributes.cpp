@@ -76,42 +76,30 @@ int DosDisk::GetAttributes(const std::string& path, uint8_t* attributes) const {
   return 0;
 }
 
-int DosDisk::SetReadOnlyAlone(const std::string& path) {
+// Read-only alone or archive alone. On a FAT file system the attribute byte becomes exactly
+// that value, so hidden and system go as on DOS; there the ioctl decides, because a vfat
+// mount may refuse chmod to anyone but the owner it was mounted for.
+int DosDisk::SetAttributesAlone(const std::string& path, bool readOnly) {
   Resolved r;
   if (int error = Resolve(path, &r)) return error;
   if (r.isNulDevice) return 5;
   if (!r.exists) return 2;
   struct stat st;
   if (stat(r.hostPath.c_str(), &st) != 0) return DosErrorOf(errno, 5);
-  if (chmod(r.hostPath.c_str(), st.st_mode & 07555) != 0) return DosErrorOf(errno, 5);
-  // On a FAT file system the attribute byte becomes exactly read-only: hidden, system and
-  // archive go, as on DOS.
+  mode_t mode = readOnly ? (st.st_mode & 07555) : ((st.st_mode & 07777) | S_IWUSR);
+  int chmodError = chmod(r.hostPath.c_str(), mode) == 0 ? 0 : errno;
   if (KeepsDosAttributes(r.hostPath)) {
     uint32_t fat = 0;
-    if (ReadFatAttributes(r.hostPath, &fat)) {
-      WriteFatAttributes(r.hostPath, (fat & ATTR_DIR) | ATTR_RO);
+    if (ReadFatAttributes(r.hostPath, &fat) &&
+        WriteFatAttributes(r.hostPath, (fat & ATTR_DIR) | (readOnly ? ATTR_RO : ATTR_ARCH))) {
+      return 0;
     }
   }
-  return 0;
+  return chmodError == 0 ? 0 : DosErrorOf(chmodError, 5);
 }
 
-int DosDisk::SetArchiveAlone(const std::string& path) {
-  Resolved r;
-  if (int error = Resolve(path, &r)) return error;
-  if (r.isNulDevice) return 5;
-  if (!r.exists) return 2;
-  struct stat st;
-  if (stat(r.hostPath.c_str(), &st) != 0) return DosErrorOf(errno, 5);
-  if (chmod(r.hostPath.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
-    return DosErrorOf(errno, 5);
-  }
-  if (KeepsDosAttributes(r.hostPath)) {
-    uint32_t fat = 0;
-    if (ReadFatAttributes(r.hostPath, &fat)) {
-      WriteFatAttributes(r.hostPath, (fat & ATTR_DIR) | ATTR_ARCH);
-    }
-  }
-  return 0;
-}
+int DosDisk::SetReadOnlyAlone(const std::string& path) { return SetAttributesAlone(path, true); }
+
+int DosDisk::SetArchiveAlone(const std::string& path) { return SetAttributesAlone(path, false); }
 
 }  // namespace bv

@@ -134,10 +134,13 @@ int DosDisk::ReplaceFile(const std::string& path, const std::vector<uint8_t>& by
     temp = HostJoin(directory, ".bootvane-" + std::to_string(getpid()) + "-" +
                                    std::to_string(++tempCounter_) + ".tmp");
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0644);
-    if (fd < 0 && errno != EEXIST) return DosErrorOf(errno, 101);
+    if (fd < 0 && errno != EEXIST) return errno == ENOENT ? 3 : DosErrorOf(errno, 101);
   }
   if (fd < 0) return 5;
 
+  // A FAT mount has one set of permissions for all its files, fixed when it was mounted;
+  // there chmod may be refused and changes nothing that matters.
+  bool fatDirectory = KeepsDosAttributes(directory);
   auto fail = [&](int error) {
     if (fd >= 0) close(fd);
     unlink(temp.c_str());
@@ -151,9 +154,9 @@ int DosDisk::ReplaceFile(const std::string& path, const std::vector<uint8_t>& by
       [[maybe_unused]] int ignored = fchown(fd, old.st_uid, old.st_gid);
     }
     mode_t mode = ownerOnly ? 0600 : (old.st_mode & 07777);
-    if (fchmod(fd, mode) != 0) return fail(DosErrorOf(errno, 5));
+    if (fchmod(fd, mode) != 0 && !fatDirectory) return fail(DosErrorOf(errno, 5));
   } else if (ownerOnly) {
-    if (fchmod(fd, 0600) != 0) return fail(DosErrorOf(errno, 5));
+    if (fchmod(fd, 0600) != 0 && !fatDirectory) return fail(DosErrorOf(errno, 5));
   }
 
   if (failCountdown_ > 0 && --failCountdown_ == 0) {

@@ -168,6 +168,7 @@ class DosDisk {
   static bool HostTimeOfStamp(const DosStamp& stamp, int64_t* seconds, int64_t* nanoseconds);
   // Name, attributes, size and stamp of an existing host file or directory; 2 when missing.
   static int HostEntryInfo(const std::string& hostPath, bool keepsDosAttributes, FindEntry* entry);
+  int SetAttributesAlone(const std::string& path, bool readOnly);
   // The DOS error for a host errno; fallback for the errors DOS has no closer number for.
   static int DosErrorOf(int hostErrno, int fallback);
 
