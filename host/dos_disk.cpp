@@ -39,6 +39,20 @@ int WriteAll(int fd, const uint8_t* data, size_t size) {
 
 bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
+// Opens a regular file for reading. A pipe, a device or a socket is refused before it is
+// read: a fifo would block the program and /dev/zero would never end. 0 or a DOS error.
+int OpenRegularForReading(const std::string& hostPath, int* fd) {
+  *fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (*fd < 0) return errno == ENOENT ? 2 : -errno;
+  struct stat st;
+  if (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(*fd);
+    *fd = -1;
+    return 5;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int DosDisk::DosErrorOf(int hostErrno, int fallback) {
@@ -81,8 +95,10 @@ int DosDisk::ReadFile(const std::string& path, std::vector<uint8_t>* bytes) cons
   if (r.isNulDevice) return 0;
   if (!r.exists) return 2;
   if (r.isDirectory) return 5;
-  int fd = open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return DosErrorOf(errno, 100);
+  int fd = -1;
+  if (int error = OpenRegularForReading(r.hostPath, &fd)) {
+    return error < 0 ? DosErrorOf(-error, 100) : error;
+  }
   uint8_t buffer[65536];
   for (;;) {
     ssize_t got = read(fd, buffer, sizeof buffer);
@@ -232,8 +248,10 @@ int DosDisk::ReadRecord(const std::string& path, size_t recordSize, uint32_t ind
   if (r.isNulDevice) return 100;
   if (!r.exists) return 2;
   if (r.isDirectory) return 5;
-  int fd = open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return DosErrorOf(errno, 100);
+  int fd = -1;
+  if (int error = OpenRegularForReading(r.hostPath, &fd)) {
+    return error < 0 ? DosErrorOf(-error, 100) : error;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0) {
     close(fd);
@@ -281,6 +299,7 @@ int DosDisk::FileSize(const std::string& path, uint32_t* size) const {
   if (r.isDirectory) return 5;
   struct stat st;
   if (stat(r.hostPath.c_str(), &st) != 0) return DosErrorOf(errno, 100);
+  if (!S_ISREG(st.st_mode)) return 5;
   uint64_t bytes = static_cast<uint64_t>(st.st_size);
   *size = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
   return 0;

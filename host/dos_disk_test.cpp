@@ -89,7 +89,17 @@ TEST_F(DosDiskTest, ReadFileErrors) {
   EXPECT_EQ(disk().ReadFile("C:\\NODIR\\MISSING.TXT", &bytes), 3);
   EXPECT_EQ(disk().ReadFile("C:\\TAV", &bytes), 5);
   EXPECT_EQ(disk().ReadFile("R:\\X", &bytes), 3);
+  // A pipe or a device is no DOS file: refused at once, never waited on or read forever.
+  ASSERT_EQ(mkfifo(Host("c/pipe").c_str(), 0644), 0);
+  EXPECT_EQ(disk().ReadFile("C:\\PIPE", &bytes), 5);
+  EXPECT_EQ(disk().ReadFile("Z:\\DEV\\ZERO", &bytes), 5);
+  std::vector<std::string> lines;
+  EXPECT_EQ(disk().ReadTextLines("C:\\PIPE", &lines), 5);
+  uint8_t record[4];
+  EXPECT_EQ(disk().ReadRecord("C:\\PIPE", 4, 0, record), 5);
+  EXPECT_FALSE(disk().FileExists("C:\\PIPE"));
   uint32_t size = 7;
+  EXPECT_EQ(disk().FileSize("Z:\\DEV\\ZERO", &size), 5);
   EXPECT_EQ(disk().FileSize("C:\\MISSING.TXT", &size), 2);
   WriteHost("c/tav/five", "12345");
   EXPECT_EQ(disk().FileSize("C:\\TAV\\FIVE", &size), 0);
