@@ -34,8 +34,9 @@ int RunTimeErrorOf(F&& f) {
   return 0;
 }
 
+// Its helpers are public so that the case tables' lambdas can reach them.
 class StoreTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     char pattern[] = "/tmp/bv-store-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -108,8 +109,6 @@ class StoreTest : public ::testing::Test {
     return stamp;
   }
 
-  // Record makers, also for the tests' own free functions.
- public:
   // A setup record as an installed, used system has it, with the home directory C:\TAV.
   static SetupRecord UsedSetup() {
     SetupRecord r;
@@ -143,7 +142,6 @@ class StoreTest : public ::testing::Test {
     list[n - 1].SetPassword(password);
   }
 
- protected:
   // Writes TAV.CFG and TAV.DAT (the first `records` slots of the list) in the host directory
   // `relative`.
   void WriteStoreFiles(const SetupRecord& setup, const std::vector<ConfigEntry>& list,
