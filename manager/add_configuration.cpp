@@ -1,16 +1,393 @@
-// Placeholder until the add dialog is written.
 #include "manager/add_configuration.h"
 
+#include <cstdint>
 #include <vector>
+
+#include "host/program_end.h"
+#include "manager/dos_name.h"
+#include "manager/list_view.h"
+#include "manager/main_screen.h"
+#include "screen/command_input.h"
+#include "screen/field_editor.h"
+#include "screen/key_buttons.h"
+#include "screen/key_labels.h"
+#include "store/store.h"
 
 namespace bv {
 
-void AddConfiguration(Tav& tav) { tav.loop.ListWasFull = false; }
-void SaveEntry(Tav&) {}
-void FillNewPair(Tav&) {}
+namespace {
+
+constexpr int kValuePair = 2, kPanelPair = 3, kFieldPair = 7, kBodyPair = 8, kTitlePair = 9;
+
+// Key label records of these dialogs.
+constexpr int kAddContinueButton = 11, kAddExitButton = 12;
+constexpr int kYesButton = 33, kNoButton = 34;
+constexpr int kFieldButton = 35, kPreviousButton = 36, kImportExitButton = 37;
+
+constexpr int kMessageMilliseconds = 2000;
+constexpr int kCopyMilliseconds = 500;
+constexpr int kCacheMilliseconds = 1500;
+
+// The root names under BootDrive, and the names the import offers and the progress window
+// shows: those of drive C:, whatever the boot drive is.
+constexpr char kRootAutoexec[] = "AUTOEXEC.BAT";
+constexpr char kRootConfig[] = "CONFIG.SYS";
+constexpr char kDefaultImportAutoexec[] = "C:\\AUTOEXEC.BAT";
+constexpr char kDefaultImportConfig[] = "C:\\CONFIG.SYS";
+
+// A dialog's rectangle (shadow included) and the cells it covers while it is open.
+struct DialogFrame {
+  int row, column, height, width;
+  RegionBuffer covered;
+  int Right() const { return column + width - 1; }
+};
+
+// The dialog pattern: save the rectangle, drop its shadow, body in colour pair 8, title row in
+// colour pair 9 with the title centred over the whole rectangle, and the window mark.
+void OpenDialog(Screen& s, DialogFrame& d, const std::string& title, bool mark) {
+  SaveRegion(s, d.row, d.column, d.height, d.width, d.covered);
+  DropShadow(s, d.row, d.column, d.height, d.width);
+  FillRegion(s, d.row, d.column, d.height - 1, d.width - 1, Pair(s, kBodyPair), ' ');
+  FillRegion(s, d.row, d.column, 1, d.width - 1, Pair(s, kTitlePair), ' ');
+  if (!title.empty()) WriteCentred(s, d.row, d.column, d.Right(), Pair(s, kTitlePair), title);
+  if (mark) MarkWindow(s, d.row, d.column + 1);
+}
+
+void CloseDialog(Screen& s, const DialogFrame& d) {
+  RestoreRegion(s, d.row, d.column, d.height, d.width, d.covered);
+}
+
+std::string RootName(FilePart part) {
+  return part == FilePart::Autoexec ? kRootAutoexec : kRootConfig;
+}
+
+// Step 6 (and 8) of the save for one part: when the entry of `slot` is the active
+// configuration for that part, its stored file goes over the root file and the setup record
+// names it as the active one.
+void RefreshRootPart(Tav& tav, int slot, FilePart part) {
+  Store& store = tav.store;
+  ReadSlot(store, slot);
+  ReadSetupRecord(store);
+  const bool autoexec = part == FilePart::Autoexec;
+  const std::string ext = autoexec ? store.entry.AutoexecExt() : store.entry.ConfigExt();
+  const std::string active =
+      autoexec ? store.setup.ActiveAutoexecExt() : store.setup.ActiveConfigExt();
+  if (ext != active) return;
+
+  const std::string description = store.entry.Description();
+  CopyToRoot(store, StoredFileName(store.entry, part), store.setup.BootDrive() + RootName(part));
+  tav.loop.ShownActiveDescription = description;
+  ReadSetupRecord(store);
+  store.setup.SetActiveDescription(description);
+  if (autoexec) {
+    store.setup.SetActiveAutoexecExt(ext);
+  } else {
+    store.setup.SetActiveConfigExt(ext);
+  }
+  WriteSetupRecord(store);
+  if (store.setup.UsingCache() == "Y") tav.host.Pause(kCacheMilliseconds);
+  DrawActiveLines(tav);
+  RefreshStamps(store);
+}
+
+// The not-found window of the import: the dialog pattern on (10, 20, 5, 41) without a mark,
+// the path and " Not Found." in the middle, two seconds with a beep.
+void ShowNotFound(Screen& s, const std::string& title, const std::string& path) {
+  DialogFrame d{10, 20, 5, 41, {}};
+  OpenDialog(s, d, title, false);
+  WriteCentred(s, 12, d.column, d.Right(), Pair(s, kBodyPair), path + " Not Found.");
+  s.host.Bell();
+  s.host.Pause(kMessageMilliseconds);
+  CloseDialog(s, d);
+}
+
+// The progress window's two lines, each on a row refilled with blanks first.
+void ProgressTitle(Screen& s, const std::string& text) {
+  FillRegion(s, 13, 10, 1, 60, Pair(s, kTitlePair), ' ');
+  WriteCentred(s, 13, 10, 70, Pair(s, kTitlePair), text);
+}
+
+void ProgressLine(Screen& s, const std::string& text) {
+  FillRegion(s, 15, 10, 1, 60, Pair(s, kBodyPair), ' ');
+  WriteCentred(s, 15, 10, 70, Pair(s, kBodyPair), text);
+}
+
+// Runs the Add dialog's three fields and writes their values back into their areas.
+void RunAddFields(Tav& tav) {
+  Screen& s = tav.screen;
+  EditState& e = tav.edit;
+  DeclareField(s, 17, 13, 45, 2, e.EditDescription, 'L');
+  DeclareField(s, 25, 15, 8, 2, e.EditFileName, 'U');
+  DeclareField(s, 46, 15, 20, 2, e.EditPassword, 'L', true);
+  EditFields(s);  // whichever key ended the form, the values are taken as they are
+  DropFields(s);
+  WriteAt(s, 13, 17, Pair(s, kFieldPair), e.EditDescription);
+  WriteAt(s, 15, 25, Pair(s, kFieldPair), e.EditFileName);
+  WriteAt(s, 15, 46, Pair(s, kFieldPair), std::string(e.EditPassword.size(), '*'));
+}
+
+}  // namespace
+
 bool FileExists(Tav& tav, const std::string& path) {
-  std::vector<uint8_t> bytes;
-  return tav.host.Disk().ReadFile(path, &bytes) == 0;
+  DosDisk& disk = tav.host.Disk();
+  if (!disk.FileExists(path)) return false;
+  // Reading the first byte opens the file for reading; an empty file opens too and only
+  // reports the read past its end.
+  uint8_t first = 0;
+  const int result = disk.ReadRecord(path, 1, 0, &first);
+  return result == kDosOk || result == kDiskReadError;
+}
+
+void ShowInvalidFileName(Tav& tav) {
+  Screen& s = tav.screen;
+  DialogFrame d{11, 15, 6, 51, {}};
+  OpenDialog(s, d, "Invalid File Name", false);
+  WriteCentred(s, 13, d.column, d.Right(), kKeepAttr,
+               "A File Name Has 1 To 8 Characters, No Blanks");
+  WriteCentred(s, 14, d.column, d.Right(), kKeepAttr,
+               "And None Of  \\ / : * ? \" < > | . + , ; = [ ]");
+  s.host.Bell();
+  s.host.Pause(kMessageMilliseconds);
+  CloseDialog(s, d);
+}
+
+void RefreshRootIfActive(Tav& tav, int slot) {
+  RefreshRootPart(tav, slot, FilePart::Autoexec);
+  RefreshRootPart(tav, slot, FilePart::Config);
+  ReadSlot(tav.store, slot);
+}
+
+void AddConfiguration(Tav& tav) {
+  Screen& s = tav.screen;
+  Store& store = tav.store;
+  LoopFlags& loop = tav.loop;
+  EditState& e = tav.edit;
+
+  DimCommandBar(s);
+  loop.ListWasFull = false;
+  loop.AddingNew = true;
+  e.EditDescription.clear();
+  e.EditPassword.clear();
+
+  const int slot = FindFreeSlot(store);
+  if (slot == 0) {
+    loop.ListWasFull = true;
+    loop.AddingNew = false;
+    DialogFrame full{11, 20, 5, 41, {}};
+    OpenDialog(s, full, "Add New Configuration", false);
+    WriteCentred(s, 13, full.column, full.Right(), kKeepAttr, "Configuration List Is Full.");
+    s.host.Bell();
+    s.host.Pause(kMessageMilliseconds);
+    CloseDialog(s, full);
+    ShowCommandBar(s);
+    return;
+  }
+  e.workingSlot = slot;
+
+  ShowCursor(s);
+  DialogFrame d{10, 10, 10, 61, {}};
+  OpenDialog(s, d, "Add New Configuration", true);
+  ShowKeyButton(s, TavKeyLabel(kAddContinueButton));
+  ShowKeyButton(s, TavKeyLabel(kAddExitButton));
+  WriteCentred(s, 12, d.column, d.Right(), Pair(s, kBodyPair), "Configuration Description");
+  WriteAt(s, 15, 14, Pair(s, kBodyPair), "File Name:");
+  WriteAt(s, 15, 36, Pair(s, kBodyPair), "Password:");
+  FillRegion(s, 13, 17, 1, 45, Pair(s, kFieldPair), ' ');
+  FillRegion(s, 15, 25, 1, 8, Pair(s, kFieldPair), ' ');
+  FillRegion(s, 15, 46, 1, 20, Pair(s, kFieldPair), ' ');
+  e.EditFileName = "CONFIG" + std::to_string(slot);
+  WriteAt(s, 15, 25, Pair(s, kFieldPair), e.EditFileName);
+
+  // The file name becomes part of two file names in the home directory, so a name that is not
+  // a DOS base name is refused before anything is written, and the fields run again.
+  for (;;) {
+    RunAddFields(tav);
+    if (e.EditDescription.empty()) {
+      loop.AddingNew = false;
+      CloseDialog(s, d);
+      HideCursor(s);
+      ShowCommandBar(s);
+      return;
+    }
+    if (IsDosBaseName(e.EditFileName)) break;
+    ShowInvalidFileName(tav);
+  }
+
+  e.OldFileName = e.EditFileName;
+  SaveEntry(tav);
+  CloseDialog(s, d);
+  HideCursor(s);
+
+  if (!loop.AddFromReconciliation) {
+    UnhighlightBar(tav);
+    LoadList(tav);
+    tav.list.BarRow = 9;
+    tav.list.SelectedIndex = 1;
+    DrawListFromTop(tav);
+    HighlightBar(tav);
+    RefreshStamps(store);
+  }
+  loop.AddingNew = false;
+  ShowCommandBar(s);
+}
+
+void SaveEntry(Tav& tav) {
+  Screen& s = tav.screen;
+  Store& store = tav.store;
+  EditState& e = tav.edit;
+  const int slot = e.workingSlot;
+  // A new entry's files hold only their headers until its pair is filled; should it land in
+  // the slot of the active configuration, the root is refreshed only after the fill.
+  const bool newEntry = tav.loop.AddingNew;
+
+  DialogFrame prompt{12, 15, 5, 51, {}};
+  OpenDialog(s, prompt, "Save Configuration Changes", true);
+  WriteAt(s, 14, 22, Pair(s, kBodyPair), "Save Configuration Changes [Y/N]:");
+  if (!AskYesNoField(s, 14, 56, "Y ", true)) {
+    ReadSlot(store, slot);  // the dialog's values are dropped
+    CloseDialog(s, prompt);
+    return;
+  }
+
+  ReadSlot(store, slot);
+  store.entry.SetDescription(e.EditDescription);
+  store.entry.SetFileName(e.EditFileName);
+  store.entry.SetPassword(e.EditPassword);
+  WriteSlot(store, slot);
+  tav.loop.LastSavedSlot = slot;
+
+  if (e.EditFileName != e.OldFileName) {
+    DosDisk& disk = tav.host.Disk();
+    for (const std::string& ext : {store.entry.AutoexecExt(), store.entry.ConfigExt()}) {
+      Check(disk.Rename(e.OldFileName + "." + ext, e.EditFileName + "." + ext));
+    }
+  }
+
+  e.AutoexecExisted = ReheadStoredFile(store, StoredFileName(store.entry, FilePart::Autoexec),
+                                       store.entry.Description(), FilePart::Autoexec);
+  if (!newEntry) RefreshRootPart(tav, slot, FilePart::Autoexec);
+
+  ReadSlot(store, slot);
+  e.ConfigExisted = ReheadStoredFile(store, StoredFileName(store.entry, FilePart::Config),
+                                     store.entry.Description(), FilePart::Config);
+  if (!newEntry) RefreshRootPart(tav, slot, FilePart::Config);
+  ReadSlot(store, slot);
+
+  if (tav.loop.AddingNew && !tav.loop.AddFromReconciliation) {
+    FillNewPair(tav);
+    RefreshRootIfActive(tav, slot);
+  }
+  CloseDialog(s, prompt);
+}
+
+void FillNewPair(Tav& tav) {
+  Screen& s = tav.screen;
+  Store& store = tav.store;
+  const EditState& e = tav.edit;
+  const ConfigEntry entry = store.entry;  // the working slot, as saved
+  const std::string description = entry.Description();
+
+  DialogFrame adding{9, 10, 11, 61, {}};
+  OpenDialog(s, adding, "Adding New Configuration", false);
+  WriteCentred(s, 11, adding.column, adding.Right(), Pair(s, kPanelPair),
+               "Configuration Description");
+  WriteCentred(s, 12, adding.column, adding.Right(), Pair(s, kValuePair), " " + description + " ");
+  ShowKeyButton(s, TavKeyLabel(kYesButton));
+  ShowKeyButton(s, TavKeyLabel(kNoButton));
+  // The question comes last, so that the write position stands right after it.
+  WriteCentred(s, 14, adding.column, adding.Right(), Pair(s, kBodyPair),
+               "Would You Like To Import An Existing Configuration");
+  WriteCentred(s, 15, adding.column, adding.Right(), Pair(s, kBodyPair),
+               "For This Configuration [Y/N]: ");
+  CursorToWritePosition(s);
+  HideCursor(s);
+  YesNoKeys question;
+  question.bellOnOtherKeys = true;
+  question.echoAnswer = true;
+  question.echoAttr = Pair(s, kBodyPair);
+  bool import = AskYesNoKey(s, question);
+  ShowCursor(s);
+
+  std::string paths[2] = {kDefaultImportAutoexec, kDefaultImportConfig};
+  DialogFrame importWindow{11, 10, 10, 61, {}};
+  const bool importOpened = import;
+  if (import) {
+    OpenDialog(s, importWindow, "Import Configuration Information", false);
+    WriteCentred(s, 13, importWindow.column, importWindow.Right(), Pair(s, kBodyPair),
+                 "Enter The Full Drive, File Name, and Path For Each");
+    WriteAt(s, 15, 14, Pair(s, kBodyPair), "Import AUTOEXEC.BAT:");
+    WriteAt(s, 16, 14, Pair(s, kBodyPair), "  Import CONFIG.SYS:");
+    FillRegion(s, 15, 35, 1, 30, Pair(s, kValuePair), ' ');
+    FillRegion(s, 16, 35, 1, 30, Pair(s, kValuePair), ' ');
+    WriteAt(s, 15, 35, Pair(s, kValuePair), paths[0]);
+    WriteAt(s, 16, 35, Pair(s, kValuePair), paths[1]);
+    ShowKeyButton(s, TavKeyLabel(kFieldButton));
+    ShowKeyButton(s, TavKeyLabel(kPreviousButton));
+    ShowKeyButton(s, TavKeyLabel(kImportExitButton));
+    static const char* const kNotFoundTitles[2] = {"Import AUTOEXEC.BAT Not Found",
+                                                   "Import CONFIG.SYS Not Found"};
+    bool found[2] = {false, false};
+    for (;;) {
+      DeclareField(s, 35, 15, 30, 2, paths[0], 'U');
+      DeclareField(s, 35, 16, 30, 2, paths[1], 'U');
+      const int exitKey = EditFields(s);
+      DropFields(s);
+      for (int i = 0; i < 2; ++i) {
+        if (paths[i].empty()) continue;  // an empty path keeps its mark
+        found[i] = FileExists(tav, paths[i]);
+        if (!found[i]) ShowNotFound(s, kNotFoundTitles[i], paths[i]);
+      }
+      if (exitKey == field_key::kEsc) {
+        import = false;  // Esc takes the root files instead
+        break;
+      }
+      if (found[0] && found[1]) break;
+    }
+  }
+
+  ReadSetupRecord(store);
+  DialogFrame progress{13, 10, 5, 61, {}};
+  OpenDialog(s, progress, "", false);
+  const FilePart parts[2] = {FilePart::Autoexec, FilePart::Config};
+  const bool existed[2] = {e.AutoexecExisted, e.ConfigExisted};
+  for (int i = 0; i < 2; ++i) {
+    const FilePart part = parts[i];
+    const std::string stored = StoredFileName(entry, part);
+    bool copy = true;
+    if (existed[i]) {
+      // Files kept from a deleted entry of this slot and name: overwrite them only when asked.
+      s.host.Bell();
+      ShowCursor(s);
+      ProgressTitle(s, "Configuration File Already Exists");
+      ProgressLine(s, "Overwrite " + stored + " [Y/N]: ");
+      CursorToWritePosition(s);
+      copy = AskYesNoKey(s);
+      if (copy) Check(tav.host.Disk().WriteTextLines(stored, {HeaderLine(description, part)}));
+    }
+    if (copy) {
+      std::string source;
+      if (import) {
+        source = paths[i];
+        ProgressTitle(s, "Copying Import Configuration");
+        ProgressLine(s, "Copying " + source + " To " + stored);
+      } else {
+        source = store.setup.BootDrive() + RootName(part);
+        ProgressTitle(s, "Copying Root Drive Configuration");
+        ProgressLine(
+            s, std::string("Copying ") +
+                   (part == FilePart::Autoexec ? kDefaultImportAutoexec : kDefaultImportConfig) +
+                   " To " + stored);
+      }
+      AppendWithoutRemarks(store, source, stored);
+      tav.host.Pause(kCopyMilliseconds);
+    }
+    if (existed[i]) HideCursor(s);
+  }
+
+  CloseDialog(s, progress);
+  if (importOpened) CloseDialog(s, importWindow);
+  CloseDialog(s, adding);
+  tav.loop.AddingNew = false;
 }
 
 }  // namespace bv

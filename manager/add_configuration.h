@@ -8,11 +8,36 @@
 
 namespace bv {
 
+// F1 on the main screen, and choice 3 of the reconciliation menu (with
+// tav.loop.AddFromReconciliation set: the list is not redrawn and the new pair is not filled).
+// Sets tav.loop.ListWasFull; a confirmed save sets tav.loop.LastSavedSlot.
 void AddConfiguration(Tav& tav);
+
+// Asks "Save Configuration Changes [Y/N]:" and, when confirmed, writes EditDescription,
+// EditFileName and EditPassword into the working slot, moves the stored pair from OldFileName
+// to EditFileName when they differ, re-heads both stored files (AutoexecExisted,
+// ConfigExisted), and copies them to the root when the entry is the active configuration.
+// A new entry (AddingNew) is filled by FillNewPair first, unless AddFromReconciliation is set,
+// and only then copied to the root, so the root never holds a header-only file. Afterwards
+// the current entry is the working slot's record as it stands on disk.
 void SaveEntry(Tav& tav);
+
+// Fills the new pair of the working slot from the root files or from two files the user names.
 void FillNewPair(Tav& tav);
+
 // True when a file of that path can be opened for reading; the read-only attribute does not
 // matter.
 bool FileExists(Tav& tav, const std::string& path);
+
+// When the entry of `slot` is the active configuration (its extensions equal ActiveAutoexecExt
+// / ActiveConfigExt), copies its stored files over the root files, records its description as
+// the active one and redraws the "Active:" lines; each part on its own, AUTOEXEC first.
+// SaveEntry runs it for a saved entry; the reconciliation menu runs it once it has filled an
+// entry it added. The current entry afterwards holds `slot`.
+void RefreshRootIfActive(Tav& tav, int slot);
+
+// The refusal of a file name that is not a DOS base name (see manager/dos_name.h): a beep and
+// the "Invalid File Name" window for two seconds, restored afterwards.
+void ShowInvalidFileName(Tav& tav);
 
 }  // namespace bv

@@ -1,0 +1,14 @@
+// The check of a file name the user types for a configuration pair. The name becomes the base
+// of two file names in the home directory (NAME.A03, NAME.C03), so it must be a plain DOS base
+// name: anything else would name another directory or no file at all.
+#pragma once
+
+#include <string>
+
+namespace bv {
+
+// True when name is a DOS base name: 1 to 8 characters, no blank, no control character and
+// none of \ / : * ? " < > | . + , ; = [ ].
+bool IsDosBaseName(const std::string& name);
+
+}  // namespace bv

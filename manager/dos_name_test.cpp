@@ -1,0 +1,54 @@
+#include "manager/dos_name.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace bv {
+namespace {
+
+TEST(DosNameTest, AcceptsOnlyPlainBaseNames) {
+  struct Case {
+    std::string name;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {"CONFIG3", true},
+      {"A", true},
+      {"12345678", true},
+      {"NET-2_$!", true},
+      {"~GAMES#", true},
+      {std::string("\x8E") + "BC", true},  // CP437 letters DOS allows in names
+      {"", false},
+      {"123456789", false},  // more than 8
+      {"A.B", false},
+      {"..", false},
+      {"..\\EVIL", false},
+      {"C:X", false},
+      {"A/B", false},
+      {"A\\B", false},
+      {"A B", false},
+      {" AB", false},
+      {"*", false},
+      {"AB?", false},
+      {"A\"B", false},
+      {"A<B", false},
+      {"A>B", false},
+      {"A|B", false},
+      {"A+B", false},
+      {"A,B", false},
+      {"A;B", false},
+      {"A=B", false},
+      {"A[B", false},
+      {"A]B", false},
+      {std::string("A\tB"), false},
+      {std::string("A\x01"), false},
+      {std::string("A\x7F"), false},
+      {std::string("A\0B", 3), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsDosBaseName(c.name), c.valid) << "'" << c.name << "'";
+}
+
+}  // namespace
+}  // namespace bv
