@@ -1,0 +1,105 @@
+#include "activate/activate_selected.h"
+
+#include "screen/password_entry.h"
+#include "store/store.h"
+
+namespace bv {
+
+namespace {
+
+constexpr int kBodyPair = 8, kTitlePair = 9;
+
+// The configuration is the active one and the root files hold it already: nothing to copy.
+void ShowAlreadyActive(Tav& tav) {
+  Screen& s = tav.screen;
+  RegionBuffer covered;
+  SaveRegion(s, 10, 10, 6, 61, covered);
+  DropShadow(s, 10, 10, 6, 61);
+  FillRegion(s, 10, 10, 5, 60, Pair(s, kBodyPair), ' ');
+  FillRegion(s, 10, 10, 1, 60, Pair(s, kTitlePair), ' ');
+  WriteCentred(s, 10, 10, 70, Pair(s, kTitlePair), "Copying Selected Files to Root Error");
+  WriteCentred(s, 12, 10, 70, Pair(s, kBodyPair), "Selected Configuration Files Already Exist");
+  WriteCentred(s, 13, 10, 70, Pair(s, kBodyPair), "In The Root Directory.");
+  tav.host.Bell();
+  tav.host.Pause(2000);
+  RestoreRegion(s, 10, 10, 6, 61, covered);
+}
+
+// Row 4 names the configuration just copied; row 3 keeps naming the one that was active when
+// the program started. The label is white on light grey on both kinds of screen.
+void DrawCopiedLine(Tav& tav) {
+  Screen& s = tav.screen;
+  const std::string active = tav.store.setup.ActiveDescription();
+  FillRegion(s, 4, 1, 1, kScreenColumns, 0x70, ' ');
+  const int column = 40 - (static_cast<int>(active.size()) + 13) / 2;
+  WriteAtColours(s, column, 4, "Copied: ", 15, 7);
+  if (s.MonochromeScreen) {
+    WriteAtColours(s, column + 8, 4, " " + active + " ", 7, 0);
+  } else {
+    WriteAtColours(s, column + 8, 4, " " + active + " ", 11, 1);
+  }
+}
+
+}  // namespace
+
+void ActivateSelected(Tav& tav) {
+  Store& store = tav.store;
+  Screen& s = tav.screen;
+  const std::string d = tav.list.ListTexts[tav.list.SelectedIndex];
+
+  if (tav.loop.RootMatches && d == store.setup.ActiveDescription()) {
+    CompareWithRoot(store);
+    if (store.AutoexecDiffers || store.ConfigDiffers) return;
+    ShowAlreadyActive(tav);
+    return;
+  }
+
+  const int slot = FindSlotByDescription(store, d);
+  ReadSetupRecord(store);
+  if (slot == 0) {
+    tav.host.Bell();
+    tav.host.Bell();
+    return;
+  }
+  // Later reads of other slots replace the current entry, so its fields are kept here.
+  const ConfigEntry entry = store.entry;
+  const std::string a = StoredFileName(entry, FilePart::Autoexec);
+  const std::string c = StoredFileName(entry, FilePart::Config);
+
+  if (CheckNotEmpty(store, InHomeDirectory(store, a))) return;
+  if (CheckNotEmpty(store, InHomeDirectory(store, c))) return;
+
+  if (!entry.Password().empty() && !AskPassword(s, entry.Password())) {
+    tav.loop.ActivationRefused = true;
+    return;
+  }
+
+  RegionBuffer covered;
+  SaveRegion(s, 10, 20, 6, 41, covered);
+  DropShadow(s, 10, 20, 6, 41);
+  FillRegion(s, 10, 20, 5, 40, Pair(s, kBodyPair), ' ');
+  FillRegion(s, 10, 20, 1, 40, Pair(s, kTitlePair), ' ');
+  WriteCentred(s, 10, 20, 60, Pair(s, kTitlePair), "Copying Selected Files to Root");
+
+  const std::string bootDrive = store.setup.BootDrive();
+  WriteCentred(s, 12, 20, 60, Pair(s, kBodyPair),
+               "Copying " + a + " to " + bootDrive + "AUTOEXEC.BAT");
+  CopyToRoot(store, InHomeDirectory(store, a), bootDrive + "AUTOEXEC.BAT");
+  WriteCentred(s, 13, 20, 60, kKeepAttr, "Copying " + c + " to " + bootDrive + "CONFIG.SYS");
+  CopyToRoot(store, InHomeDirectory(store, c), bootDrive + "CONFIG.SYS");
+  // A disk cache gets time to write the copies out before anything else happens.
+  if (store.setup.UsingCache() == "Y") tav.host.Pause(2000);
+
+  ReadSetupRecord(store);
+  store.setup.SetActiveDescription(d);
+  store.setup.SetActiveAutoexecExt(entry.AutoexecExt());
+  store.setup.SetActiveConfigExt(entry.ConfigExt());
+  WriteSetupRecord(store);
+  ReadSetupRecord(store);
+
+  RestoreRegion(s, 10, 20, 6, 41, covered);
+  DrawCopiedLine(tav);
+  tav.loop.ActivationRefused = false;
+}
+
+}  // namespace bv

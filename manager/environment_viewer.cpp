@@ -1,0 +1,10 @@
+// The environment viewer and the program information come with their own part of TAV; until
+// then F5 and F6 show nothing.
+#include "manager/environment_viewer.h"
+
+namespace bv {
+
+void ShowEnvironmentViewer(Tav&) {}
+void ShowProgramInformation(Tav&) {}
+
+}  // namespace bv

@@ -1,0 +1,229 @@
+// A DOS machine for in-process tests of TAV: a temporary directory as drive C: with TAV
+// installed in C:\TAV (TAV.CFG and TAV.DAT built with the store's own record code), stored
+// configuration pairs, root files, scripted keys on the virtual host, and a whole run of TAV
+// whose end (exit code, restart, run-time error, or a key the script did not hold) is kept.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/program_end.h"
+#include "host/virtual_host.h"
+#include "startup/startup.h"
+#include "startup/tav.h"
+#include "store/distribution_data.h"
+#include "store/store.h"
+
+namespace bv {
+
+// A stamp that stands for "the day the configuration was stored".
+inline DosStamp StoredDay(int minute = 5) { return StampFromLocal(1992, 1, 3, 9, minute, 4); }
+
+class TavMachine : public ::testing::Test {
+ public:
+  enum class End { None, Program, Restart, RuntimeError, KeysRanOut };
+
+  void SetUp() override {
+    char pattern[] = "/tmp/bv-tav-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::filesystem::create_directory(dir_ + "/TAV");
+    Reset();
+  }
+
+  // A fresh virtual host (no keys, bells or pauses recorded) and the store as a fresh
+  // installation holds it, with no active configuration; files already written stay.
+  void Reset() {
+    tav_.reset();
+    host_ = std::make_unique<VirtualHost>("C=" + dir_, dir_ + "/TAV");
+    host_->SetEnvironment({"PATH=C:\\DOS"});
+    setup_.bytes = DistributedSetupRecord();
+    setup_.SetActiveDescription("");
+    setup_.SetActiveAutoexecExt("");
+    setup_.SetActiveConfigExt("");
+    setup_.SetRunCount(5);  // neither the first-run set-up nor the setup screen
+    const std::vector<uint8_t> list = DistributedConfigList();
+    for (int n = 0; n < kSlotCount; ++n) {
+      std::copy(list.begin() + n * kConfigEntrySize, list.begin() + (n + 1) * kConfigEntrySize,
+                slots_[n].bytes.begin());
+    }
+    end_ = End::None;
+    exitCode_ = -1;
+  }
+
+  void TearDown() override {
+    tav_.reset();
+    host_.reset();
+    std::error_code ignored;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir_, ignored)) {
+      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  VirtualHost& host() { return *host_; }
+  DosDisk& disk() { return host_->Disk(); }
+  Tav& tav() { return *tav_; }
+  SetupRecord& setup() { return setup_; }
+  ConfigEntry& slot(int n) { return slots_[n - 1]; }
+  const std::string& hostDir() const { return dir_; }
+
+  // Slot n holds a configuration whose stored files carry the header and the given lines,
+  // stamped `stamp` (the CONFIG part two seconds later, so the two parts differ).
+  void AddEntry(int n, const std::string& description, const std::string& fileName,
+                const std::string& password = "", DosStamp stamp = StoredDay()) {
+    ConfigEntry& e = slot(n);
+    e.SetDescription(description);
+    e.SetFileName(fileName);
+    e.SetPassword(password);
+    WriteStored(StoredFileName(e, FilePart::Autoexec),
+                {HeaderLine(description, FilePart::Autoexec), "PATH C:\\DOS;C:\\" + fileName},
+                stamp);
+    DosStamp configStamp = stamp;
+    configStamp.second += 2;
+    configStamp.hasHostTime = false;
+    WriteStored(StoredFileName(e, FilePart::Config),
+                {HeaderLine(description, FilePart::Config), "FILES=" + std::to_string(20 + n)},
+                configStamp);
+  }
+
+  // Slot n is the active configuration and the root files hold copies of its pair.
+  void MakeActive(int n) {
+    ConfigEntry& e = slot(n);
+    setup_.SetActiveDescription(e.Description());
+    setup_.SetActiveAutoexecExt(e.AutoexecExt());
+    setup_.SetActiveConfigExt(e.ConfigExt());
+    CopyWithStamp("C:\\TAV\\" + StoredFileName(e, FilePart::Autoexec), "C:\\AUTOEXEC.BAT");
+    CopyWithStamp("C:\\TAV\\" + StoredFileName(e, FilePart::Config), "C:\\CONFIG.SYS");
+  }
+
+  // A root file changed behind TAV's back: other lines, saved later.
+  void EditRootByHand(const std::string& rootName) {
+    WriteStored("C:\\" + rootName, {"REM changed by hand", "ECHO ON"},
+                StampFromLocal(1993, 6, 1, 12, 0, 0));
+  }
+
+  void WriteStored(const std::string& path, const std::vector<std::string>& lines, DosStamp stamp) {
+    disk().SetArchiveAlone(path);  // a root file a run left read-only; ignored when missing
+    ASSERT_EQ(disk().WriteTextLines(path, lines), 0) << path;
+    stamp.hasHostTime = false;
+    ASSERT_EQ(disk().SetStamp(path, stamp), 0) << path;
+  }
+
+  void CopyWithStamp(const std::string& from, const std::string& to) {
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(disk().ReadFile(from, &bytes), 0) << from;
+    DosStamp stamp;
+    ASSERT_EQ(disk().GetStamp(from, &stamp), 0);
+    disk().SetArchiveAlone(to);
+    ASSERT_EQ(disk().ReplaceFile(to, bytes, &stamp), 0) << to;
+  }
+
+  // TAV.CFG and TAV.DAT as the test has set them up.
+  void WriteStore() {
+    ASSERT_EQ(disk().ReplaceFile("C:\\TAV\\TAV.CFG",
+                                 std::vector<uint8_t>(setup_.bytes.begin(), setup_.bytes.end())),
+              0);
+    std::vector<uint8_t> list;
+    for (const ConfigEntry& e : slots_) list.insert(list.end(), e.bytes.begin(), e.bytes.end());
+    ASSERT_EQ(disk().ReplaceFile("C:\\TAV\\TAV.DAT", list, nullptr, true), 0);
+  }
+
+  // Writes the store and runs TAV from its start to its end on the scripted keys.
+  void Run() {
+    WriteStore();
+    tav_ = std::make_unique<Tav>(*host_);
+    end_ = End::None;
+    try {
+      RunTav(*tav_);
+    } catch (const ProgramEnd& e) {
+      end_ = End::Program;
+      exitCode_ = e.code;
+    } catch (const RestartRequest& r) {
+      end_ = End::Restart;
+      cold_ = r.cold;
+    } catch (const RuntimeFailure& f) {
+      end_ = End::RuntimeError;
+      exitCode_ = f.number;
+    } catch (const KeyScriptExhausted&) {
+      end_ = End::KeysRanOut;
+    }
+  }
+
+  // Writes the store and brings TAV up to the point where the main screen would be built:
+  // screen started, store open, setup loaded. Tests then call the procedures themselves.
+  void Open() {
+    WriteStore();
+    tav_ = std::make_unique<Tav>(*host_);
+    StartScreenLibrary(tav_->screen);
+    StartScreen(tav_->screen);
+    OpenStore(tav_->store);
+    LoadSetup(tav_->store, {});
+  }
+
+  End end() const { return end_; }
+  int exitCode() const { return exitCode_; }
+  bool cold() const { return cold_; }
+
+  // The setup record and slots as the files hold them now.
+  SetupRecord SetupOnDisk() {
+    SetupRecord r;
+    EXPECT_EQ(disk().ReadRecord("C:\\TAV\\TAV.CFG", kSetupRecordSize, 0, r.bytes.data()), 0);
+    return r;
+  }
+  ConfigEntry SlotOnDisk(int n) {
+    ConfigEntry e;
+    EXPECT_EQ(disk().ReadRecord("C:\\TAV\\TAV.DAT", kConfigEntrySize, n - 1, e.bytes.data()), 0);
+    return e;
+  }
+
+  std::vector<uint8_t> Bytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(disk().ReadFile(path, &bytes), 0) << path;
+    return bytes;
+  }
+  DosStamp Stamp(const std::string& path) {
+    DosStamp stamp;
+    EXPECT_EQ(disk().GetStamp(path, &stamp), 0) << path;
+    return stamp;
+  }
+
+  // The screen as the run left it.
+  const TextGrid& grid() { return tav_->screen.grid; }
+  std::string Text(int row, int column, int length) {
+    return RowText(tav_->screen, row, column, length);
+  }
+  // A row's text with its trailing blanks cut.
+  std::string Row(int row) {
+    std::string text = RowText(tav_->screen, row);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+  uint8_t AttrAt(int row, int column) { return grid().At(row, column).attr; }
+  int PairAttr(int k) { return Pair(tav_->screen, k); }
+
+  static std::string GridText(const TextGrid& g, int row, int column, int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += static_cast<char>(g.At(row, column + i).ch);
+    return text;
+  }
+
+ private:
+  std::string dir_;
+  std::unique_ptr<VirtualHost> host_;
+  std::unique_ptr<Tav> tav_;
+  SetupRecord setup_;
+  std::array<ConfigEntry, kSlotCount> slots_{};
+  End end_ = End::None;
+  int exitCode_ = -1;
+  bool cold_ = false;
+};
+
+}  // namespace bv
