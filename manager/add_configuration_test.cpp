@@ -665,6 +665,24 @@ TEST_F(AddConfigurationTest, TheImportQuestionBeepsAtOtherKeys) {
   EXPECT_EQ(SlotOnDisk(2).Description(), "Work");  // the save came first
 }
 
+TEST_F(AddConfigurationTest, FileExistsAnswersForFilesThatCanBeRead) {
+  WriteStored("C:\\PLAIN.TXT", {"x"}, StoredDay());
+  WriteStored("C:\\LOCKED.TXT", {"x"}, StoredDay());
+  ASSERT_EQ(disk().SetReadOnlyAlone("C:\\LOCKED.TXT"), 0);
+  ASSERT_EQ(disk().ReplaceFile("C:\\EMPTY.TXT", {}), 0);
+  Open();
+  struct Case {
+    std::string path;
+    bool exists;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\PLAIN.TXT", true},       {"c:\\plain.txt", true}, {"C:\\LOCKED.TXT", true},
+      {"C:\\EMPTY.TXT", true},       {"C:\\TAV", false},      {"C:\\NONE.TXT", false},
+      {"C:\\NOWHERE\\A.TXT", false}, {"Q:\\A.TXT", false},    {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileExists(tav(), c.path), c.exists) << c.path;
+}
+
 // A machine whose boot drive is D:, with TAV installed in C:\TAV and no root files on C:.
 TEST(AddConfigurationBootDriveTest, TheImportOffersTheRootFilesOfDriveC) {
   char pattern[] = "/tmp/bv-bootd-XXXXXX";
