@@ -12,6 +12,22 @@ constexpr size_t kMaxBaseNameLength = 8;
 // the point that starts the extension, and the separators of the command line.
 constexpr std::string_view kRefused = "\\/:*?\"<>|.+,;=[]";
 
+// The names of DOS devices: a file named after one is the device itself (NUL.A03 is NUL), so a
+// configuration stored under such a name would lose its files.
+constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1",  "COM2",
+                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3",  "CLOCK$"};
+
+bool IsDeviceName(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  for (std::string_view device : kDevices) {
+    if (upper == device) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool IsDosBaseName(const std::string& name) {
@@ -21,7 +37,7 @@ bool IsDosBaseName(const std::string& name) {
     if (ch <= ' ' || ch == 127) return false;  // blanks and control characters
     if (kRefused.find(c) != std::string_view::npos) return false;
   }
-  return true;
+  return !IsDeviceName(name);
 }
 
 }  // namespace bv

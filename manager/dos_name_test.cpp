@@ -46,6 +46,14 @@ TEST(DosNameTest, AcceptsOnlyPlainBaseNames) {
       {std::string("A\x01"), false},
       {std::string("A\x7F"), false},
       {std::string("A\0B", 3), false},
+      {"NUL", false},  // device names: the stored files would be the device
+      {"con", false},
+      {"LPT1", false},
+      {"COM4", false},
+      {"CLOCK$", false},
+      {"NULL", true},
+      {"COM5", true},
+      {"CONFIG", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsDosBaseName(c.name), c.valid) << "'" << c.name << "'";
 }
