@@ -8,7 +8,7 @@
 namespace bv {
 
 // True when name is a DOS base name: 1 to 8 characters, no blank, no control character and
-// none of \ / : * ? " < > | . + , ; = [ ].
+// none of \ / : * ? " < > | . + , ; = [ ], and not the name of a DOS device (NUL, CON, ...).
 bool IsDosBaseName(const std::string& name);
 
 }  // namespace bv
