@@ -29,9 +29,18 @@ class Host {
   // (a key read, a key test, a pause), sending only the cells that changed.
   void AttachGrid(TextGrid* grid) { grid_ = grid; }
   TextGrid* Grid() { return grid_; }
-  virtual bool ColourDisplay() = 0;            // colour 80 x 25 available
+  // Called when the attached grid goes away (the screen state unwinds as the program ends):
+  // the host keeps a copy of it, so that the program's last screen is still shown after the
+  // program has ended and Grid() stays valid.
+  void DetachGrid(const TextGrid* grid) {
+    if (grid != nullptr && grid_ == grid) {
+      finalGrid_ = *grid;
+      grid_ = &finalGrid_;
+    }
+  }
+  virtual bool ColourDisplay() = 0;              // colour 80 x 25 available
   virtual CursorShape StartupCursorShape() = 0;  // the shape "the BIOS reports at start"
-  virtual void ShowScreen() = 0;               // bring the terminal up to date now
+  virtual void ShowScreen() = 0;                 // bring the terminal up to date now
 
   // Keyboard. KeyWaiting never spins: it may wait up to about 50 ms before it answers false.
   virtual bool KeyWaiting() = 0;
@@ -56,6 +65,7 @@ class Host {
   explicit Host(DosDisk* disk) : disk_(disk) {}
   DosDisk* disk_;
   TextGrid* grid_ = nullptr;
+  TextGrid finalGrid_;
 };
 
 }  // namespace bv

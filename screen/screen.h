@@ -60,6 +60,8 @@ extern const std::array<ColourPair, kColourPairs> kMonochromeTable;
 // The state of subsystem 5, one per program.
 struct Screen {
   explicit Screen(Host& h) : host(h) { host.AttachGrid(&grid); }
+  // The host keeps the last screen: it is shown after the program has ended.
+  ~Screen() { host.DetachGrid(&grid); }
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 

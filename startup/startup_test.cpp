@@ -51,6 +51,7 @@ class StartupTest : public ::testing::Test {
 
   // Starts TAV in the host directory `cwd` with the given PATH; answers how it ended.
   void Start(const fs::path& cwd, const std::string& path) {
+    tav_.reset();  // the screen tells its host when it goes: the old host must still be there
     host_ = std::make_unique<VirtualHost>(Drives(), cwd.string());
     if (!path.empty()) host_->SetEnvironment({"COMSPEC=C:\\COMMAND.COM", "PATH=" + path});
     // The main screen, where there is one, is left with F10.

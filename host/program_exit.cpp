@@ -1,0 +1,49 @@
+#include "host/program_exit.h"
+
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace bv {
+
+ExitPlan PlanForEnd(const ProgramEnd& end) {
+  ExitPlan plan;
+  plan.status = end.code & 0xFF;  // DOS exit codes are one byte
+  return plan;
+}
+
+ExitPlan PlanForFailure(const RuntimeFailure& failure) {
+  ExitPlan plan;
+  plan.line = RuntimeErrorLine(failure);
+  plan.status = failure.number & 0xFF;
+  return plan;
+}
+
+ExitPlan PlanForRestart(const RestartRequest& restart, const char* restartProgram) {
+  ExitPlan plan;
+  plan.line = restart.cold ? "Cold restart requested." : "Warm restart requested.";
+  plan.status = restart.cold ? 81 : 80;
+  if (restartProgram != nullptr && restartProgram[0] != '\0') {
+    plan.execProgram = restartProgram;
+    plan.execArgument = restart.cold ? "cold" : "warm";
+  }
+  return plan;
+}
+
+int CarryOut(const ExitPlan& plan) {
+  if (!plan.execProgram.empty()) {
+    std::fflush(stdout);
+    char* argv[] = {const_cast<char*>(plan.execProgram.c_str()),
+                    const_cast<char*>(plan.execArgument.c_str()), nullptr};
+    execv(plan.execProgram.c_str(), argv);  // returns only when it failed
+    std::fprintf(stderr, "Cannot start the restart program %s: %s\n", plan.execProgram.c_str(),
+                 strerror(errno));
+  }
+  if (!plan.line.empty()) std::printf("%s\n", plan.line.c_str());
+  std::fflush(stdout);
+  return plan.status;
+}
+
+}  // namespace bv

@@ -1,0 +1,122 @@
+#include "host/real_host.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "host/environment_block.h"
+#include "host/program_end.h"
+#include "host/program_exit.h"
+#include "host/program_start.h"
+#include "host/terminal_backend.h"
+
+extern char** environ;
+
+namespace bv {
+
+namespace {
+
+// Run-time error numbers for failures that do not come from a DOS operation: the heap ran
+// out, or the program let an unexpected exception escape.
+constexpr int kHeapOverflow = 203;
+constexpr int kUnexpectedFailure = 217;
+
+class RealHost : public Host {
+ public:
+  RealHost(DosDisk* disk, Terminal& terminal, std::vector<std::string> environment,
+           std::string tail)
+      : Host(disk),
+        terminal_(terminal),
+        environment_(std::move(environment)),
+        tail_(std::move(tail)) {}
+
+  bool ColourDisplay() override { return terminal_.colour; }
+  // A colour adapter's underline cursor, lines 6 to 7.
+  CursorShape StartupCursorShape() override { return CursorShape{6, 7}; }
+  void ShowScreen() override { ShowGrid(terminal_, grid_); }
+  bool KeyWaiting() override { return TerminalKeyWaiting(terminal_, grid_); }
+  DosKey ReadKey() override { return TerminalReadKey(terminal_, grid_); }
+
+  DosDateTime Now() override {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    struct tm local;
+    localtime_r(&ts.tv_sec, &local);
+    DosDateTime now;
+    now.year = local.tm_year + 1900;
+    now.month = local.tm_mon + 1;
+    now.day = local.tm_mday;
+    now.hour = local.tm_hour;
+    now.minute = local.tm_min;
+    now.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second reads as :59
+    now.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+    return now;
+  }
+
+  void Pause(int milliseconds) override { TerminalPause(terminal_, grid_, milliseconds); }
+  void Bell() override { TerminalBell(terminal_); }
+  std::vector<std::string> EnvironmentBlock() override { return environment_; }
+  std::string CommandTail() override { return tail_; }
+
+  int RunProgram(const std::string& dosPath, const std::string& tail) override {
+    std::string hostPath;
+    if (int error = disk_->ToHostPath(dosPath, &hostPath)) return error;
+    // Refused starts leave the screen alone; only a program that can start gets the terminal.
+    if (int error = CheckStartable(hostPath)) return error;
+    SuspendTerminal(terminal_);
+    int result = SpawnAndWait(hostPath, SplitCommandTail(tail));
+    ResumeTerminal(terminal_, grid_);
+    return result;
+  }
+
+ private:
+  Terminal& terminal_;
+  std::vector<std::string> environment_;
+  std::string tail_;
+};
+
+std::string WorkingDirectory() {
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return "/";
+  return buffer;
+}
+
+}  // namespace
+
+int RunOnRealHost(int argc, char** argv, const std::function<void(Host&)>& program) {
+  const char* drives = getenv("BOOTVANE_DRIVES");
+  DosDisk disk(drives ? drives : "", WorkingDirectory());
+  Terminal terminal;
+  RealHost host(&disk, terminal, DosEnvironmentBlock(environ, disk),
+                CommandTailFromArgs(argc, argv));
+  if (!StartTerminal(terminal)) return 1;
+
+  ExitPlan plan;
+  try {
+    program(host);
+  } catch (const ProgramEnd& end) {
+    plan = PlanForEnd(end);
+  } catch (const RuntimeFailure& failure) {
+    plan = PlanForFailure(failure);
+  } catch (const RestartRequest& restart) {
+    plan = PlanForRestart(restart, getenv("BOOTVANE_RESTART"));
+  } catch (const std::bad_alloc&) {
+    plan = PlanForFailure(RuntimeFailure{kHeapOverflow, 0, 0});
+  } catch (...) {
+    plan = PlanForFailure(RuntimeFailure{kUnexpectedFailure, 0, 0});
+  }
+
+  const TextGrid* grid = host.Grid();
+  EndTerminal(terminal, grid);
+  // The report goes on a line of its own, below whatever the cursor's row holds.
+  if (!plan.line.empty() && grid != nullptr && grid->cursorColumn != 1) std::printf("\n");
+  return CarryOut(plan);
+}
+
+}  // namespace bv

@@ -1,0 +1,496 @@
+#include "host/terminal_backend.h"
+
+#include <curses.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/cp437.h"
+#include "host/key_decoder.h"
+
+namespace bv {
+
+namespace {
+
+// How long the key test waits for a key, and how long the rest of an escape sequence may
+// take to arrive before a lone ESC counts as the Esc key.
+constexpr int kKeyTestMilliseconds = 50;
+constexpr int kEscapeDelayMilliseconds = 25;
+// While the terminal is too small, how often its size is looked at again in case a resize
+// signal was missed.
+constexpr int kSizeRecheckMilliseconds = 250;
+
+// What the signal handlers need. A handler can reach nothing but static data, so this is
+// the one piece of file-wide state of the host layer: filled by StartTerminal, cleared by
+// EndTerminal, read only by the handlers.
+struct SignalState {
+  volatile sig_atomic_t armed = 0;
+  struct termios saved;  // the terminal modes before curses
+  bool haveSaved = false;
+  char restore[128];  // written before the process dies: normal video, visible cursor
+  size_t restoreLength = 0;
+  int wakeRead = -1, wakeWrite = -1;  // a resize signal wakes a waiting poll through this
+  struct sigaction oldTerm, oldHup, oldInt, oldWinch;
+};
+SignalState gSignals;
+
+void OnEndSignal(int sig) {
+  if (gSignals.armed) {
+    if (gSignals.haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gSignals.saved);
+    ssize_t ignored = write(STDOUT_FILENO, gSignals.restore, gSignals.restoreLength);
+    (void)ignored;
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered, with the default action, once this handler returns
+}
+
+void OnResize(int) {
+  int saved = errno;
+  if (gSignals.wakeWrite >= 0) {
+    ssize_t ignored = write(gSignals.wakeWrite, "w", 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+void InstallHandlers() {
+  struct sigaction end = {};
+  end.sa_handler = OnEndSignal;
+  sigemptyset(&end.sa_mask);
+  sigaction(SIGTERM, &end, &gSignals.oldTerm);
+  sigaction(SIGHUP, &end, &gSignals.oldHup);
+  sigaction(SIGINT, &end, &gSignals.oldInt);
+  struct sigaction winch = {};
+  winch.sa_handler = OnResize;
+  sigemptyset(&winch.sa_mask);
+  winch.sa_flags = SA_RESTART;  // file operations go on; poll wakes through the pipe
+  sigaction(SIGWINCH, &winch, &gSignals.oldWinch);
+}
+
+void RemoveHandlers() {
+  sigaction(SIGTERM, &gSignals.oldTerm, nullptr);
+  sigaction(SIGHUP, &gSignals.oldHup, nullptr);
+  sigaction(SIGINT, &gSignals.oldInt, nullptr);
+  sigaction(SIGWINCH, &gSignals.oldWinch, nullptr);
+}
+
+void AppendCapability(const char* name) {
+  char* cap = tigetstr(name);
+  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return;
+  size_t n = strlen(cap);
+  if (gSignals.restoreLength + n >= sizeof gSignals.restore) return;
+  memcpy(gSignals.restore + gSignals.restoreLength, cap, n);
+  gSignals.restoreLength += n;
+}
+
+void DrainWake() {
+  char buffer[64];
+  while (read(gSignals.wakeRead, buffer, sizeof buffer) > 0) {
+  }
+}
+
+int64_t NowMilliseconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// DOS colour 0-7 to the curses colour of the same name.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Colour pairs: with 16 colours one pair for each of 16 foregrounds on 8 backgrounds
+// (1-128); with 8 colours the 64 pairs of 8 on 8, numbered so that light grey on black is
+// pair 0, which the terminal draws in its own default colours.
+short PairFor(const CellLook& look, bool brightColours) {
+  if (brightColours) return static_cast<short>(1 + look.background * 16 + look.foreground);
+  return static_cast<short>(look.background * 8 + (7 - look.foreground));
+}
+
+void InitPairs(const Terminal& t) {
+  for (short bg = 0; bg < 8; ++bg) {
+    for (short fg = 0; fg < (t.brightColours ? 16 : 8); ++fg) {
+      CellLook look;
+      look.foreground = fg;
+      look.background = bg;
+      short pair = PairFor(look, t.brightColours);
+      if (pair != 0) init_pair(pair, fg, bg);
+    }
+  }
+}
+
+// Brings curses' idea of the size up to date with the terminal's.
+void CheckSize(Terminal& t) {
+  struct winsize ws;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    if (ws.ws_row != LINES || ws.ws_col != COLS) {
+      resize_term(ws.ws_row, ws.ws_col);
+      t.shownValid = false;
+    }
+  }
+  t.rows = LINES;
+  t.columns = COLS;
+  t.tooSmall = t.rows < kScreenRows || t.columns < kScreenColumns;
+}
+
+// Curses switches to the terminal's alternate screen when it starts and whenever it takes
+// the terminal back; this system draws on the normal screen, so that the last screen of a
+// program is still there when it has ended (the switch back at the end would otherwise show
+// what the terminal held before). The switch is flushed out first, then undone at once, and
+// the next refresh draws everything anew on the normal screen.
+void LeaveAlternateScreen(Terminal& t) {
+  const char* normal = tigetstr("rmcup");
+  if (normal == nullptr || normal == reinterpret_cast<char*>(-1) || normal[0] == '\0') return;
+  refresh();
+  ssize_t ignored = write(STDOUT_FILENO, normal, strlen(normal));
+  (void)ignored;
+  clearok(curscr, TRUE);
+  t.shownValid = false;
+}
+
+void EndBySignal(Terminal& t, int sig) {
+  EndTerminal(t, t.grid);
+  signal(sig, SIG_DFL);
+  raise(sig);
+  _exit(128 + sig);  // not reached: the default action of these signals ends the process
+}
+
+// Reads what the keyboard has sent into t.input. False when the terminal is gone.
+bool ReadInput(Terminal& t) {
+  char buffer[256];
+  ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n > 0) {
+    t.input.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  return false;
+}
+
+// Waits until the keyboard or a resize wakes us, at most `milliseconds` (-1: no limit).
+// Answers whether the keyboard has bytes; a resize is handled by the caller.
+bool WaitForInput(int milliseconds, bool* resized) {
+  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gSignals.wakeRead, POLLIN, 0}};
+  int n = poll(fds, 2, milliseconds);
+  if (n <= 0) return false;
+  if (fds[1].revents & POLLIN) {
+    DrainWake();
+    *resized = true;
+  }
+  return (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+void WaitUntilLargeEnough(Terminal& t) {
+  while (t.tooSmall) {
+    char text[160];
+    snprintf(text, sizeof text, "Please enlarge the terminal to %d x %d (it is %d x %d).",
+             kScreenColumns, kScreenRows, t.columns, t.rows);
+    attrset(A_NORMAL);
+    erase();
+    mvaddstr(0, 0, text);  // runs on at the next row in a terminal narrower than the text
+    refresh();
+    t.shownValid = false;
+    bool resized = false;
+    if (WaitForInput(kSizeRecheckMilliseconds, &resized)) {
+      // Keys typed at a screen that is not shown are not taken; only Ctrl-C ends the
+      // program, for a user who cannot make the terminal larger.
+      if (!ReadInput(t)) EndBySignal(t, SIGHUP);
+      bool interrupt = t.input.find('\x03') != std::string::npos;
+      t.input.clear();
+      if (interrupt) EndBySignal(t, SIGINT);
+    }
+    CheckSize(t);
+  }
+}
+
+void DrawCell(const Terminal& t, int index, const Cell& cell) {
+  CellLook look = LookOf(cell.attr, t.colour, t.brightColours);
+  wchar_t text[2] = {0, 0};
+  if (look.blank) {
+    text[0] = L' ';
+  } else if (t.utf8) {
+    text[0] = static_cast<wchar_t>(Cp437ToUnicode(cell.ch));
+  } else {
+    text[0] = static_cast<wchar_t>(Cp437ToAscii(cell.ch));
+  }
+  attr_t attrs = A_NORMAL;
+  if (look.bold) attrs |= A_BOLD;
+  if (look.blink) attrs |= A_BLINK;
+  if (look.reverse) attrs |= A_REVERSE;
+  if (look.underline) attrs |= A_UNDERLINE;
+  cchar_t cc;
+  setcchar(&cc, text, attrs, t.colour ? PairFor(look, t.brightColours) : 0, nullptr);
+  // The bottom right cell answers ERR (the cursor cannot move past it) but is drawn.
+  mvadd_wch(index / kScreenColumns, index % kScreenColumns, &cc);
+}
+
+void Draw(Terminal& t, const TextGrid* grid) {
+  if (!t.shownValid) {
+    erase();
+    clearok(curscr, TRUE);
+  }
+  if (grid == nullptr) {
+    refresh();
+    t.shownValid = false;
+    return;
+  }
+  for (int i = 0; i < kScreenCells; ++i) {
+    const Cell& cell = grid->cells[i];
+    if (t.shownValid && t.shown[i] == cell) continue;
+    DrawCell(t, i, cell);
+    t.shown[i] = cell;
+  }
+  int row = grid->cursorRow, column = grid->cursorColumn;
+  if (row < 1) row = 1;
+  if (row > kScreenRows) row = kScreenRows;
+  if (column < 1) column = 1;
+  if (column > kScreenColumns) column = kScreenColumns;
+  move(row - 1, column - 1);
+  int visibility = CursorVisibility(grid->cursor);
+  if (!t.shownValid || visibility != t.shownVisibility) {
+    curs_set(visibility);
+    t.shownVisibility = visibility;
+  }
+  t.shownCursorRow = row;
+  t.shownCursorColumn = column;
+  refresh();
+  t.shownValid = true;
+}
+
+// The next key within `milliseconds` (-1: wait as long as it takes).
+std::optional<DosKey> NextKey(Terminal& t, int milliseconds) {
+  if (t.waiting) {
+    std::optional<DosKey> key = t.waiting;
+    t.waiting.reset();
+    return key;
+  }
+  const int64_t deadline = NowMilliseconds() + milliseconds;
+  for (;;) {
+    while (!t.input.empty()) {
+      KeyDecoding d = DecodeKey(t.input, false, t.utf8);
+      if (d.consumed == 0) {
+        // The start of a longer sequence: its rest comes at once if it comes at all.
+        bool resized = false;
+        bool more = WaitForInput(kEscapeDelayMilliseconds, &resized);
+        if (resized) ShowGrid(t, t.grid);
+        if (more) {
+          if (!ReadInput(t)) EndBySignal(t, SIGHUP);
+          continue;
+        }
+        d = DecodeKey(t.input, true, t.utf8);
+      }
+      t.input.erase(0, d.consumed);
+      if (d.key) return d.key;
+    }
+    int wait = -1;
+    if (milliseconds >= 0) {
+      int64_t left = deadline - NowMilliseconds();
+      if (left <= 0) return std::nullopt;
+      wait = static_cast<int>(left);
+    }
+    bool resized = false;
+    bool readable = WaitForInput(wait, &resized);
+    if (resized) ShowGrid(t, t.grid);
+    if (readable && !ReadInput(t)) EndBySignal(t, SIGHUP);
+  }
+}
+
+}  // namespace
+
+CellLook LookOf(uint8_t attr, bool colour, bool brightColours) {
+  CellLook look;
+  const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+  look.blink = (attr & 0x80) != 0;
+  if (colour) {
+    look.background = kCursesColour[bg];
+    look.foreground = kCursesColour[fg & 7];
+    if (fg & 8) {
+      if (brightColours) {
+        look.foreground = static_cast<short>(look.foreground + 8);
+      } else {
+        look.bold = true;
+      }
+    }
+    return look;
+  }
+  look.bold = (fg & 8) != 0 && (fg & 7) != 0;  // dark grey is plain text, not bold black
+  if (bg != 0) {
+    look.reverse = true;
+  } else if (fg == 0) {
+    look.blank = true;
+  } else if ((fg & 7) == 1) {
+    look.underline = true;
+  }
+  return look;
+}
+
+int CursorVisibility(const CursorShape& shape) {
+  if (shape.Hidden()) return 0;
+  int start = shape.start & 0x1F, end = shape.end & 0x1F;
+  return end - start >= 3 ? 2 : 1;
+}
+
+bool StartTerminal(Terminal& t) {
+  setlocale(LC_CTYPE, "");
+  t.utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  gSignals.haveSaved = tcgetattr(STDIN_FILENO, &gSignals.saved) == 0;
+  int wake[2];
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::fprintf(stderr, "Cannot set up the terminal: %s\n", strerror(errno));
+    return false;
+  }
+  gSignals.wakeRead = wake[0];
+  gSignals.wakeWrite = wake[1];
+  // Ours before curses starts, so that curses installs none of its own.
+  InstallHandlers();
+
+  if (newterm(nullptr, stdout, stdin) == nullptr) {
+    const char* term = getenv("TERM");
+    std::fprintf(stderr, "Cannot drive the terminal type \"%s\" (set TERM).\n", term ? term : "");
+    RemoveHandlers();
+    close(wake[0]);
+    close(wake[1]);
+    gSignals.wakeRead = gSignals.wakeWrite = -1;
+    return false;
+  }
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);  // the key decoder reads the terminal's own sequences
+  set_escdelay(kEscapeDelayMilliseconds);
+
+  const char* noColour = getenv("NO_COLOR");
+  t.colour = false;
+  t.brightColours = false;
+  if (has_colors() && (noColour == nullptr || noColour[0] == '\0')) {
+    start_color();
+    if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+      t.colour = true;
+      t.brightColours = true;
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+      t.colour = true;
+    }
+    if (t.colour) {
+      // Pair 0 is the terminal's own default colours. Declaring them also keeps curses from
+      // blanking the bottom row as it ends, which would wipe the program's last row.
+      use_default_colors();
+      InitPairs(t);
+    }
+  }
+  LeaveAlternateScreen(t);
+
+  gSignals.restoreLength = 0;
+  AppendCapability("sgr0");
+  AppendCapability("cnorm");
+  const char* newline = "\r\n";
+  memcpy(gSignals.restore + gSignals.restoreLength, newline, 2);
+  gSignals.restoreLength += 2;
+  gSignals.armed = 1;
+
+  t.started = true;
+  t.active = true;
+  t.shownValid = false;
+  t.input.clear();
+  t.waiting.reset();
+  CheckSize(t);
+  return true;
+}
+
+void ShowGrid(Terminal& t, const TextGrid* grid) {
+  if (!t.active) return;
+  t.grid = grid;
+  DrainWake();
+  CheckSize(t);
+  if (t.tooSmall) WaitUntilLargeEnough(t);
+  Draw(t, grid);
+}
+
+bool TerminalKeyWaiting(Terminal& t, const TextGrid* grid) {
+  ShowGrid(t, grid);
+  if (!t.waiting) t.waiting = NextKey(t, kKeyTestMilliseconds);
+  return t.waiting.has_value();
+}
+
+DosKey TerminalReadKey(Terminal& t, const TextGrid* grid) {
+  ShowGrid(t, grid);
+  return *NextKey(t, -1);
+}
+
+void TerminalPause(Terminal& t, const TextGrid* grid, int milliseconds) {
+  ShowGrid(t, grid);
+  const int64_t deadline = NowMilliseconds() + milliseconds;
+  for (;;) {
+    int64_t left = deadline - NowMilliseconds();
+    if (left <= 0) return;
+    struct pollfd fd = {gSignals.wakeRead, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left)) > 0) ShowGrid(t, grid);  // a resize
+  }
+}
+
+void TerminalBell(Terminal&) {
+  ssize_t ignored = write(STDOUT_FILENO, "\a", 1);
+  (void)ignored;
+}
+
+void SuspendTerminal(Terminal& t) {
+  if (!t.active) return;
+  def_prog_mode();
+  endwin();
+  t.active = false;
+}
+
+void ResumeTerminal(Terminal& t, const TextGrid* grid) {
+  if (!t.started || t.active) return;
+  reset_prog_mode();
+  t.active = true;
+  LeaveAlternateScreen(t);
+  ShowGrid(t, grid);
+}
+
+void EndTerminal(Terminal& t, const TextGrid* grid) {
+  if (!t.started) return;
+  if (t.active) {
+    CheckSize(t);
+    if (!t.tooSmall) Draw(t, grid);
+    endwin();
+  }
+  t.active = false;
+  t.started = false;
+  // Leaving curses put the cursor at the bottom left; the program put it elsewhere.
+  if (grid != nullptr && !t.tooSmall) {
+    char* cup = tigetstr("cup");
+    if (cup != nullptr && cup != reinterpret_cast<char*>(-1)) {
+      int row = grid->cursorRow, column = grid->cursorColumn;
+      if (row < 1) row = 1;
+      if (row > kScreenRows) row = kScreenRows;
+      if (column < 1) column = 1;
+      if (column > kScreenColumns) column = kScreenColumns;
+      // Written directly: curses' own output buffer is not flushed any more.
+      const char* move = tiparm(cup, row - 1, column - 1);
+      if (move != nullptr) {
+        ssize_t ignored = write(STDOUT_FILENO, move, strlen(move));
+        (void)ignored;
+      }
+    }
+  }
+  gSignals.armed = 0;
+  RemoveHandlers();
+  close(gSignals.wakeRead);
+  close(gSignals.wakeWrite);
+  gSignals.wakeRead = gSignals.wakeWrite = -1;
+}
+
+}  // namespace bv

@@ -1,0 +1,268 @@
+// The host layer in a real terminal: keys as a PC delivers them, the last screen left in the
+// terminal, the run-time error report, restarts, signals, a terminal too small, programs
+// started with the terminal handed over, and the colour choice.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/tmux_session.h"
+
+namespace bv::e2e {
+namespace {
+
+class HostTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed: no terminal tests";
+    dir_ = MakeTempDirectory("bv-host-e2e");
+    ASSERT_FALSE(dir_.empty());
+  }
+  void TearDown() override { RemoveTree(dir_); }
+
+  TmuxOptions Probe(const std::string& arguments) {
+    TmuxOptions o;
+    o.command = ShellQuote(BuildPath("tests/host-probe")) + " " + arguments;
+    o.workingDirectory = dir_;
+    o.environment = {{"BOOTVANE_DRIVES", "C=" + dir_}};
+    return o;
+  }
+
+  std::string Script(const std::string& name, const std::string& body) {
+    std::string path = dir_ + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    chmod(path.c_str(), 0755);
+    return path;
+  }
+
+  std::string ReadFile(const std::string& name) {
+    std::ifstream in(dir_ + "/" + name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // The shell after the program answers a command: the terminal was given back in order
+  // (a terminal left raw would not turn Enter into a line end, one left without echo would
+  // not show the command).
+  void ExpectUsableTerminal(TmuxSession& s) {
+    ASSERT_TRUE(s.Exited());
+    s.SendText("echo usable-$((6*7))");
+    EXPECT_TRUE(s.WaitFor("echo usable-$((6*7))"));
+    s.SendKeys({"Enter"});
+    EXPECT_TRUE(s.WaitFor("usable-42"));
+  }
+
+  std::string dir_;
+};
+
+TEST_F(HostTerminal, KeysArriveAsThePcKeyboardDeliversThem) {
+  struct KeyCase {
+    std::vector<std::string> tmuxKeys;  // one key press, by tmux name
+    std::string literal;                // or typed text
+    int ch, scan;
+  };
+  const std::vector<KeyCase> cases = {
+      {{"F1"}, "", 0, 59},     {{"F5"}, "", 0, 63},    {{"F10"}, "", 0, 68},
+      {{"F11"}, "", 0, 133},   {{"F12"}, "", 0, 134},  {{"Up"}, "", 0, 72},
+      {{"Down"}, "", 0, 80},   {{"Left"}, "", 0, 75},  {{"Right"}, "", 0, 77},
+      {{"Home"}, "", 0, 71},   {{"End"}, "", 0, 79},   {{"PPage"}, "", 0, 73},
+      {{"NPage"}, "", 0, 81},  {{"IC"}, "", 0, 82},    {{"DC"}, "", 0, 83},
+      {{"M-a"}, "", 0, 30},    {{"M-c"}, "", 0, 46},   {{"M-x"}, "", 0, 45},
+      {{"Escape"}, "", 27, 0}, {{"Enter"}, "", 13, 0}, {{"BSpace"}, "", 8, 0},
+      {{"Tab"}, "", 9, 0},     {{"C-c"}, "", 3, 0},    {{}, "a", 'a', 0},
+      {{}, "Z", 'Z', 0},       {{}, "7", '7', 0},      {{}, "\xC3\xA9", 0x82, 0},  // é
+      {{"S-F1"}, "", 0, 84},   {{"C-F2"}, "", 0, 95},  {{"C-Left"}, "", 0, 115},
+  };
+  TmuxOptions o;
+  o.command = ShellQuote(BuildPath("tests/key-echo"));
+  o.workingDirectory = dir_;
+  TmuxSession s(o);
+  ASSERT_TRUE(s.Started());
+  ASSERT_TRUE(s.WaitForRow(1, "Key echo: press keys, q ends."));
+  int n = 0;
+  for (const KeyCase& c : cases) {
+    ++n;
+    if (c.literal.empty()) {
+      s.SendKeys(c.tmuxKeys);
+    } else {
+      s.SendText(c.literal);
+    }
+    const std::string expected =
+        "#" + std::to_string(n) + " KEY " + std::to_string(c.ch) + " " + std::to_string(c.scan);
+    // Each key is seen before the next is sent: an Esc followed at once by a letter is
+    // Alt + that letter, as in any terminal.
+    EXPECT_TRUE(s.WaitFor(expected)) << "key " << (c.literal.empty() ? c.tmuxKeys[0] : c.literal);
+  }
+  s.SendText("q");
+  EXPECT_EQ(s.WaitForExit(), 0);
+  EXPECT_EQ(s.Row(25).substr(0, 4), "Bye.");
+}
+
+TEST_F(HostTerminal, TheLastScreenStaysWithTheCursorWhereTheProgramPutIt) {
+  for (const std::string term : {"screen", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    TmuxOptions o = Probe("end 3");
+    o.term = term;
+    TmuxSession s(o);
+    ASSERT_TRUE(s.Started());
+    EXPECT_EQ(s.WaitForExit(), 3);
+    ASSERT_TRUE(s.WaitForRow(4, "$"));
+    EXPECT_EQ(s.Row(1), "Host probe: end");
+    // CP437 AE D9, B0, F0, the arrows 18 19 1E 1F and a frame corner.
+    EXPECT_EQ(s.Row(2), "\u00AB\u2518 \u2591 \u2261 \u2191\u2193\u25B2\u25BC \u2554\u2550\u2557");
+    EXPECT_EQ(s.Row(25), std::string(74, ' ') + "END25");
+    EXPECT_EQ(s.Row(4), "$");  // the prompt on the cursor's row
+    ExpectUsableTerminal(s);
+  }
+}
+
+TEST_F(HostTerminal, RuntimeErrorReportAfterTheRestoredTerminal) {
+  TmuxSession s(Probe("fail 100"));
+  ASSERT_TRUE(s.Started());
+  EXPECT_EQ(s.WaitForExit(), 100);
+  ASSERT_TRUE(s.WaitFor("Runtime error 100 at "));
+  std::vector<std::string> rows = s.Capture();
+  EXPECT_EQ(rows[0], "Host probe: fail");
+  EXPECT_EQ(rows[2], "Failing now");
+  // The cursor stood in the middle of row 4: the report goes on the row below it.
+  EXPECT_TRUE(std::regex_match(rows[4], std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}")))
+      << s.Screen();
+  ExpectUsableTerminal(s);
+}
+
+TEST_F(HostTerminal, RestartEndsWithItsStatusOrHandsOverToTheRestartProgram) {
+  {
+    TmuxSession s(Probe("restart warm"));
+    ASSERT_TRUE(s.Started());
+    EXPECT_EQ(s.WaitForExit(), 80);
+    EXPECT_TRUE(s.WaitFor("Warm restart requested."));
+  }
+  {
+    TmuxSession s(Probe("restart cold"));
+    ASSERT_TRUE(s.Started());
+    EXPECT_EQ(s.WaitForExit(), 81);
+    EXPECT_TRUE(s.WaitFor("Cold restart requested."));
+  }
+  {
+    std::string again =
+        Script("again", "echo \"$# $1\" > \"$(dirname \"$0\")/restarted\"\nexit 7\n");
+    TmuxOptions o = Probe("restart cold");
+    o.environment.push_back({"BOOTVANE_RESTART", again});
+    TmuxSession s(o);
+    ASSERT_TRUE(s.Started());
+    EXPECT_EQ(s.WaitForExit(), 7);  // the exec'd program's own status
+    EXPECT_EQ(ReadFile("restarted"), "1 cold\n");
+    EXPECT_EQ(s.Capture()[0], "Host probe: restart");
+    ExpectUsableTerminal(s);
+  }
+}
+
+TEST_F(HostTerminal, SignalsRestoreTheTerminal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    TmuxSession s(Probe("wait"));
+    ASSERT_TRUE(s.Started());
+    ASSERT_TRUE(s.WaitFor("Waiting for a key"));
+    int pid = s.ProgramPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, sig), 0);
+    EXPECT_EQ(s.WaitForExit(), 128 + sig);
+    ExpectUsableTerminal(s);
+  }
+}
+
+TEST_F(HostTerminal, ATooSmallTerminalIsAskedToGrow) {
+  TmuxOptions o = Probe("wait");
+  o.columns = 70;
+  o.rows = 20;
+  TmuxSession s(o);
+  ASSERT_TRUE(s.Started());
+  ASSERT_TRUE(s.WaitForRow(1, "Please enlarge the terminal to 80 x 25 (it is 70 x 20)."));
+  // Keys typed at the request are not taken for the program.
+  s.SendText("x");
+  s.Resize(80, 25);
+  ASSERT_TRUE(s.WaitForRow(1, "Host probe: wait"));
+  EXPECT_TRUE(s.WaitForRow(25, "END25"));
+  EXPECT_EQ(s.Cursor(), std::make_pair(3, 18));
+  s.SendText("k");
+  EXPECT_TRUE(s.WaitFor("Got 107 0"));
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
+TEST_F(HostTerminal, AStartedProgramGetsTheTerminalAndGivesItBack) {
+  // The child reads a line in the terminal's normal modes, so it needs them back.
+  Script("EDIT.SH",
+         "printf '%s|' \"$@\" > \"$(dirname \"$0\")/args\"\n"
+         "echo 'child: type a line'\n"
+         "read line\n"
+         "echo \"$line\" > \"$(dirname \"$0\")/line\"\n");
+  // The DOS path in other case than the file on disk; one argument with a blank in it.
+  TmuxSession s(
+      Probe("run " + ShellQuote("C:\\edit.sh") + " " + ShellQuote("C:\\TAV\\A B.A01") + " -x"));
+  ASSERT_TRUE(s.Started());
+  ASSERT_TRUE(s.WaitFor("child: type a line"));
+  s.SendText("hello child");
+  s.SendKeys({"Enter"});
+  // The screen is drawn again when the child has ended.
+  ASSERT_TRUE(s.WaitForRow(3, "RUN RESULT 0"));
+  EXPECT_EQ(s.Row(1), "Host probe: run");
+  EXPECT_EQ(s.Row(25), std::string(74, ' ') + "END25");
+  EXPECT_EQ(ReadFile("args"), "C:\\TAV\\A|B.A01|-x|");  // split at blanks, no shell
+  EXPECT_EQ(ReadFile("line"), "hello child\n");
+  s.SendKeys({"Enter"});
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
+TEST_F(HostTerminal, FailedStartsAnswerDosCodes) {
+  Script("NOEXEC.SH", "exit 0\n");
+  chmod((dir_ + "/NOEXEC.SH").c_str(), 0644);
+  struct Case {
+    std::string program;
+    std::string result;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\NOTHERE.EXE", "RUN RESULT 2"},
+      {"C:\\NODIR\\X.EXE", "RUN RESULT 3"},
+      {"C:\\NOEXEC.SH", "RUN RESULT 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    TmuxSession s(Probe("run " + ShellQuote(c.program)));
+    ASSERT_TRUE(s.Started());
+    EXPECT_TRUE(s.WaitForRow(3, c.result));
+    s.SendKeys({"Enter"});
+    EXPECT_EQ(s.WaitForExit(), 0);
+  }
+}
+
+TEST_F(HostTerminal, ColourOrMonochromeDisplay) {
+  struct Case {
+    std::string term;
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"screen", {}, "COLOUR DISPLAY"},
+      {"xterm-256color", {}, "COLOUR DISPLAY"},
+      {"xterm-256color", {{"NO_COLOR", "1"}}, "MONOCHROME DISPLAY"},
+      {"xterm-256color", {{"NO_COLOR", ""}}, "COLOUR DISPLAY"},
+      {"vt100", {}, "MONOCHROME DISPLAY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    TmuxOptions o = Probe("colours");
+    o.term = c.term;
+    for (const auto& e : c.environment) o.environment.push_back(e);
+    TmuxSession s(o);
+    ASSERT_TRUE(s.Started());
+    EXPECT_TRUE(s.WaitForRow(3, c.shown));
+    s.SendKeys({"Enter"});
+    EXPECT_EQ(s.WaitForExit(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace bv::e2e
