@@ -63,8 +63,10 @@ void RunCacheProgram(Tav& tav, const RegionBuffer& saved) {
   const SetupRecord& setup = tav.store.setup;
   WriteCentred(s, 1, 1, kScreenColumns, Pair(s, kTitlePair),
                "Sending Disk Cache Flush Buffer Command");
-  // Whatever the cache program writes appears from row 5 on.
+  // Whatever the cache program writes appears from row 5 on, under the title: the terminal
+  // is brought up to date before the program gets it.
   PlaceCursor(s, 5, 1);
+  tav.host.ShowScreen();
   // The program is started by its own path with the flush command as its tail; no command
   // processor and no PATH search are involved.
   const int result = tav.host.RunProgram(setup.CacheFileName(), setup.CacheFlushCommand());

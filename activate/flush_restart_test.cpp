@@ -203,6 +203,9 @@ TEST_F(FlushRestartTest, CacheProgramRunsByItsPathWithTheFlushCommand) {
     host_->whileProgramRuns = [&] {
       storeOpenWhileRunning = tav_->store.isOpen;
       whileRunning = tav_->screen.grid;
+      // A DOS program writes into the same screen; what it leaves must be wiped.
+      WriteAt(tav_->screen, 5, 1, 0x07, "SMARTDRV flushing buffers... done");
+      WriteAt(tav_->screen, 25, 1, 0x07, "C:\\>");
     };
     const Outcome out = Flush();
     EXPECT_TRUE(out.restarted);
@@ -223,7 +226,15 @@ TEST_F(FlushRestartTest, CacheProgramRunsByItsPathWithTheFlushCommand) {
     EXPECT_EQ(Row(5), CentredLine("Disk Cache Buffer Flushed"));
     EXPECT_EQ(Row(6), CentredLine("Computer Reboot In Progress"));
     EXPECT_EQ(Row(7), CentredLine("Please Stand By"));
-    EXPECT_EQ(tav_->screen.grid.At(6, 1).attr, Pair(21));
+    EXPECT_EQ(Row(1), CentredLine("Sending Disk Cache Flush Buffer Command"));
+    for (int row = 2; row <= kScreenRows; ++row) {
+      if (row < 5 || row > 7) {
+        EXPECT_EQ(Row(row), kBlankLine) << row;
+      }
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        EXPECT_EQ(tav_->screen.grid.At(row, column).attr, Pair(21)) << row << "," << column;
+      }
+    }
     EXPECT_EQ(host_->bells, 0);
   }
 }
