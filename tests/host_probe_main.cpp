@@ -6,6 +6,10 @@
 //   host-probe wait           draws a screen and waits for a key (then ends with 0)
 //   host-probe run PROGRAM [TAIL]   starts the DOS path PROGRAM and shows the result code
 //   host-probe colours        shows the colour display and a row of every attribute
+//   host-probe poll MS        a benchmark: polls the keyboard for MS milliseconds the way the
+//                             main screen's clock does and shows the polls and the CPU time
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -62,6 +66,28 @@ void Probe(bv::Host& host, int argc, char** argv) {
     for (int a = 0; a < 256; ++a) {
       grid.At(5 + a / 64, 1 + a % 64) = bv::Cell{'X', static_cast<uint8_t>(a)};
     }
+    host.ReadKey();
+    return;
+  }
+  if (mode == "poll") {
+    const int milliseconds = std::atoi(argument.c_str());
+    struct timespec wall0, cpu0, wall1, cpu1;
+    clock_gettime(CLOCK_MONOTONIC, &wall0);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+    int polls = 0;
+    double elapsed = 0;
+    while (elapsed < milliseconds) {
+      if (host.KeyWaiting()) host.ReadKey();
+      ++polls;
+      clock_gettime(CLOCK_MONOTONIC, &wall1);
+      elapsed = (wall1.tv_sec - wall0.tv_sec) * 1e3 + (wall1.tv_nsec - wall0.tv_nsec) / 1e6;
+    }
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+    double cpu = (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
+    char text[80];
+    std::snprintf(text, sizeof text, "POLLS %d WALL %.0f ms CPU %.1f ms (%.2f %%)", polls, elapsed,
+                  cpu, 100 * cpu / elapsed);
+    Put(grid, 3, 1, text);
     host.ReadKey();
     return;
   }

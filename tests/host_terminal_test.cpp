@@ -102,17 +102,29 @@ TEST_F(HostTerminal, KeysArriveAsThePcKeyboardDeliversThem) {
 }
 
 TEST_F(HostTerminal, TheLastScreenStaysWithTheCursorWhereTheProgramPutIt) {
-  for (const std::string term : {"screen", "xterm-256color"}) {
-    SCOPED_TRACE(term);
+  struct Case {
+    std::string term, locale;
+    std::string row2;  // CP437 AE D9, B0, F0, the arrows 18 19 1E 1F and a frame corner
+  };
+  const std::vector<Case> cases = {
+      {"screen", "C.UTF-8",
+       "\u00AB\u2518 \u2591 \u2261 \u2191\u2193\u25B2\u25BC \u2554\u2550\u2557"},
+      {"xterm-256color", "C.UTF-8",
+       "\u00AB\u2518 \u2591 \u2261 \u2191\u2193\u25B2\u25BC \u2554\u2550\u2557"},
+      // A terminal without Unicode gets plain stand-ins.
+      {"screen", "C", "<+ # = ^v^v +-+"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term + " " + c.locale);
     TmuxOptions o = Probe("end 3");
-    o.term = term;
+    o.term = c.term;
+    o.environment.push_back({"LC_ALL", c.locale});
     TmuxSession s(o);
     ASSERT_TRUE(s.Started());
     EXPECT_EQ(s.WaitForExit(), 3);
     ASSERT_TRUE(s.WaitForRow(4, "$"));
     EXPECT_EQ(s.Row(1), "Host probe: end");
-    // CP437 AE D9, B0, F0, the arrows 18 19 1E 1F and a frame corner.
-    EXPECT_EQ(s.Row(2), "\u00AB\u2518 \u2591 \u2261 \u2191\u2193\u25B2\u25BC \u2554\u2550\u2557");
+    EXPECT_EQ(s.Row(2), c.row2);
     EXPECT_EQ(s.Row(25), std::string(74, ' ') + "END25");
     EXPECT_EQ(s.Row(4), "$");  // the prompt on the cursor's row
     ExpectUsableTerminal(s);
@@ -238,18 +250,50 @@ TEST_F(HostTerminal, FailedStartsAnswerDosCodes) {
   }
 }
 
+// The look of one cell as tmux keeps it: "fg/bg" and the video attributes. The terminal's
+// default colours count as light grey on black (tmux does not tell black from the default).
+std::string LookText(const TmuxSession::PaneCell& c) {
+  return std::to_string(c.foreground < 0 ? 7 : c.foreground) + "/" +
+         std::to_string(c.background < 0 ? 0 : c.background) + (c.bold ? " bold" : "") +
+         (c.underline ? " underline" : "") + (c.blink ? " blink" : "") +
+         (c.reverse ? " reverse" : "");
+}
+
 TEST_F(HostTerminal, ColourOrMonochromeDisplay) {
   struct Case {
     std::string term;
     std::vector<std::pair<std::string, std::string>> environment;
     std::string shown;
+    // Cell attributes and how they must look.
+    std::vector<std::pair<int, std::string>> looks;
   };
   const std::vector<Case> cases = {
-      {"screen", {}, "COLOUR DISPLAY"},
-      {"xterm-256color", {}, "COLOUR DISPLAY"},
-      {"xterm-256color", {{"NO_COLOR", "1"}}, "MONOCHROME DISPLAY"},
-      {"xterm-256color", {{"NO_COLOR", ""}}, "COLOUR DISPLAY"},
-      {"vt100", {}, "MONOCHROME DISPLAY"},
+      // 8 colours: bright foregrounds in bold, light grey on black in the default colours.
+      {"screen",
+       {},
+       "COLOUR DISPLAY",
+       {{0x1F, "7/4 bold"},
+        {0x1E, "3/4 bold"},
+        {0x06, "3/0"},
+        {0x74, "1/7"},
+        {0x07, "7/0"},
+        {0x31, "4/6"},
+        {0x8C, "1/0 bold blink"}}},
+      // 16 colours: the bright colours themselves.
+      {"xterm-256color",
+       {},
+       "COLOUR DISPLAY",
+       {{0x1F, "15/4"}, {0x5E, "11/5"}, {0x07, "7/0"}, {0x2B, "14/2"}, {0x08, "8/0"}}},
+      {"xterm-256color",
+       {{"NO_COLOR", "1"}},
+       "MONOCHROME DISPLAY",
+       {{0x07, "7/0"},
+        {0x0F, "7/0 bold"},
+        {0x70, "7/0 reverse"},
+        {0x7F, "7/0 bold reverse"},
+        {0x01, "7/0 underline"}}},
+      {"xterm-256color", {{"NO_COLOR", ""}}, "COLOUR DISPLAY", {{0x1F, "15/4"}}},
+      {"vt100", {}, "MONOCHROME DISPLAY", {{0x70, "7/0 reverse"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
@@ -259,6 +303,12 @@ TEST_F(HostTerminal, ColourOrMonochromeDisplay) {
     TmuxSession s(o);
     ASSERT_TRUE(s.Started());
     EXPECT_TRUE(s.WaitForRow(3, c.shown));
+    std::vector<std::vector<TmuxSession::PaneCell>> cells = s.CaptureCells();
+    for (const auto& [attr, look] : c.looks) {
+      const TmuxSession::PaneCell& cell = cells[4 + attr / 64][attr % 64];
+      EXPECT_EQ(cell.ch, "X");
+      EXPECT_EQ(LookText(cell), look) << "attribute " << std::hex << attr;
+    }
     s.SendKeys({"Enter"});
     EXPECT_EQ(s.WaitForExit(), 0);
   }

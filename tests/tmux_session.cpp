@@ -89,7 +89,8 @@ void Sleep(int milliseconds) {
 
 bool TmuxSession::Available() { return RunTool({"tmux", "-V"}, nullptr) == 0; }
 
-TmuxSession::TmuxSession(const TmuxOptions& options) : rows_(options.rows) {
+TmuxSession::TmuxSession(const TmuxOptions& options)
+    : rows_(options.rows), columns_(options.columns) {
   static std::atomic<int> counter{0};
   socket_ = "bv-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
   target_ = "bv";
@@ -202,6 +203,97 @@ std::string TmuxSession::Screen() {
   return text;
 }
 
+namespace {
+
+// Applies one SGR sequence ("1;37;44") to the attributes of the cells that follow it.
+void ApplySgr(const std::string& parameters, TmuxSession::PaneCell* a) {
+  std::vector<int> p;
+  std::string number;
+  for (char c : parameters + ";") {
+    if (c == ';' || c == ':') {
+      p.push_back(number.empty() ? 0 : std::stoi(number));
+      number.clear();
+    } else {
+      number += c;
+    }
+  }
+  for (size_t i = 0; i < p.size(); ++i) {
+    const int v = p[i];
+    if (v == 0) {
+      *a = TmuxSession::PaneCell{};
+    } else if (v == 1) {
+      a->bold = true;
+    } else if (v == 4) {
+      a->underline = true;
+    } else if (v == 5) {
+      a->blink = true;
+    } else if (v == 7) {
+      a->reverse = true;
+    } else if (v == 22) {
+      a->bold = false;
+    } else if (v == 24) {
+      a->underline = false;
+    } else if (v == 25) {
+      a->blink = false;
+    } else if (v == 27) {
+      a->reverse = false;
+    } else if (v >= 30 && v <= 37) {
+      a->foreground = v - 30;
+    } else if (v == 39) {
+      a->foreground = -1;
+    } else if (v >= 40 && v <= 47) {
+      a->background = v - 40;
+    } else if (v == 49) {
+      a->background = -1;
+    } else if (v >= 90 && v <= 97) {
+      a->foreground = v - 90 + 8;
+    } else if (v >= 100 && v <= 107) {
+      a->background = v - 100 + 8;
+    } else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+      (v == 38 ? a->foreground : a->background) = p[i + 2];
+      i += 2;
+    } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+      i += 4;  // a true colour: not one of ours
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::vector<TmuxSession::PaneCell>> TmuxSession::CaptureCells() {
+  std::vector<std::string> lines = Tmux({"capture-pane", "-p", "-e", "-t", target_});
+  lines.resize(static_cast<size_t>(rows_));
+  std::vector<std::vector<PaneCell>> cells;
+  for (const std::string& line : lines) {
+    std::vector<PaneCell> row;
+    PaneCell attributes;
+    for (size_t i = 0; i < line.size();) {
+      const unsigned char c = static_cast<unsigned char>(line[i]);
+      if (c == 0x1B && i + 1 < line.size() && line[i + 1] == '[') {
+        size_t end = i + 2;
+        while (end < line.size() && !(line[end] >= 0x40 && line[end] <= 0x7E)) ++end;
+        if (end < line.size() && line[end] == 'm') {
+          ApplySgr(line.substr(i + 2, end - i - 2), &attributes);
+        }
+        i = end + 1;
+        continue;
+      }
+      if (c == 0x1B) {  // another escape (a character set switch): not a cell
+        i += 2;
+        continue;
+      }
+      size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      PaneCell cell = attributes;
+      cell.ch = line.substr(i, length);
+      row.push_back(cell);
+      i += length;
+    }
+    row.resize(static_cast<size_t>(columns_));  // blanks at the end are not sent
+    cells.push_back(row);
+  }
+  return cells;
+}
+
 std::pair<int, int> TmuxSession::Cursor() {
   std::vector<std::string> out =
       Tmux({"display-message", "-p", "-t", target_, "#{cursor_y} #{cursor_x}"});
@@ -273,6 +365,7 @@ void TmuxSession::Resize(int columns, int rows) {
        &status);
   if (status != 0) ADD_FAILURE() << "tmux resize-window failed";
   rows_ = rows;
+  columns_ = columns;
 }
 
 std::string BuildPath(const std::string& relative) {

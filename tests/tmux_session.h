@@ -64,6 +64,16 @@ class TmuxSession {
   std::string Row(int row);  // 1-based
   std::string Screen();      // all rows joined with '\n', for failure messages
 
+  // The visible pane cell by cell with the video attributes tmux keeps for each cell:
+  // cells[row - 1][column - 1]. Colours are numbers 0-15 (8-15 the bright ones), -1 the
+  // terminal's default.
+  struct PaneCell {
+    std::string ch = " ";  // one character, UTF-8
+    int foreground = -1, background = -1;
+    bool bold = false, underline = false, blink = false, reverse = false;
+  };
+  std::vector<std::vector<PaneCell>> CaptureCells();
+
   // The cursor as 1-based row and column.
   std::pair<int, int> Cursor();
 
@@ -89,7 +99,7 @@ class TmuxSession {
   std::string socket_;
   std::string target_;
   std::string dir_;  // the session's own temporary directory (status file)
-  int rows_ = 25;
+  int rows_ = 25, columns_ = 80;
   bool started_ = false;
 };
 
