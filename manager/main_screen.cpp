@@ -340,10 +340,7 @@ void RootCheck(Tav& tav, const std::string& bothAndAutoexecWord, const std::stri
   store.ConfigDiffers = false;
   store.BothDiffer = false;
   tav.loop.RootMatches = false;
-  // An empty ActiveDescription names no configuration; looking it up would find the lowest
-  // free slot, whose stored files are gone or belong to a deleted entry.
-  ReadSetupRecord(store);
-  if (!store.setup.ActiveDescription().empty()) CompareWithRoot(store);
+  CompareWithRoot(store);
   if (!store.AutoexecDiffers && !store.ConfigDiffers) tav.loop.RootMatches = true;
 
   if (store.BothDiffer) {

@@ -97,7 +97,10 @@ bool PartDiffers(Store& store, const std::string& root, const std::string& store
 
 void CompareWithRoot(Store& store) {
   ReadSetupRecord(store);
-  if (FindSlotByDescription(store, store.setup.ActiveDescription()) == 0) return;
+  // An empty ActiveDescription names no configuration: looking it up would find the lowest
+  // free slot, whose stored files are gone or belong to a deleted entry.
+  const std::string active = store.setup.ActiveDescription();
+  if (active.empty() || FindSlotByDescription(store, active) == 0) return;
   store.AutoexecDiffers = false;
   store.ConfigDiffers = false;
   const ConfigEntry& entry = store.entry;

@@ -279,20 +279,26 @@ TEST_F(RootComparisonTest, AfterwardsAnExistingRootFileIsReadOnlyExactlyWhenAske
 }
 
 TEST_F(RootComparisonTest, AnActiveDescriptionInNoSlotTouchesNothing) {
-  ReadSetupRecord(*store);
-  store->setup.SetActiveDescription("Deleted Long Ago");
-  WriteSetupRecord(*store);
-  MakeHostReadOnly("AUTOEXEC.BAT");  // RootReadOnly is "N": a comparison would clear it
-  std::filesystem::remove(Host("CONFIG.SYS"));
-  store->AutoexecDiffers = true;
-  store->ConfigDiffers = false;
-  store->BothDiffer = true;
-  CompareWithRoot(*store);
-  EXPECT_TRUE(store->AutoexecDiffers);
-  EXPECT_FALSE(store->ConfigDiffers);
-  EXPECT_TRUE(store->BothDiffer);
-  EXPECT_TRUE(HostReadOnly("AUTOEXEC.BAT"));
-  EXPECT_EQ(store->entry.Description(), "");  // slot 20 was read last
+  // An empty description is in no slot either, though the lowest free slot has an empty one.
+  for (const char* active : {"Deleted Long Ago", ""}) {
+    SCOPED_TRACE(active);
+    TearDown();
+    SetUp();
+    ReadSetupRecord(*store);
+    store->setup.SetActiveDescription(active);
+    WriteSetupRecord(*store);
+    MakeHostReadOnly("AUTOEXEC.BAT");  // RootReadOnly is "N": a comparison would clear it
+    std::filesystem::remove(Host("CONFIG.SYS"));
+    store->AutoexecDiffers = true;
+    store->ConfigDiffers = false;
+    store->BothDiffer = true;
+    CompareWithRoot(*store);
+    EXPECT_TRUE(store->AutoexecDiffers);
+    EXPECT_FALSE(store->ConfigDiffers);
+    EXPECT_TRUE(store->BothDiffer);
+    EXPECT_TRUE(HostReadOnly("AUTOEXEC.BAT"));
+    if (*active != '\0') EXPECT_EQ(store->entry.Description(), "");  // slot 20 was read last
+  }
 }
 
 TEST_F(RootComparisonTest, TheComparisonReadsTheSetupFileAfresh) {
