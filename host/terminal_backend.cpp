@@ -133,11 +133,19 @@ void InitPairs(const Terminal& t) {
 // Brings curses' idea of the size up to date with the terminal's.
 void CheckSize(Terminal& t) {
   struct winsize ws;
+  int rows = LINES, columns = COLS;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    if (ws.ws_row != LINES || ws.ws_col != COLS) {
-      resize_term(ws.ws_row, ws.ws_col);
-      t.shownValid = false;
-    }
+    rows = ws.ws_row;
+    columns = ws.ws_col;
+  } else {
+    // No size to be had (the output is no terminal): nobody could enlarge it, so the grid
+    // is drawn as if it fitted.
+    if (rows < kScreenRows) rows = kScreenRows;
+    if (columns < kScreenColumns) columns = kScreenColumns;
+  }
+  if (rows != LINES || columns != COLS) {
+    resize_term(rows, columns);
+    t.shownValid = false;
   }
   t.rows = LINES;
   t.columns = COLS;
