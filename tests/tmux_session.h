@@ -53,7 +53,9 @@ class TmuxSession {
   bool Started() const { return started_; }
 
   // Keys by tmux name, each sent as a key press: "F1", "Up", "Home", "PPage", "NPage", "IC",
-  // "DC", "BSpace", "Tab", "Enter", "Escape", "M-a" (Alt-A), "C-c", "a".
+  // "DC", "BSpace", "Tab", "Enter", "Escape", "M-a" (Alt-A), "S-F1", "C-c", "a". The keys of
+  // one call reach the program at once: an "Escape" followed by a letter in the same call is
+  // read as Alt + that letter, as in any terminal, so wait for the Esc to be seen first.
   void SendKeys(const std::vector<std::string>& keys);
   // Text typed literally, character by character (UTF-8).
   void SendText(const std::string& text);
