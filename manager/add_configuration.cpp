@@ -146,6 +146,7 @@ void ShowInvalidFileName(Tav& tav) {
                "A File Name Has 1 To 8 Characters, No Blanks");
   WriteCentred(s, 14, d.column, d.Right(), kKeepAttr,
                "And None Of  \\ / : * ? \" < > | . + , ; = [ ]");
+  WriteCentred(s, 15, d.column, d.Right(), kKeepAttr, "Nor Is It A Device Such As NUL Or CON");
   s.host.Bell();
   s.host.Pause(kMessageMilliseconds);
   CloseDialog(s, d);

@@ -418,7 +418,7 @@ TEST_F(AddConfigurationTest, InvalidFileNamesAreRefusedBeforeAnythingIsWritten) 
   struct Case {
     std::string typed;
   };
-  const std::vector<Case> cases = {{"..\\EVIL"}, {"A.B"}, {""}, {"C:X"}, {"A B"}};
+  const std::vector<Case> cases = {{"..\\EVIL"}, {"A.B"}, {""}, {"C:X"}, {"A B"}, {"NUL"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     Reset();
@@ -440,6 +440,7 @@ TEST_F(AddConfigurationTest, InvalidFileNamesAreRefusedBeforeAnythingIsWritten) 
     const TextGrid& shown = host().pauseScreens[0];
     EXPECT_EQ(GridText(shown, 11, 32, 17), "Invalid File Name");
     EXPECT_NE(GridText(shown, 13, 15, 50).find("1 To 8 Characters"), std::string::npos);
+    EXPECT_NE(GridText(shown, 15, 15, 50).find("Device Such As NUL"), std::string::npos);
     EXPECT_EQ(host().bells, 1);
     EXPECT_EQ(grid().cursorRow, 13);  // back in the description field
     EXPECT_EQ(Text(13, 17, 5), "Games");
