@@ -1,0 +1,61 @@
+// `tav` started on store files it cannot read, in a real terminal: the run-time error report
+// stands on the restored terminal, the exit status is the error number, and the shell works
+// afterwards.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "store/distribution_data.h"
+#include "tests/tmux_session.h"
+
+namespace bv::e2e {
+namespace {
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(BrokenStoreE2e, ShortStoreFilesEndWithTheRuntimeErrorReport) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed: no terminal tests";
+  const auto setup = DistributedSetupRecord();
+  const std::vector<uint8_t> list = DistributedConfigList();
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> setupFile;
+    std::vector<uint8_t> listFile;
+  };
+  const std::vector<Case> cases = {
+      {"setup file shorter than its record",
+       std::vector<uint8_t>(setup.begin(), setup.begin() + 200), list},
+      {"list file with 12 records", std::vector<uint8_t>(setup.begin(), setup.end()),
+       std::vector<uint8_t>(list.begin(), list.begin() + 12 * 128)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = MakeTempDirectory("bv-broken-store");
+    ASSERT_FALSE(dir.empty());
+    WriteBytes(dir + "/TAV.CFG", c.setupFile);
+    WriteBytes(dir + "/TAV.DAT", c.listFile);
+    {
+      TmuxOptions o;
+      o.command = ShellQuote(BuildPath("tav"));
+      o.workingDirectory = dir;
+      o.environment = {{"BOOTVANE_DRIVES", "C=" + dir}, {"PATH", "/usr/bin:/bin"}};
+      TmuxSession s(o);
+      ASSERT_TRUE(s.Started());
+      EXPECT_EQ(s.WaitForExit(), 100) << s.Screen();
+      EXPECT_NE(s.Screen().find("Runtime error 100 at "), std::string::npos) << s.Screen();
+      s.SendText("echo usable-$((6*7))");
+      s.SendKeys({"Enter"});
+      EXPECT_TRUE(s.WaitFor("usable-42"));
+    }
+    RemoveTree(dir);
+  }
+}
+
+}  // namespace
+}  // namespace bv::e2e
