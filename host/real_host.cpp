@@ -69,7 +69,7 @@ class RealHost : public Host {
     if (int error = disk_->ToHostPath(dosPath, &hostPath)) return error;
     // Refused starts leave the screen alone; only a program that can start gets the terminal.
     if (int error = CheckStartable(hostPath)) return error;
-    SuspendTerminal(terminal_);
+    SuspendTerminal(terminal_, grid_);
     int result = SpawnAndWait(hostPath, SplitCommandTail(tail));
     ResumeTerminal(terminal_, grid_);
     return result;

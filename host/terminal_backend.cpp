@@ -167,6 +167,25 @@ void LeaveAlternateScreen(Terminal& t) {
   t.shownValid = false;
 }
 
+// Leaving curses mode puts the cursor at the bottom left; the program put it elsewhere, and
+// what is written next (a child program's output, the shell prompt) belongs there.
+void PutCursorWhereTheProgramDid(const TextGrid* grid) {
+  if (grid == nullptr) return;
+  char* cup = tigetstr("cup");
+  if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) return;
+  int row = grid->cursorRow, column = grid->cursorColumn;
+  if (row < 1) row = 1;
+  if (row > kScreenRows) row = kScreenRows;
+  if (column < 1) column = 1;
+  if (column > kScreenColumns) column = kScreenColumns;
+  // Written directly: curses' own output buffer is not flushed any more.
+  const char* move = tiparm(cup, row - 1, column - 1);
+  if (move != nullptr) {
+    ssize_t ignored = write(STDOUT_FILENO, move, strlen(move));
+    (void)ignored;
+  }
+}
+
 void EndBySignal(Terminal& t, int sig) {
   EndTerminal(t, t.grid);
   signal(sig, SIG_DFL);
@@ -453,11 +472,15 @@ void TerminalBell(Terminal&) {
   (void)ignored;
 }
 
-void SuspendTerminal(Terminal& t) {
+void SuspendTerminal(Terminal& t, const TextGrid* grid) {
   if (!t.active) return;
+  // The child finds the screen as the program last drew it, and writes where the program put
+  // the cursor (the cache flush puts it on row 5, under its title).
+  ShowGrid(t, grid);
   def_prog_mode();
   endwin();
   t.active = false;
+  if (!t.tooSmall) PutCursorWhereTheProgramDid(grid);
 }
 
 void ResumeTerminal(Terminal& t, const TextGrid* grid) {
@@ -477,23 +500,7 @@ void EndTerminal(Terminal& t, const TextGrid* grid) {
   }
   t.active = false;
   t.started = false;
-  // Leaving curses put the cursor at the bottom left; the program put it elsewhere.
-  if (grid != nullptr && !t.tooSmall) {
-    char* cup = tigetstr("cup");
-    if (cup != nullptr && cup != reinterpret_cast<char*>(-1)) {
-      int row = grid->cursorRow, column = grid->cursorColumn;
-      if (row < 1) row = 1;
-      if (row > kScreenRows) row = kScreenRows;
-      if (column < 1) column = 1;
-      if (column > kScreenColumns) column = kScreenColumns;
-      // Written directly: curses' own output buffer is not flushed any more.
-      const char* move = tiparm(cup, row - 1, column - 1);
-      if (move != nullptr) {
-        ssize_t ignored = write(STDOUT_FILENO, move, strlen(move));
-        (void)ignored;
-      }
-    }
-  }
+  if (!t.tooSmall) PutCursorWhereTheProgramDid(grid);
   gSignals.armed = 0;
   RemoveHandlers();
   close(gSignals.wakeRead);

@@ -65,9 +65,10 @@ void TerminalPause(Terminal& t, const TextGrid* grid, int milliseconds);
 
 void TerminalBell(Terminal& t);
 
-// Hands the terminal to a child program (shell modes, curses off) and takes it back (curses
-// modes again, everything redrawn).
-void SuspendTerminal(Terminal& t);
+// Hands the terminal to a child program and takes it back. Suspending shows the grid first,
+// then puts the terminal in its shell modes (curses off) with the cursor where the grid has
+// it; resuming sets the curses modes again and redraws everything.
+void SuspendTerminal(Terminal& t, const TextGrid* grid);
 void ResumeTerminal(Terminal& t, const TextGrid* grid);
 
 // Shows the final grid, leaves curses mode with the cursor where the program put it and the

@@ -4,7 +4,8 @@
 //   host-probe fail N         draws a screen, ends with the run-time error report N
 //   host-probe restart warm|cold
 //   host-probe wait           draws a screen and waits for a key (then ends with 0)
-//   host-probe run PROGRAM [TAIL]   starts the DOS path PROGRAM and shows the result code
+//   host-probe run PROGRAM [TAIL]   starts the DOS path PROGRAM with the cursor at row 5 and
+//                             shows the result code
 //   host-probe colours        shows the colour display and a row of every attribute
 //   host-probe poll MS        a benchmark: polls the keyboard for MS milliseconds the way the
 //                             main screen's clock does and shows the polls and the CPU time
@@ -56,7 +57,13 @@ void Probe(bv::Host& host, int argc, char** argv) {
   if (mode == "run") {
     std::string tail;
     for (int i = 3; i < argc; ++i) tail += std::string(" ") + argv[i];
+    // Drawn but not yet shown, as the cache flush does: the program must find this screen in
+    // the terminal and write from row 5 on.
+    Put(grid, 3, 1, "Starting the program");
+    grid.cursorRow = 5;
+    grid.cursorColumn = 1;
     int result = host.RunProgram(argument, tail);
+    Put(grid, 3, 1, std::string(20, ' '));
     Put(grid, 3, 1, "RUN RESULT " + std::to_string(result));
     host.ReadKey();
     return;

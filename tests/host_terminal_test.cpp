@@ -3,6 +3,7 @@
 // started with the terminal handed over, and the colour choice.
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
@@ -211,21 +212,36 @@ TEST_F(HostTerminal, AStartedProgramGetsTheTerminalAndGivesItBack) {
          "echo 'child: type a line'\n"
          "read line\n"
          "echo \"$line\" > \"$(dirname \"$0\")/line\"\n");
-  // The DOS path in other case than the file on disk; one argument with a blank in it.
-  TmuxSession s(
-      Probe("run " + ShellQuote("C:\\edit.sh") + " " + ShellQuote("C:\\TAV\\A B.A01") + " -x"));
-  ASSERT_TRUE(s.Started());
-  ASSERT_TRUE(s.WaitFor("child: type a line"));
-  s.SendText("hello child");
-  s.SendKeys({"Enter"});
-  // The screen is drawn again when the child has ended.
-  ASSERT_TRUE(s.WaitForRow(3, "RUN RESULT 0"));
-  EXPECT_EQ(s.Row(1), "Host probe: run");
-  EXPECT_EQ(s.Row(25), std::string(74, ' ') + "END25");
-  EXPECT_EQ(ReadFile("args"), "C:\\TAV\\A|B.A01|-x|");  // split at blanks, no shell
-  EXPECT_EQ(ReadFile("line"), "hello child\n");
-  s.SendKeys({"Enter"});
-  EXPECT_EQ(s.WaitForExit(), 0);
+  // Terminals whose ends of curses mode move the cursor differently.
+  for (const std::string term : {"screen", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    for (const char* name : {"/args", "/line"}) unlink((dir_ + name).c_str());
+    // The DOS path in other case than the file on disk; one argument with a blank in it.
+    TmuxOptions o =
+        Probe("run " + ShellQuote("C:\\edit.sh") + " " + ShellQuote("C:\\TAV\\A B.A01") + " -x");
+    o.term = term;
+    TmuxSession s(o);
+    ASSERT_TRUE(s.Started());
+    ASSERT_TRUE(s.WaitFor("child: type a line"));
+    // The child finds the screen as the program last drew it, and writes where the program put
+    // the cursor (row 5, as the cache flush does), not at the bottom of the terminal.
+    EXPECT_EQ(s.Row(1), "Host probe: run");
+    EXPECT_EQ(s.Row(3), "Starting the program");
+    EXPECT_EQ(s.Row(5), "child: type a line") << s.Screen();
+    s.SendText("hello child");
+    s.SendKeys({"Enter"});
+    // The screen is drawn again, all of it, when the child has ended: what it wrote is gone.
+    ASSERT_TRUE(s.WaitForRow(3, "RUN RESULT 0"));
+    std::vector<std::string> rows = s.Capture();
+    EXPECT_EQ(rows[0], "Host probe: run");
+    for (int row = 4; row <= 24; ++row) EXPECT_EQ(rows[row - 1], "") << "row " << row;
+    EXPECT_EQ(rows[24], std::string(74, ' ') + "END25");
+    EXPECT_EQ(s.Cursor(), std::make_pair(5, 1));
+    EXPECT_EQ(ReadFile("args"), "C:\\TAV\\A|B.A01|-x|");  // split at blanks, no shell
+    EXPECT_EQ(ReadFile("line"), "hello child\n");
+    s.SendKeys({"Enter"});
+    EXPECT_EQ(s.WaitForExit(), 0);
+  }
 }
 
 TEST_F(HostTerminal, FailedStartsAnswerDosCodes) {
