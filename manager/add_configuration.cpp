@@ -342,7 +342,8 @@ void FillNewPair(Tav& tav) {
         import = false;  // Esc takes the root files instead
         break;
       }
-      if (found[0] && found[1]) break;
+      // A path emptied after it was found keeps its mark, but names nothing to copy from.
+      if (found[0] && found[1] && !paths[0].empty() && !paths[1].empty()) break;
     }
   }
 

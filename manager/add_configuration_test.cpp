@@ -414,6 +414,44 @@ TEST_F(AddConfigurationTest, AnImportPathThatDoesNotExistIsReportedAndAskedAgain
   EXPECT_EQ(Lines("C:\\TAV\\CONFIG2.C02"), With("REM Imported / CONFIG.SYS", {"FILES=40"}));
 }
 
+TEST_F(AddConfigurationTest, AnImportPathEmptiedAfterItWasFoundIsNoSourceToCopy) {
+  AddEntry(1, "Office", "CONFIG1");
+  WriteRootFiles();
+  std::filesystem::create_directory(hostDir() + "/IMPORT");
+  WriteStored("C:\\IMPORT\\NEW.BAT", {"SET IMPORTED=1"}, StoredDay());
+  Open();
+  host().recordPauseScreens = true;
+  Keys("Imported");
+  Enter();
+  Enter();
+  Enter();
+  Enter();
+  Keys("y");
+  Enter();  // C:\AUTOEXEC.BAT is there
+  ClearField();
+  Keys("C:\\NONE.SYS");
+  Enter();
+  // The AUTOEXEC path found the first time is emptied, the CONFIG path put right: both marks
+  // say found, but an empty path names nothing to copy, so the fields run again.
+  ClearField();
+  Enter();
+  ClearField();
+  Keys("C:\\CONFIG.SYS");
+  Enter();
+  ClearField();
+  Keys("C:\\IMPORT\\NEW.BAT");
+  Enter();
+  Enter();
+  ASSERT_TRUE(Add());
+
+  EXPECT_EQ(host().bells, 1);  // the one not-found window; the empty path is not reported
+  EXPECT_EQ(ScreenShowing(host().pauseScreens, 12, "NONE.SYS Not Found."),
+            &host().pauseScreens[0]);
+  EXPECT_EQ(Lines("C:\\TAV\\CONFIG2.A02"), With("REM Imported / AUTOEXEC.BAT", {"SET IMPORTED=1"}));
+  EXPECT_EQ(Lines("C:\\TAV\\CONFIG2.C02"), With("REM Imported / CONFIG.SYS", kRootConfigKept));
+  EXPECT_EQ(host().KeysLeft(), 0u);
+}
+
 TEST_F(AddConfigurationTest, InvalidFileNamesAreRefusedBeforeAnythingIsWritten) {
   struct Case {
     std::string typed;
