@@ -445,8 +445,7 @@ TEST_F(AddConfigurationTest, AnImportPathEmptiedAfterItWasFoundIsNoSourceToCopy)
   ASSERT_TRUE(Add());
 
   EXPECT_EQ(host().bells, 1);  // the one not-found window; the empty path is not reported
-  EXPECT_EQ(ScreenShowing(host().pauseScreens, 12, "NONE.SYS Not Found."),
-            &host().pauseScreens[0]);
+  EXPECT_EQ(ScreenShowing(host().pauseScreens, 12, "NONE.SYS Not Found."), &host().pauseScreens[0]);
   EXPECT_EQ(Lines("C:\\TAV\\CONFIG2.A02"), With("REM Imported / AUTOEXEC.BAT", {"SET IMPORTED=1"}));
   EXPECT_EQ(Lines("C:\\TAV\\CONFIG2.C02"), With("REM Imported / CONFIG.SYS", kRootConfigKept));
   EXPECT_EQ(host().KeysLeft(), 0u);
