@@ -297,7 +297,9 @@ TEST_F(RootComparisonTest, AnActiveDescriptionInNoSlotTouchesNothing) {
     EXPECT_FALSE(store->ConfigDiffers);
     EXPECT_TRUE(store->BothDiffer);
     EXPECT_TRUE(HostReadOnly("AUTOEXEC.BAT"));
-    if (*active != '\0') EXPECT_EQ(store->entry.Description(), "");  // slot 20 was read last
+    if (*active != '\0') {
+      EXPECT_EQ(store->entry.Description(), "");  // slot 20 was read last
+    }
   }
 }
 
