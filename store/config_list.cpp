@@ -32,6 +32,7 @@ void ReadSlot(Store& store, int n) {
 void WriteSlot(Store& store, int n) {
   CheckOpen(store);
   CheckSlotNumber(n);
+  OpenStoreFile(store, store.listFileName);
   Check(store.host.Disk().WriteRecord(store.listFileName, kConfigEntrySize,
                                       static_cast<uint32_t>(n - 1), store.entry.bytes.data(),
                                       /*ownerOnly=*/true));

@@ -19,8 +19,9 @@ namespace bv {
 
 // Reads slot n (1 to 20) into the current entry.
 void ReadSlot(Store& store, int n);
-// Writes the current entry as slot n. The list file holds the passwords as text, so it is
-// always written readable and writable by its owner only; it is replaced in one step.
+// Reopens the list file and writes the current entry as slot n. The list file holds the
+// passwords as text, so it is always written readable and writable by its owner only; it is
+// replaced in one step.
 void WriteSlot(Store& store, int n);
 
 // The lowest slot whose Description equals text (an empty text finds the lowest free slot).

@@ -6,8 +6,6 @@
 
 namespace bv {
 
-namespace {
-
 // The store files are opened for reading and writing, so a file that is missing, cannot be
 // read or is read-only ends the program, as opening it so on DOS would.
 void OpenStoreFile(Store& store, const std::string& name) {
@@ -18,6 +16,8 @@ void OpenStoreFile(Store& store, const std::string& name) {
   Check(disk.GetAttributes(name, &attributes));
   if (attributes & attr::kReadOnly) RunError(kAccessDenied);
 }
+
+namespace {
 
 void CheckOpen(const Store& store) {
   if (!store.isOpen) RunError(kFileNotOpen);
@@ -46,6 +46,7 @@ void ReadSetupRecord(Store& store) {
 
 void WriteSetupRecord(Store& store) {
   CheckOpen(store);
+  OpenStoreFile(store, store.setupFileName);
   Check(store.host.Disk().WriteRecord(store.setupFileName, kSetupRecordSize, 0,
                                       store.setup.bytes.data()));
 }

@@ -180,6 +180,28 @@ TEST_F(SetupFileTest, AFailedWriteLeavesTheSetupFileWhole) {
   EXPECT_EQ(onDisk.EditorPath(), "Z:\\USR\\BIN\\NANO");
 }
 
+// A store file that has gone since OpenStore is not made anew by a write: a list file made
+// anew would hold fewer than 20 records, a setup file made anew would hide the loss.
+TEST_F(SetupFileTest, AStoreFileGoneSinceOpenStoreIsNotMadeAnew) {
+  struct Case {
+    const char* file;
+    std::function<void(Store&)> write;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"TAV/TAV.CFG", [](Store& s) { WriteSetupRecord(s); }},
+           {"TAV/TAV.DAT", [](Store& s) { WriteSlot(s, 3); }},
+       }) {
+    SCOPED_TRACE(c.file);
+    WriteStoreFiles(UsedSetup(), EmptyList());
+    OpenStore(*store);
+    ReadSetupRecord(*store);
+    ReadSlot(*store, 3);
+    std::filesystem::remove(Host(c.file));
+    EXPECT_EQ(RunTimeErrorOf([&] { c.write(*store); }), kFileNotFound);
+    EXPECT_FALSE(HostExists(c.file));
+  }
+}
+
 TEST_F(SetupFileTest, InHomeDirectoryNamesFilesOfTheHomeDirectory) {
   store->setup.SetHomeDirectory("C:\\TAV");
   EXPECT_EQ(InHomeDirectory(*store, "NET.A02"), "C:\\TAV\\NET.A02");

@@ -50,6 +50,13 @@ struct Store {
 // missing setup file never reaches it on the ordinary path.
 void OpenStore(Store& store);
 
+// Opens one store file for reading and writing and closes it again: a file that is missing
+// ends the program with run-time error 2, one that cannot be read or written with its DOS
+// error. OpenStore opens both files so, and every write of a record reopens its file first,
+// so a file gone since OpenStore is never made anew (a list file made anew would hold fewer
+// than 20 records).
+void OpenStoreFile(Store& store, const std::string& name);
+
 // Closes the store. Closing a store that is not open ends with run-time error 103, as closing
 // a file that is not open does.
 void CloseStore(Store& store);
@@ -58,8 +65,8 @@ void CloseStore(Store& store);
 // run-time error 100; a store that is not open with 103.
 void ReadSetupRecord(Store& store);
 
-// Writes store.setup as the whole setup file. The file is replaced in one step, so a failure
-// leaves the record as it was before.
+// Reopens the setup file and writes store.setup as its record 0. The file is replaced in one
+// step, so a failure leaves the record as it was before.
 void WriteSetupRecord(Store& store);
 
 // The start-up step of every interactive start, after OpenStore:
