@@ -140,6 +140,8 @@ bool FileExists(Tav& tav, const std::string& path) {
 
 void ShowInvalidFileName(Tav& tav) {
   Screen& s = tav.screen;
+  // The cursor of the fields would stand inside the window's texts.
+  HideCursor(s);
   DialogFrame d{11, 15, 6, 51, {}};
   OpenDialog(s, d, "Invalid File Name", false);
   WriteCentred(s, 13, d.column, d.Right(), kKeepAttr,
@@ -150,6 +152,7 @@ void ShowInvalidFileName(Tav& tav) {
   s.host.Bell();
   s.host.Pause(kMessageMilliseconds);
   CloseDialog(s, d);
+  ShowCursor(s);
 }
 
 void RefreshRootIfActive(Tav& tav, int slot) {

@@ -37,7 +37,8 @@ bool FileExists(Tav& tav, const std::string& path);
 void RefreshRootIfActive(Tav& tav, int slot);
 
 // The refusal of a file name that is not a DOS base name (see manager/dos_name.h): a beep and
-// the "Invalid File Name" window for two seconds, restored afterwards.
+// the "Invalid File Name" window for two seconds, restored afterwards. Called from a form: the
+// cursor is hidden while the window shows and visible again afterwards.
 void ShowInvalidFileName(Tav& tav);
 
 }  // namespace bv

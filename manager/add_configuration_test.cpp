@@ -479,6 +479,9 @@ TEST_F(AddConfigurationTest, InvalidFileNamesAreRefusedBeforeAnythingIsWritten) 
     EXPECT_NE(GridText(shown, 13, 15, 50).find("1 To 8 Characters"), std::string::npos);
     EXPECT_NE(GridText(shown, 15, 15, 50).find("Device Such As NUL"), std::string::npos);
     EXPECT_EQ(host().bells, 1);
+    // The fields' cursor lies under the window's texts: it is hidden while the window shows.
+    EXPECT_TRUE(shown.cursor.Hidden());
+    EXPECT_FALSE(grid().cursor.Hidden());
     EXPECT_EQ(grid().cursorRow, 13);  // back in the description field
     EXPECT_EQ(Text(13, 17, 5), "Games");
 
