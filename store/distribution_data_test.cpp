@@ -64,13 +64,34 @@ TEST(DistributionDataTest, TheBuildsDistributionSet) {
   EXPECT_EQ(ReadWhole(dist + "TAV.CF_"), std::string(setup.begin(), setup.end()));
   auto list = DistributedConfigList();
   EXPECT_EQ(ReadWhole(dist + "TAV.DA_"), std::string(list.begin(), list.end()));
-  for (const char* name : {"TAV.EX_", "TAV262.DO_", "ERROR.FR_", "README._", "README.CO_",
-                           "UPGRADE.EX_", "HISTORY.DO_"}) {
-    EXPECT_TRUE(std::filesystem::exists(dist + name)) << name;
+  // The documents hold exactly the bytes of the installed files, under their distribution
+  // names; the programs keep their execute permission through the copies. The source tree is
+  // the one this test was compiled from.
+  const std::string source = std::filesystem::path(__FILE__).parent_path().parent_path();
+  struct Document {
+    const char* installed;
+    const char* distributed;
+    bool runnable;
+  };
+  for (const Document& d : std::vector<Document>{{"TAV262.DOC", "TAV262.DO_", false},
+                                                 {"ERROR.FRM", "ERROR.FR_", false},
+                                                 {"README", "README._", false},
+                                                 {"README.COM", "README.CO_", true},
+                                                 {"UPGRADE.EXE", "UPGRADE.EX_", true},
+                                                 {"HISTORY.DOC", "HISTORY.DO_", false}}) {
+    SCOPED_TRACE(d.distributed);
+    std::string original = ReadWhole(source + "/install/dist/" + d.installed);
+    ASSERT_FALSE(original.empty());
+    EXPECT_EQ(ReadWhole(dist + d.distributed), original);
+    struct stat st;
+    ASSERT_EQ(stat((dist + d.distributed).c_str(), &st), 0);
+    EXPECT_EQ((st.st_mode & S_IXUSR) != 0, d.runnable);
   }
-  struct stat st;
-  ASSERT_EQ(stat((dist + "TAV.EX_").c_str(), &st), 0);
-  EXPECT_NE(st.st_mode & S_IXUSR, 0u) << "TAV.EX_ must stay runnable";
+  for (const char* program : {"TAV.EX_", "INSTALL.EXE"}) {
+    struct stat st;
+    ASSERT_EQ(stat((dist + program).c_str(), &st), 0) << program;
+    EXPECT_NE(st.st_mode & S_IXUSR, 0u) << program << " must stay runnable";
+  }
 }
 
 }  // namespace
