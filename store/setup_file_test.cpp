@@ -146,13 +146,28 @@ TEST_F(SetupFileTest, ASetupFileShorterThanOneRecordEndsWithError100) {
   EXPECT_EQ(RunTimeErrorOf([&] { LoadSetup(*store, nullptr); }), kDiskReadError);
 }
 
-TEST_F(SetupFileTest, OpenStoreNeedsBothFiles) {
-  for (const char* missing : {"TAV/TAV.CFG", "TAV/TAV.DAT"}) {
-    SCOPED_TRACE(missing);
+// Both files are opened for reading and writing: a missing or read-only one ends the program.
+TEST_F(SetupFileTest, OpenStoreNeedsBothFilesWritable) {
+  struct Case {
+    const char* file;
+    bool readOnly;  // else missing
+    int error;
+  };
+  for (const Case& c : std::vector<Case>{{"TAV/TAV.CFG", false, kFileNotFound},
+                                         {"TAV/TAV.DAT", false, kFileNotFound},
+                                         {"TAV/TAV.CFG", true, kAccessDenied},
+                                         {"TAV/TAV.DAT", true, kAccessDenied}}) {
+    SCOPED_TRACE(std::string(c.file) + (c.readOnly ? " read-only" : " missing"));
+    std::filesystem::remove(Host("TAV/TAV.CFG"));
+    std::filesystem::remove(Host("TAV/TAV.DAT"));
     WriteStoreFiles(UsedSetup(), EmptyList());
-    std::filesystem::remove(Host(missing));
+    if (c.readOnly) {
+      MakeHostReadOnly(c.file);
+    } else {
+      std::filesystem::remove(Host(c.file));
+    }
     store->isOpen = false;
-    EXPECT_EQ(RunTimeErrorOf([&] { OpenStore(*store); }), kFileNotFound);
+    EXPECT_EQ(RunTimeErrorOf([&] { OpenStore(*store); }), c.error);
     EXPECT_FALSE(store->isOpen);
   }
 }
