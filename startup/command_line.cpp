@@ -220,6 +220,11 @@ void ActivateNamed(Tav& tav) {
   const std::string boot = store.setup.BootDrive();
   const std::string storedAutoexec = InHomeDirectory(store, fileName + "." + autoexecExt);
   const std::string storedConfig = InHomeDirectory(store, fileName + "." + configExt);
+  // Both stored files must be there before the first is copied: a failure between the two
+  // copies would leave the root files half of one configuration and half of another.
+  std::vector<uint8_t> bytes;
+  Check(tav.host.Disk().ReadFile(storedAutoexec, &bytes));
+  Check(tav.host.Disk().ReadFile(storedConfig, &bytes));
   WriteAt(s, 6, 1, kKeepAttr, "Copying " + storedAutoexec + " to " + boot + "AUTOEXEC.BAT");
   CopyToRoot(store, storedAutoexec, boot + "AUTOEXEC.BAT");
   WriteAt(s, 7, 1, kKeepAttr, "Copying " + storedConfig + " to " + boot + "CONFIG.SYS");

@@ -614,12 +614,18 @@ TEST_F(CommandLineTest, ActiveConfigurationDeletedFromTheList) {
 }
 
 TEST_F(CommandLineTest, MissingStoredFileEndsWithTheRuntimeErrorReport) {
-  WriteStore();
-  ASSERT_EQ(host_->Disk().Delete("C:\\TAV\\WORK.C02"), 0);
-  const Outcome out = Run(" /WORK");
-  EXPECT_EQ(out.kind, Outcome::kFailed);
-  EXPECT_EQ(out.code, kFileNotFound);
-  EXPECT_EQ(StoredSetup().bytes, setup_.bytes);  // not recorded as active
+  // Either part missing: the error comes before anything is copied, so the root files never
+  // hold half of one configuration and half of another.
+  for (const std::string missing : {"C:\\TAV\\WORK.A02", "C:\\TAV\\WORK.C02"}) {
+    SCOPED_TRACE(missing);
+    Fresh();
+    ASSERT_EQ(host_->Disk().Delete(missing), 0);
+    const Outcome out = Run(" /WORK");
+    EXPECT_EQ(out.kind, Outcome::kFailed);
+    EXPECT_EQ(out.code, kFileNotFound);
+    ExpectRootHoldsDefault();
+    EXPECT_EQ(StoredSetup().bytes, setup_.bytes);  // not recorded as active
+  }
 }
 
 TEST_F(CommandLineTest, Passwords) {
