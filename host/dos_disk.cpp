@@ -118,6 +118,23 @@ int DosDisk::ReadFile(const std::string& path, std::vector<uint8_t>* bytes) cons
 
 int DosDisk::ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
                          const DosStamp* stamp, bool ownerOnly) {
+  return Replace(path, bytes, stamp, ownerOnly, false);
+}
+
+int DosDisk::CopyFile(const std::string& source, const std::string& target) {
+  Resolved r;
+  if (int error = Resolve(source, &r)) return error;
+  std::vector<uint8_t> bytes;
+  if (int error = ReadFile(source, &bytes)) return error;
+  DosStamp stamp;
+  if (int error = GetStamp(source, &stamp)) return error;
+  struct stat st;
+  bool executable = !r.isNulDevice && stat(r.hostPath.c_str(), &st) == 0 && (st.st_mode & 0111);
+  return Replace(target, bytes, &stamp, false, executable);
+}
+
+int DosDisk::Replace(const std::string& path, const std::vector<uint8_t>& bytes,
+                     const DosStamp* stamp, bool ownerOnly, bool executable) {
   Resolved r;
   if (int error = Resolve(path, &r)) return error;
   if (r.isNulDevice) return 0;
@@ -149,7 +166,8 @@ int DosDisk::ReplaceFile(const std::string& path, const std::vector<uint8_t>& by
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = HostJoin(directory, ".bootvane-" + std::to_string(getpid()) + "-" +
                                    std::to_string(++tempCounter_) + ".tmp");
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0644);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+              ownerOnly ? 0600 : (executable ? 0755 : 0644));
     if (fd < 0 && errno != EEXIST) return errno == ENOENT ? 3 : DosErrorOf(errno, 101);
   }
   if (fd < 0) return 5;
@@ -169,7 +187,9 @@ int DosDisk::ReplaceFile(const std::string& path, const std::vector<uint8_t>& by
     if (old.st_uid != geteuid() || old.st_gid != getegid()) {
       [[maybe_unused]] int ignored = fchown(fd, old.st_uid, old.st_gid);
     }
-    mode_t mode = ownerOnly ? 0600 : (old.st_mode & 07777);
+    mode_t mode = old.st_mode & 07777;
+    if (executable) mode |= (mode & 0444) >> 2;
+    if (ownerOnly) mode = 0600;
     if (fchmod(fd, mode) != 0 && !fatDirectory) return fail(DosErrorOf(errno, 5));
   } else if (ownerOnly) {
     if (fchmod(fd, 0600) != 0 && !fatDirectory) return fail(DosErrorOf(errno, 5));

@@ -92,6 +92,11 @@ class DosDisk {
   int ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
                   const DosStamp* stamp = nullptr, bool ownerOnly = false);
 
+  // Copies a file: the target gets the source's bytes and its exact modification time, and
+  // the source's execute permission (a copied program stays runnable); it keeps its other
+  // permissions when it exists already. Refused as ReplaceFile refuses.
+  int CopyFile(const std::string& source, const std::string& target);
+
   // Text files: lines end with CR LF, a lone LF or a lone CR; character 26 ends the text; a
   // line keeps at most 255 characters. Writing puts CR LF after every line.
   int ReadTextLines(const std::string& path, std::vector<std::string>* lines) const;
@@ -169,6 +174,10 @@ class DosDisk {
   // Name, attributes, size and stamp of an existing host file or directory; 2 when missing.
   static int HostEntryInfo(const std::string& hostPath, bool keepsDosAttributes, FindEntry* entry);
   int SetAttributesAlone(const std::string& path, bool readOnly);
+  // ReplaceFile; with `executable` the file gets execute permission wherever it has read
+  // permission.
+  int Replace(const std::string& path, const std::vector<uint8_t>& bytes, const DosStamp* stamp,
+              bool ownerOnly, bool executable);
   // The DOS error for a host errno; fallback for the errors DOS has no closer number for.
   static int DosErrorOf(int hostErrno, int fallback);
 

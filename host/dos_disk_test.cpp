@@ -1,6 +1,10 @@
 #include "host/dos_disk.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "host/disk_test_fixture.h"
 
@@ -64,6 +68,37 @@ TEST_F(DosDiskTest, ReplaceKeepsPermissionsAndOwnerOnlyForcesPrivate) {
   chmod(Host("c/TAV.DAT").c_str(), 0664);
   ASSERT_EQ(disk().ReplaceFile("C:\\TAV.DAT", Bytes("b"), nullptr, true), 0);
   EXPECT_EQ(HostMode("c/TAV.DAT"), 0600u);
+  umask(saved);
+}
+
+// A copy is the source again: its bytes, its exact modification time, and its execute
+// permission, so an installed program stays runnable.
+TEST_F(DosDiskTest, ACopyCarriesTheBytesTheTimeAndTheExecutePermission) {
+  mode_t saved = umask(022);
+  WriteHost("d/TAV.EX_", "#!/bin/sh\nexit 0\n");
+  chmod(Host("d/TAV.EX_").c_str(), 0755);
+  struct timespec times[2] = {{0, UTIME_OMIT}, {760000001, 123456789}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Host("d/TAV.EX_").c_str(), times, 0), 0);
+  WriteHost("d/README._", "text");
+  chmod(Host("d/README._").c_str(), 0644);
+
+  ASSERT_EQ(disk().CopyFile("D:\\TAV.EX_", "C:\\TAV\\TAV.EXE"), 0);
+  EXPECT_EQ(ReadHost("c/tav/TAV.EXE"), "#!/bin/sh\nexit 0\n");
+  EXPECT_EQ(HostMode("c/tav/TAV.EXE"), 0755u);
+  struct stat st;
+  ASSERT_EQ(stat(Host("c/tav/TAV.EXE").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 760000001);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+
+  // Over an older copy that had lost it, the permission comes back.
+  chmod(Host("c/tav/TAV.EXE").c_str(), 0640);
+  ASSERT_EQ(disk().CopyFile("D:\\TAV.EX_", "C:\\TAV\\TAV.EXE"), 0);
+  EXPECT_EQ(HostMode("c/tav/TAV.EXE"), 0750u);
+
+  ASSERT_EQ(disk().CopyFile("D:\\README._", "C:\\TAV\\README"), 0);
+  EXPECT_EQ(HostMode("c/tav/README"), 0644u);
+  EXPECT_EQ(disk().CopyFile("D:\\NONE._", "C:\\TAV\\NONE"), 2);
+  EXPECT_EQ(HostNames("c/tav"), (std::vector<std::string>{"README", "TAV.EXE"}));
   umask(saved);
 }
 
