@@ -57,7 +57,7 @@ struct FieldSettings {
 extern const std::array<ColourPair, kColourPairs> kColourTable;
 extern const std::array<ColourPair, kColourPairs> kMonochromeTable;
 
-// The state of subsystem 5, one per program.
+// The state of the screen library, one per program.
 struct Screen {
   explicit Screen(Host& h) : host(h) { host.AttachGrid(&grid); }
   // The host keeps the last screen: it is shown after the program has ended.
