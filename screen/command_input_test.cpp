@@ -107,6 +107,8 @@ TEST_F(CommandInputTest, YesNoKeyQuestion) {
       {"others ignored silently", {}, {Ordinary('x'), Ordinary(13), Ordinary('N')}, false, 0},
       {"Esc ignored without the option", {}, {Ordinary(27), Ordinary('Y')}, true, 0},
       {"Esc counts as N", escNo, {Ordinary('q'), Ordinary(27)}, false, 0},
+      // The character alone is tested: Alt-Y (scan 21) is no Y, Alt-2 (scan 121, "y") is.
+      {"extended keys by their scan code", {}, {Extended(21), Extended(121)}, true, 0},
       {"other keys beep",
        beeping,
        {Ordinary('x'), Extended(scan::kF1), Ordinary(27), Ordinary('y')},

@@ -63,6 +63,8 @@ TEST_F(FieldEditorTest, EditingOneField) {
        "AXBCD", 0},
       {"Ins switches back to overwrite", 6, 2, 'U', "ABCD",
        Keys("", {kIns, kIns}) + Keys("x", {kEnter}), "XBCD", 0},
+      {"a new visit starts in overwrite mode", 6, 2, 'U', "ABCD",
+       Keys("", {kIns, kPgUp}) + Keys("x", {kEnter}), "XBCD", 0},
       {"kind 2 trims both ends, not inside", 12, 2, 'L', "  A  B  ", {kEnter}, "A  B", 0},
       {"trimmed on every ending key", 12, 2, 'L', "  A  ", {kEsc}, "A", 0},
       {"kind 1 keeps the blanks", 12, 1, 'L', "  A  ", {kEnter}, "  A  ", 0},

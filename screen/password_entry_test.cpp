@@ -62,6 +62,8 @@ TEST_F(PasswordTest, Entry) {
       // Keys outside the table act by the code of the key before them.
       {"after Backspace an untranslated key removes again",
        Typed("abc\b") + std::vector{Extended(scan::kAltX)} + Typed("\r"), "a", 13},
+      {"after a printable key an untranslated key is stored by its own character",
+       Typed("a") + std::vector{Ordinary(1)} + Typed("\r"), "a\x01", 13},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

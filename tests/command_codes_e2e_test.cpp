@@ -30,8 +30,14 @@ TEST(CommandCodesInTerminal, KeysBecomeTheirCommandCodes) {
     };
     const std::vector<Case> cases{
         {"F1", false, "extended  59", 3},
+        {"F2", false, "extended  60", 4},
+        {"F3", false, "extended  61", 5},
         {"F4", false, "extended  62", 6},
+        {"F5", false, "extended  63", 7},
+        {"F6", false, "extended  64", 8},
         {"F7", false, "extended  65", 9},
+        {"F8", false, "extended  66", 10},
+        {"F9", false, "extended  67", 11},
         {"F10", false, "extended  68", 12},
         {"Up", false, "extended  72", 16},
         {"Down", false, "extended  80", 17},
@@ -52,6 +58,7 @@ TEST(CommandCodesInTerminal, KeysBecomeTheirCommandCodes) {
         {"BSpace", false, "ordinary   8", 15},
         {"Tab", false, "ordinary   9", 14},
         {"F11", false, "extended 133", 14},
+        {"F12", false, "extended 134", 14},
         {"y", true, "ordinary 121", 24},
         {"7", true, "ordinary  55", 25},
         {" ", true, "ordinary  32", 26},
