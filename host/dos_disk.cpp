@@ -53,6 +53,15 @@ int OpenRegularForReading(const std::string& hostPath, int* fd) {
   return 0;
 }
 
+// The configuration list TAV.DAT holds the entries' passwords as text (its format says so):
+// whichever operation writes it, it is readable and writable by its owner alone.
+bool HoldsPasswords(const std::vector<std::string>& components) {
+  if (components.empty()) return false;
+  std::string name = components.back();
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name == "TAV.DAT";
+}
+
 }  // namespace
 
 int DosDisk::DosErrorOf(int hostErrno, int fallback) {
@@ -140,6 +149,7 @@ int DosDisk::Replace(const std::string& path, const std::vector<uint8_t>& bytes,
   if (r.isNulDevice) return 0;
   if (!r.exists && !r.creatable) return 3;
   if (r.isDirectory) return 5;
+  if (HoldsPasswords(r.components)) ownerOnly = true;
 
   std::string target = r.hostPath;
   struct stat old;
@@ -362,6 +372,11 @@ int DosDisk::Rename(const std::string& from, const std::string& to) {
     if (source.hostPath == target.hostPath) return 0;
   } else if (!target.creatable) {
     return 3;
+  }
+  // The list file is private before it is under its name (a FAT mount keeps no permissions).
+  if (HoldsPasswords(target.components) && chmod(source.hostPath.c_str(), 0600) != 0 &&
+      !KeepsDosAttributes(source.hostPath)) {
+    return DosErrorOf(errno, 5);
   }
   if (rename(source.hostPath.c_str(), target.hostPath.c_str()) != 0) return DosErrorOf(errno, 5);
   return 0;

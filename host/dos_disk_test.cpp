@@ -71,6 +71,44 @@ TEST_F(DosDiskTest, ReplaceKeepsPermissionsAndOwnerOnlyForcesPrivate) {
   umask(saved);
 }
 
+// TAV.DAT holds the entries' passwords as text: whichever operation writes it, and however
+// the name is spelled, it ends readable and writable by its owner alone.
+TEST_F(DosDiskTest, TheListFileIsKeptPrivateWhoeverWritesIt) {
+  mode_t saved = umask(022);
+  const std::vector<uint8_t> record(128, 'r');
+  struct Case {
+    std::string what;
+    std::string hostName;  // where the list file stands on the host afterwards
+    std::function<int(DosDisk&)> write;
+  };
+  const std::vector<Case> cases = {
+      {"a new file", "TAV.DAT", [&](DosDisk& d) { return d.ReplaceFile("C:\\TAV.DAT", record); }},
+      {"over a readable one", "tav.dat",
+       [&](DosDisk& d) { return d.ReplaceFile("C:\\TAV.DAT", record); }},
+      {"a record", "tav.dat",
+       [&](DosDisk& d) { return d.WriteRecord("c:\\tav.dat", 128, 3, record.data()); }},
+      {"text lines", "TAV.DAT", [&](DosDisk& d) { return d.WriteTextLines("C:\\TAV.DAT", {"x"}); }},
+      {"a rename", "TAV.DAT", [&](DosDisk& d) { return d.Rename("C:\\LIST.TMP", "C:\\TAV.DAT"); }},
+      {"a copy", "TAV.DAT", [&](DosDisk& d) { return d.CopyFile("C:\\LIST.TMP", "C:\\TAV.DAT"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"c/TAV.DAT", "c/tav.dat"}) unlink(Host(name).c_str());
+    WriteHost("c/LIST.TMP", std::string(128, 'l'));
+    chmod(Host("c/LIST.TMP").c_str(), 0644);
+    if (c.hostName == "tav.dat") {
+      WriteHost("c/tav.dat", "old");
+      chmod(Host("c/tav.dat").c_str(), 0644);
+    }
+    ASSERT_EQ(c.write(disk()), 0);
+    EXPECT_EQ(HostMode("c/" + c.hostName), 0600u);
+  }
+  // Other files keep the usual permissions.
+  ASSERT_EQ(disk().ReplaceFile("C:\\TAV.CFG", record), 0);
+  EXPECT_EQ(HostMode("c/TAV.CFG"), 0644u);
+  umask(saved);
+}
+
 // A copy is the source again: its bytes, its exact modification time, and its execute
 // permission, so an installed program stays runnable.
 TEST_F(DosDiskTest, ACopyCarriesTheBytesTheTimeAndTheExecutePermission) {
