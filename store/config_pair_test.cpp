@@ -1,5 +1,7 @@
 #include "store/config_pair.h"
 
+#include <set>
+
 #include "store/store_fixture.h"
 
 namespace bv {
@@ -7,6 +9,14 @@ namespace {
 
 class ConfigPairTest : public StoreTest {
  public:
+  // The host names in the home directory, temporary files included.
+  std::set<std::string> HomeFiles() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Host("TAV"))) {
+      names.insert(e.path().filename().string());
+    }
+    return names;
+  }
   // Slot 2 "Network" with the pair NET.A02 / NET.C02; slot 3 free, once "GONE".
   void SetUp() override {
     StoreTest::SetUp();
@@ -174,10 +184,27 @@ TEST_F(ConfigPairTest, AFailedRewriteLeavesTheFileWhole) {
     WriteHost("TAV/NET.A02", old);
     WriteHost("TAV/NET.C02", "REM Network / CONFIG.SYS\r\n");
     WriteHost("TAV/S.TXT", "FILES=30\r\n");
+    Stamp("NET.A02", 1991, 5, 5, 5, 5, 4);
     host->Disk().FailNthReplace(1);
     EXPECT_EQ(RunTimeErrorOf([&] { c.rewrite(*store); }), kDiskWriteError);
     host->Disk().FailNthReplace(0);
     EXPECT_EQ(ReadHost("TAV/NET.A02"), old);
+    EXPECT_EQ(StampOf("NET.A02").year, 1991);
+    EXPECT_EQ(HomeFiles(),
+              (std::set<std::string>{"NET.A02", "NET.C02", "S.TXT", "TAV.CFG", "TAV.DAT"}));
+  }
+  // A file that is made new is not there at all after a failure, not there in part.
+  for (const Case& c : std::vector<Case>{
+           {"ReheadStoredFile",
+            [](Store& s) { ReheadStoredFile(s, "NEW.A02", "Network", FilePart::Autoexec); }},
+           {"AppendWithoutRemarks", [](Store& s) { AppendWithoutRemarks(s, "S.TXT", "NEW.A02"); }},
+       }) {
+    SCOPED_TRACE(std::string(c.what) + " of a new file");
+    host->Disk().FailNthReplace(1);
+    EXPECT_EQ(RunTimeErrorOf([&] { c.rewrite(*store); }), kDiskWriteError);
+    host->Disk().FailNthReplace(0);
+    EXPECT_EQ(HomeFiles(),
+              (std::set<std::string>{"NET.A02", "NET.C02", "S.TXT", "TAV.CFG", "TAV.DAT"}));
   }
 }
 
