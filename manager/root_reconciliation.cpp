@@ -73,9 +73,11 @@ void KeepRootAsTemporaryFiles(Tav& tav) {
   HideCursor(s);
   // The dialog pattern on (10, 10, 6, 61) without a mark; its title is written after the two
   // lines. Its shadow column lies outside the warning screen, so the window puts back what it
-  // covered itself before the warning screen closes.
+  // covered itself before the warning screen closes. A home directory of more than 12
+  // characters makes its lines wider than the window, so it keeps its rows across the whole
+  // screen, and what the lines wrote beside it comes back too.
   RegionBuffer covered;
-  SaveRegion(s, 10, 10, 6, 61, covered);
+  SaveRegion(s, 10, 1, 6, kScreenColumns, covered);
   DropShadow(s, 10, 10, 6, 61);
   FillRegion(s, 10, 10, 5, 60, Pair(s, kBodyPair), ' ');
   FillRegion(s, 10, 10, 1, 60, Pair(s, kTitlePair), ' ');
@@ -86,7 +88,7 @@ void KeepRootAsTemporaryFiles(Tav& tav) {
   WriteCentred(s, 10, 10, kRight, Pair(s, kTitlePair), "Configuration List Full");
   s.host.Bell();
   s.host.Pause(kMessageMilliseconds);
-  RestoreRegion(s, 10, 10, 6, 61, covered);
+  RestoreRegion(s, 10, 1, 6, kScreenColumns, covered);
 }
 
 // Choice 3: the root files become a new configuration, and the root is put back to the active

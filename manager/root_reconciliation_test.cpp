@@ -303,6 +303,37 @@ TEST_F(RootReconciliationTest, ChoiceThreeWithAFullListKeepsTheRootAsTemporaryFi
   EXPECT_FALSE(tav().loop.AddFromReconciliation);
 }
 
+TEST_F(RootReconciliationTest, ALongHomeDirectoryInTheListFullLinesLeavesNothingBehind) {
+  // HomeDirectory may hold 30 characters: the lines then run past the window on both sides.
+  const std::string home = "C:\\UTILITY\\BOOTVANE\\STORED\\ALL";
+  ASSERT_EQ(home.size(), 30u);
+  std::filesystem::create_directories(hostDir() + "/UTILITY/BOOTVANE/STORED/ALL");
+  for (int n = 1; n <= kSlotCount; ++n)
+    AddEntry(n, "Entry " + std::to_string(n), "E" + std::to_string(n));
+  MakeActive(1);
+  EditRootByHand("AUTOEXEC.BAT");
+  Open();
+  Store& store = tav().store;
+  store.setup.SetHomeDirectory(home);
+  WriteSetupRecord(store);
+  PaintBackdrop(tav().screen);
+  ShowCommandBar(tav().screen);
+  const TextGrid before = grid();
+  host().recordPauseScreens = true;
+  Keys("3");
+  store.AutoexecDiffers = true;  // as the check before a copy found it
+  ShowRootWarning(tav());
+  ReconcileRoot(tav(), kCopyingWord);
+
+  ExpectCopyOf(home + "\\AUTOEXEC.TMP", "C:\\AUTOEXEC.BAT");
+  ASSERT_EQ(host().pauseScreens.size(), 2u);
+  const std::string first = "C:\\AUTOEXEC.BAT has been copied to " + home + "\\AUTOEXEC.TMP";
+  EXPECT_EQ(GridText(host().pauseScreens[1], 12, (81 - static_cast<int>(first.size())) / 2,
+                     static_cast<int>(first.size())),
+            first);
+  EXPECT_TRUE(grid().cells == before.cells);
+}
+
 TEST_F(RootReconciliationTest, ChoiceThreeWithoutASaveLeavesTheChangedRootFiles) {
   struct Case {
     const char* name;
