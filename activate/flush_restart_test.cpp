@@ -13,6 +13,7 @@
 
 #include "host/program_end.h"
 #include "host/virtual_host.h"
+#include "screen/command_input.h"
 #include "screen/screen.h"
 #include "startup/tav.h"
 #include "store/store.h"
@@ -257,7 +258,12 @@ TEST_F(FlushRestartTest, CacheProgramThatCannotStart) {
     setup_.SetUsingCache("Y");
     Start();
     host_->SetProgramResult(c.code);
-    // Only Enter goes on: a letter, Esc, the space bar and F1 are read and ignored.
+    // The command loop calls with CommandCode still 13 from the Enter that activated.
+    tav_->screen.CommandCode = cmd::kEnter;
+    // Only Enter goes on: F12 and Ctrl-C (keys that set no command code, read while that 13
+    // still stands), a letter, Esc, the space bar and F1 are read and ignored.
+    host_->PushKey(Extended(scan::kF12));
+    host_->PushKey(Ordinary(3));
     host_->PushKeys("x\x1b ");
     host_->PushKey(Extended(scan::kF1));
     host_->PushKeys("\r");
@@ -267,8 +273,8 @@ TEST_F(FlushRestartTest, CacheProgramThatCannotStart) {
     EXPECT_EQ(host_->KeysLeft(), 0u);
     EXPECT_EQ(host_->bells, 1);
 
-    // Each of the five key reads waited on the error screen.
-    ASSERT_EQ(host_->shots.size(), 5u);
+    // Each of the seven key reads waited on the error screen.
+    ASSERT_EQ(host_->shots.size(), 7u);
     for (const WatchedHost::Shot& shot : host_->shots) {
       EXPECT_EQ(shot.milliseconds, -1);
       EXPECT_EQ(GridRow(shot.grid, 1), CentredLine("Sending Disk Cache Flush Buffer Command"));
