@@ -70,11 +70,13 @@ void ReportNotInstalled(Tav& tav) {
 // HomeDirectory holds 30 characters; a cut path would name another directory and the stored
 // files would be looked for in the wrong place, so TAV does not run from such a directory.
 void RefuseLongHomeDirectory(Tav& tav, const std::string& home) {
+  Screen& s = tav.screen;
   ClearConsole(tav);
-  WriteAt(tav.screen, 1, 1, 0x07, "TAV Cannot Run From " + home);
-  WriteAt(tav.screen, 2, 1, 0x07,
-          "The TAV Directory Path Must Not Be Longer Than 30 Characters.");
-  PlaceCursor(tav.screen, 3, 1);
+  WriteAt(s, 1, 1, 0x07, "TAV Cannot Run From " + home);
+  // A path long enough runs on into the next row; the second line comes below all of it.
+  const int next = WriteColumn(s) == 1 ? WriteRow(s) : WriteRow(s) + 1;
+  WriteAt(s, next, 1, 0x07, "The TAV Directory Path Must Not Be Longer Than 30 Characters.");
+  PlaceCursor(s, next + 1, 1);
   EndProgram(0);
 }
 
@@ -87,9 +89,7 @@ std::string FirstEnvironmentString(Tav& tav) {
 
 std::string NextEnvironmentString(Tav& tav) { return EnvironmentStringAt(tav); }
 
-std::string CommandTail(Tav& tav) {
-  return tav.host.CommandTail().substr(0, kCommandTailLimit);
-}
+std::string CommandTail(Tav& tav) { return tav.host.CommandTail().substr(0, kCommandTailLimit); }
 
 void LocateHomeDirectory(Tav& tav) {
   DosDisk& disk = tav.host.Disk();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -163,14 +164,51 @@ TEST_F(StartupTest, ShortSetupFileEndsWithRuntimeError100) {
   EXPECT_EQ(failure_, 100);
 }
 
+// HomeDirectory holds 30 characters: a home of 30 runs and is recorded, a longer one is
+// refused before anything is written. The message never loses part of a path so long that
+// its line runs on into the next row.
 TEST_F(StartupTest, HomeDirectoryLongerThanThirtyCharactersIsRefused) {
-  const fs::path deep = root_ / "c" / "BOOTVANE" / "INSTALLS" / "VERSION2" / "TAVHOME";
-  Install(deep);
-  const auto before = ReadBytes(deep / "TAV.CFG");
-  Start(deep, "");
-  EXPECT_EQ(exitCode_, 0);
-  EXPECT_EQ(RowText(tav_->screen, 1, 1, 57), "TAV Cannot Run From C:\\BOOTVANE\\INSTALLS\\VERSION2\\TAVHOME");
-  EXPECT_EQ(ReadBytes(deep / "TAV.CFG"), before);
+  struct Case {
+    const char* dir;  // below drive C:
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"AAAAAAAA/BBBBBBBB/CCCCCCC/D", false},  // 30 characters
+      {"AAAAAAAA/BBBBBBBB/CCCCCCCC/D", true},  // 31
+      {"BOOTVANE/INSTALLS/VERSION2/TAVHOME", true},
+      {"AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG", true},  // 65
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    fs::remove_all(root_ / "c");
+    fs::create_directories(root_ / "c");
+    const fs::path dir = root_ / "c" / c.dir;
+    Install(dir);
+    const auto before = ReadBytes(dir / "TAV.CFG");
+    std::string home = "C:\\" + std::string(c.dir);
+    std::replace(home.begin(), home.end(), '/', '\\');
+    Start(dir, "");
+    ASSERT_EQ(failure_, 0);
+    EXPECT_EQ(exitCode_, 0);
+    SetupRecord after;
+    const auto bytes = ReadBytes(dir / "TAV.CFG");
+    ASSERT_EQ(bytes.size(), kSetupRecordSize);
+    std::copy(bytes.begin(), bytes.end(), after.bytes.begin());
+    if (!c.refused) {
+      EXPECT_EQ(after.HomeDirectory(), home);
+      EXPECT_EQ(after.RunCount(), 1u);
+      continue;
+    }
+    EXPECT_EQ(bytes, before);
+    const Screen& s = tav_->screen;
+    const std::string first = "TAV Cannot Run From " + home;
+    const int rows = (static_cast<int>(first.size()) + kScreenColumns - 1) / kScreenColumns;
+    EXPECT_EQ(RowText(s, 1, 1, static_cast<int>(first.size())), first);
+    EXPECT_EQ(RowText(s, 1 + rows, 1, 61),
+              "The TAV Directory Path Must Not Be Longer Than 30 Characters.");
+    EXPECT_EQ(s.grid.cursorRow, 2 + rows);
+    EXPECT_EQ(s.grid.cursorColumn, 1);
+  }
 }
 
 }  // namespace
