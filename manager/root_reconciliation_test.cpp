@@ -199,6 +199,31 @@ TEST_F(RootReconciliationTest, ChoiceTwoTakesTheRootFilesSoTheNextCheckMatches) 
   EXPECT_FALSE(store.ConfigDiffers);
 }
 
+TEST_F(RootReconciliationTest, ChoicesOneAndTwoDoNothingWhenNoSlotCarriesTheActiveExtension) {
+  for (const std::string choice : {"1", "2"}) {
+    SCOPED_TRACE(choice);
+    Reset();
+    PrepareOfficeAndHome();
+    // The check finds Office by its description; the extensions name no slot.
+    setup().SetActiveAutoexecExt("");
+    setup().SetActiveConfigExt("");
+    EditRootByHand("AUTOEXEC.BAT");
+    EditRootByHand("CONFIG.SYS");
+    Open();
+    const Snapshot rootAutoexec = Take("C:\\AUTOEXEC.BAT");
+    const Snapshot rootConfig = Take("C:\\CONFIG.SYS");
+    const Snapshot storedAutoexec = Take("C:\\TAV\\CONFIG1.A01");
+    const Snapshot storedConfig = Take("C:\\TAV\\CONFIG1.C01");
+    Keys(choice);
+    ASSERT_TRUE(Reconcile());
+    ExpectSame("C:\\AUTOEXEC.BAT", rootAutoexec);
+    ExpectSame("C:\\CONFIG.SYS", rootConfig);
+    ExpectSame("C:\\TAV\\CONFIG1.A01", storedAutoexec);
+    ExpectSame("C:\\TAV\\CONFIG1.C01", storedConfig);
+    EXPECT_TRUE(tav().loop.ActivationAllowed);
+  }
+}
+
 TEST_F(RootReconciliationTest, ChoiceThreeKeepsTheRootAsANewEntryAndPutsTheActiveOneBack) {
   PrepareOfficeAndHome();
   WriteStored("C:\\CONFIG.SYS", {"REM by hand", "FILES=40", "", "DEVICE=X.SYS"},
@@ -259,48 +284,63 @@ TEST_F(RootReconciliationTest, ChoiceThreeAppendsTheRootLinesAfterFilesKeptFromA
 }
 
 TEST_F(RootReconciliationTest, ChoiceThreeWithAFullListKeepsTheRootAsTemporaryFiles) {
-  for (int n = 1; n <= kSlotCount; ++n)
-    AddEntry(n, "Entry " + std::to_string(n), "E" + std::to_string(n));
-  MakeActive(1);
-  EditRootByHand("AUTOEXEC.BAT");
-  WriteStored("C:\\CONFIG.SYS", {"FILES=99"}, StampFromLocal(1994, 1, 1, 0, 0, 0));
-  WriteStored("C:\\TAV\\AUTOEXEC.TMP", {"an older copy", "with more lines"}, StoredDay());
-  Open();
-  ShowCommandBar(tav().screen);
-  const TextGrid before = grid();
-  const Snapshot rootAutoexec = Take("C:\\AUTOEXEC.BAT");
-  const Snapshot rootConfig = Take("C:\\CONFIG.SYS");
-  const std::vector<uint8_t> list = Bytes("C:\\TAV\\TAV.DAT");
-  host().recordPauseScreens = true;
-  Keys("3");
-  ASSERT_TRUE(Reconcile());
+  for (const std::string readOnly : {"N", "Y"}) {
+    SCOPED_TRACE(readOnly);
+    Reset();
+    for (int n = 1; n <= kSlotCount; ++n)
+      AddEntry(n, "Entry " + std::to_string(n), "E" + std::to_string(n));
+    MakeActive(1);
+    EditRootByHand("AUTOEXEC.BAT");
+    WriteStored("C:\\CONFIG.SYS", {"FILES=99"}, StampFromLocal(1994, 1, 1, 0, 0, 0));
+    WriteStored("C:\\TAV\\AUTOEXEC.TMP", {"an older copy", "with more lines"}, StoredDay());
+    // Read-only root files are read all the same; the copies of them stay writable, so the next
+    // such copy can replace them.
+    setup().SetRootReadOnly(readOnly);
+    if (readOnly == "Y") {
+      ASSERT_EQ(disk().SetReadOnlyAlone("C:\\AUTOEXEC.BAT"), 0);
+      ASSERT_EQ(disk().SetReadOnlyAlone("C:\\CONFIG.SYS"), 0);
+    }
+    Open();
+    ShowCommandBar(tav().screen);
+    const TextGrid before = grid();
+    const Snapshot rootAutoexec = Take("C:\\AUTOEXEC.BAT");
+    const Snapshot rootConfig = Take("C:\\CONFIG.SYS");
+    const std::vector<uint8_t> list = Bytes("C:\\TAV\\TAV.DAT");
+    host().recordPauseScreens = true;
+    Keys("3");
+    ASSERT_TRUE(Reconcile());
 
-  ExpectCopyOf("C:\\TAV\\AUTOEXEC.TMP", "C:\\AUTOEXEC.BAT");
-  ExpectCopyOf("C:\\TAV\\CONFIG.TMP", "C:\\CONFIG.SYS");
-  ExpectSame("C:\\AUTOEXEC.BAT", rootAutoexec);
-  ExpectSame("C:\\CONFIG.SYS", rootConfig);
-  EXPECT_EQ(Bytes("C:\\TAV\\TAV.DAT"), list);
-  EXPECT_EQ(host().pauses, (std::vector<int>{2000, 2000}));
-  EXPECT_EQ(host().bells, 2);
-  ASSERT_EQ(host().pauseScreens.size(), 2u);
-  EXPECT_EQ(GridText(host().pauseScreens[0], 13, 27, 27), "Configuration List Is Full.");
-  const TextGrid& told = host().pauseScreens[1];
-  EXPECT_EQ(GridText(told, 10, 29, 23), "Configuration List Full");
-  EXPECT_EQ(told.At(10, 29).attr, PairAttr(9));
-  const std::string first = "C:\\AUTOEXEC.BAT has been copied to C:\\TAV\\AUTOEXEC.TMP";
-  const std::string second = "C:\\CONFIG.SYS has been copied to C:\\TAV\\CONFIG.TMP";
-  EXPECT_EQ(
-      GridText(told, 12, (81 - static_cast<int>(first.size())) / 2, static_cast<int>(first.size())),
-      first);
-  EXPECT_EQ(GridText(told, 13, (81 - static_cast<int>(second.size())) / 2,
-                     static_cast<int>(second.size())),
-            second);
-  EXPECT_EQ(told.At(12, 40).attr, PairAttr(8));
-  EXPECT_EQ(told.At(11, 70).attr, 0x08);  // its shadow reaches past the warning screen
-  // Everything it and the warning covered is back, the shadow column included.
-  EXPECT_TRUE(grid().cells == before.cells);
-  EXPECT_TRUE(tav().loop.ActivationAllowed);
-  EXPECT_FALSE(tav().loop.AddFromReconciliation);
+    ExpectCopyOf("C:\\TAV\\AUTOEXEC.TMP", "C:\\AUTOEXEC.BAT");
+    ExpectCopyOf("C:\\TAV\\CONFIG.TMP", "C:\\CONFIG.SYS");
+    ExpectSame("C:\\AUTOEXEC.BAT", rootAutoexec);
+    ExpectSame("C:\\CONFIG.SYS", rootConfig);
+    EXPECT_EQ(Bytes("C:\\TAV\\TAV.DAT"), list);
+    EXPECT_EQ(host().pauses, (std::vector<int>{2000, 2000}));
+    EXPECT_EQ(host().bells, 2);
+    ASSERT_EQ(host().pauseScreens.size(), 2u);
+    EXPECT_EQ(GridText(host().pauseScreens[0], 13, 27, 27), "Configuration List Is Full.");
+    const TextGrid& told = host().pauseScreens[1];
+    EXPECT_EQ(GridText(told, 10, 29, 23), "Configuration List Full");
+    EXPECT_EQ(told.At(10, 29).attr, PairAttr(9));
+    const std::string first = "C:\\AUTOEXEC.BAT has been copied to C:\\TAV\\AUTOEXEC.TMP";
+    const std::string second = "C:\\CONFIG.SYS has been copied to C:\\TAV\\CONFIG.TMP";
+    EXPECT_EQ(GridText(told, 12, (81 - static_cast<int>(first.size())) / 2,
+                       static_cast<int>(first.size())),
+              first);
+    EXPECT_EQ(GridText(told, 13, (81 - static_cast<int>(second.size())) / 2,
+                       static_cast<int>(second.size())),
+              second);
+    EXPECT_EQ(told.At(12, 40).attr, PairAttr(8));
+    EXPECT_EQ(told.At(11, 70).attr, 0x08);  // its shadow reaches past the warning screen
+    // Everything it and the warning covered is back, the shadow column included.
+    EXPECT_TRUE(grid().cells == before.cells);
+    EXPECT_TRUE(tav().loop.ActivationAllowed);
+    EXPECT_FALSE(tav().loop.AddFromReconciliation);
+    EXPECT_EQ(ReadOnly("C:\\AUTOEXEC.BAT"), readOnly == "Y");
+    EXPECT_EQ(ReadOnly("C:\\CONFIG.SYS"), readOnly == "Y");
+    EXPECT_FALSE(ReadOnly("C:\\TAV\\AUTOEXEC.TMP"));
+    EXPECT_FALSE(ReadOnly("C:\\TAV\\CONFIG.TMP"));
+  }
 }
 
 TEST_F(RootReconciliationTest, ALongHomeDirectoryInTheListFullLinesLeavesNothingBehind) {
