@@ -474,6 +474,60 @@ TEST_F(MainScreenTest, SetupCommandDimsTheBarAndShowsItAgain) {
   EXPECT_EQ(AttrAt(24, 6), PairColours(tav().screen, 6));
 }
 
+// The commands whose dialogs TAV does not have yet leave the main screen as it was: the bar
+// stays on the entry it was on (F3 removes it and puts it back), the command bar is shown in
+// its own colours again after F7, nothing beeps and no configuration file changes.
+TEST_F(MainScreenTest, CommandsWithoutTheirDialogsLeaveTheMainScreenAsItWas) {
+  const auto arrange = [this] {
+    Reset();
+    for (int n = 1; n <= 12; ++n)
+      AddEntry(n, "Entry " + std::to_string(n), "E" + std::to_string(n));
+    MakeActive(1);
+    for (int i = 0; i < 10; ++i) host().PushKey(kDownKey);  // scrolled once, the bar on row 18
+  };
+  arrange();
+  Run();
+  ASSERT_EQ(end(), End::KeysRanOut);
+  const TextGrid before = grid();
+  ASSERT_EQ(Text(18, 8, 8), "Entry 11");
+  ASSERT_EQ(AttrAt(18, 8), PairAttr(14));
+
+  for (uint8_t key : {scan::kF2, scan::kF3, scan::kF4, scan::kF5, scan::kF6, scan::kF7}) {
+    SCOPED_TRACE(testing::Message() << "scan " << int(key));
+    arrange();
+    host().PushKey(Extended(key));
+    Run();
+    ASSERT_EQ(end(), End::KeysRanOut);
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        ASSERT_EQ(grid().At(row, column), before.At(row, column))
+            << "row " << row << " column " << column;
+      }
+    }
+    EXPECT_EQ(tav().list.SelectedIndex, 11);
+    EXPECT_EQ(tav().list.BarRow, 18);
+    EXPECT_EQ(tav().list.HighlightedDescription, "Entry 11");
+    EXPECT_EQ(host().bells, 0);
+    for (int n = 1; n <= 12; ++n) EXPECT_EQ(SlotOnDisk(n).bytes, slot(n).bytes) << n;
+  }
+}
+
+// A refused password leaves ActivationRefused set; the next Enter clears it before its
+// activation, so an activation that ends early (here: already active) goes on to the restart.
+TEST_F(MainScreenTest, EveryActivationStartsWithActivationRefusedCleared) {
+  ThreeEntries(*this);
+  slot(2).SetPassword("pw");
+  host().PushKey(kDownKey);
+  host().PushKey(kEnterKey);
+  host().PushKeys("no\r");  // refused: no restart
+  host().PushKey(kUpKey);
+  host().PushKey(kEnterKey);  // First is in the root: the error window, then the restart
+  Run();
+  ASSERT_EQ(end(), End::Restart);
+  EXPECT_EQ(host().pauses, std::vector<int>{2000});
+  EXPECT_EQ(SetupOnDisk().ActiveDescription(), "First");
+}
+
 // The frame drawn again over a scrolled list (after an exit was called off) keeps the part of
 // the list the bar is in, so every row shows the position that belongs to it.
 TEST_F(MainScreenTest, FrameDrawnAgainKeepsTheScrolledList) {
