@@ -316,6 +316,11 @@ TEST_F(CommandLineTest, CountDownLengths) {
     std::vector<std::string> expected;
     for (int i = c.seconds; i >= 0; --i) expected.push_back(Line(TickText(i), 30));
     EXPECT_EQ(Ticks(), expected);
+    // At every tick the cursor stands right after the count.
+    for (const WatchedHost::Shot& shot : host_->shots) {
+      EXPECT_EQ(shot.grid.cursorRow, 9);
+      EXPECT_EQ(shot.grid.cursorColumn, 30 + static_cast<int>(TickText(0).size()));
+    }
     EXPECT_EQ(host_->pauses, std::vector<int>(c.seconds + 1, 1000));
 
     EXPECT_EQ(Row(10), Line("TAV Aborted."));
@@ -360,6 +365,13 @@ TEST_F(CommandLineTest, CountDownAnswers) {
          h.PushKeys("\r");
        },
        3, true, 0, 1},
+      // The tick for 0 is answered like any other.
+      {"Enter at the last tick",
+       [](VirtualHost& h) {
+         h.PushNoKey(5);
+         h.PushKeys("\r");
+       },
+       6, true, 0, 1},
       // One key a tick: the letter takes the first, Enter the second.
       {"a letter, then Enter", [](VirtualHost& h) { h.PushKeys("q\r"); }, 2, true, 0, 2},
       // Every tick answered by another key: the count-down runs out all the same.

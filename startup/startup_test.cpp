@@ -104,6 +104,20 @@ TEST_F(StartupTest, PathSearchMakesTheLastDirectoryHoldingTheSetupFileCurrent) {
       {"an entry without a drive", {"c/TAV"}, "c", "\\TAV", "C:\\TAV"},
       {"mixed case on disk", {"c/tav"}, "d", "C:\\TAV", "C:\\TAV"},
       {"no PATH: the start directory", {"d/HERE"}, "d/HERE", "", "D:\\HERE"},
+      {"a later entry without the file changes nothing",
+       {"c/TAV"},
+       "d",
+       "C:\\TAV;C:\\DOS",
+       "C:\\TAV"},
+      // Relative entries are taken from the drive and directory made current before them.
+      {"a drive-less entry after a change of drive",
+       {"c/X", "c/TAV"},
+       "d",
+       "C:\\X;\\TAV",
+       "C:\\TAV"},
+      {"a relative entry", {"c/A", "c/A/B"}, "d", "C:\\A;B", "C:\\A\\B"},
+      {"a drive with a relative path", {"c/TAV"}, "d", "C:TAV", "C:\\TAV"},
+      {"a trailing backslash", {"c/TAV"}, "d", "C:\\TAV\\", "C:\\TAV"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
