@@ -235,6 +235,34 @@ TEST_F(AddConfigurationTest, TheDialogShowsItsFieldsWithTheOfferedName) {
   EXPECT_FALSE(grid().cursor.Hidden());
 }
 
+TEST_F(AddConfigurationTest, ThePasswordShowsAsStarsAndIsStoredAsTyped) {
+  AddEntry(1, "Office", "CONFIG1");
+  WriteRootFiles();
+  Open();
+  Keys("Games");
+  Enter();
+  Enter();
+  Keys("Se cret");
+  ASSERT_FALSE(Add());  // waits in the password field
+  EXPECT_EQ(Text(15, 46, 20), "*******             ");
+  EXPECT_EQ(grid().cursorColumn, 53);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(Row(row).find("cret"), std::string::npos) << row;
+
+  Reset();
+  AddEntry(1, "Office", "CONFIG1");
+  WriteRootFiles();
+  Open();
+  Keys("Games");
+  Enter();
+  Enter();
+  Keys(" Se cret");  // the field keeps inner blanks and drops the outer ones
+  Enter();
+  Enter();
+  Keys("n");
+  ASSERT_TRUE(Add());
+  EXPECT_EQ(SlotOnDisk(2).Password(), "Se cret");
+}
+
 TEST_F(AddConfigurationTest, EscInTheDialogStillLeadsToTheSaveQuestion) {
   AddEntry(1, "Office", "CONFIG1");
   WriteRootFiles();
