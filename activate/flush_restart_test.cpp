@@ -138,12 +138,15 @@ TEST_F(FlushRestartTest, RebootModes) {
   struct Case {
     std::string mode;
     bool cold;
+    std::string usingCache;  // only a capital Y flushes
   };
-  const std::vector<Case> cases = {{"C", true}, {"c", false}, {"W", false}, {"", false}};
+  const std::vector<Case> cases = {
+      {"C", true, "N"}, {"c", false, "y"}, {"W", false, ""}, {"", false, " "}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("RebootMode \"" + c.mode + "\"");
+    SCOPED_TRACE("RebootMode \"" + c.mode + "\", UsingCache \"" + c.usingCache + "\"");
     Fresh();
     setup_.SetRebootMode(c.mode);
+    setup_.SetUsingCache(c.usingCache);
     Start();
     const Outcome out = Flush();
     EXPECT_TRUE(out.restarted);
@@ -228,6 +231,9 @@ TEST_F(FlushRestartTest, CacheProgramRunsByItsPathWithTheFlushCommand) {
     EXPECT_EQ(Row(6), CentredLine("Computer Reboot In Progress"));
     EXPECT_EQ(Row(7), CentredLine("Please Stand By"));
     EXPECT_EQ(Row(1), CentredLine("Sending Disk Cache Flush Buffer Command"));
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      EXPECT_EQ(tav_->screen.grid.At(1, column).attr, Pair(9)) << column;
+    }
     for (int row = 2; row <= kScreenRows; ++row) {
       if (row < 5 || row > 7) {
         EXPECT_EQ(Row(row), kBlankLine) << row;
