@@ -223,6 +223,8 @@ TEST_F(CommandLineE2eTest, CacheProgramRunsAsAChildAndItsOutputIsWipedAfterIt) {
 
   // The program has the terminal, under the title TAV drew before it started.
   ASSERT_TRUE(s.WaitFor("CACHE FLUSHING NOW"));
+  // Its output begins where TAV put the cursor: row 5, column 1.
+  EXPECT_EQ(s.Row(5), "CACHE FLUSHING NOW") << s.Screen();
   EXPECT_NE(s.Row(1).find("Sending Disk Cache Flush Buffer Command"), std::string::npos)
       << s.Screen();
   WriteHostFile(dir_ + "/CACHE/go", "");
