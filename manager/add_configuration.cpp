@@ -61,7 +61,7 @@ std::string RootName(FilePart part) {
   return part == FilePart::Autoexec ? kRootAutoexec : kRootConfig;
 }
 
-// Step 6 (and 8) of the save for one part: when the entry of `slot` is the active
+// The root refresh of a save, for one part: when the entry of `slot` is the active
 // configuration for that part, its stored file goes over the root file and the setup record
 // names it as the active one.
 void RefreshRootPart(Tav& tav, int slot, FilePart part) {
