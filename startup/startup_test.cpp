@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "host/program_end.h"
@@ -171,11 +172,33 @@ TEST_F(StartupTest, SetupRecordSurvivesStartByteForByteButHomeAndRunCount) {
   EXPECT_EQ(std::vector<uint8_t>(expected.bytes.begin(), expected.bytes.end()), after);
 }
 
-TEST_F(StartupTest, ShortSetupFileEndsWithRuntimeError100) {
-  Install(root_ / "c" / "TAV");
-  WriteBytes(root_ / "c" / "TAV" / "TAV.CFG", std::vector<uint8_t>(100, 0));
-  Start(root_ / "c" / "TAV", "");
-  EXPECT_EQ(failure_, 100);
+// A store that is there but broken ends with the run-time error report, and nothing is
+// written: a setup file shorter than its record, a setup file without its list file.
+TEST_F(StartupTest, BrokenStoreEndsWithTheRuntimeErrorReport) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+    int number;
+  };
+  const std::vector<Case> cases = {
+      {"setup file of 100 bytes",
+       [](const fs::path& dir) { WriteBytes(dir / "TAV.CFG", std::vector<uint8_t>(100, 0)); }, 100},
+      {"no list file", [](const fs::path& dir) { fs::remove(dir / "TAV.DAT"); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_ / "c");
+    const fs::path dir = root_ / "c" / "TAV";
+    Install(dir);
+    c.damage(dir);
+    const auto before = ReadBytes(dir / "TAV.CFG");
+    exitCode_ = -1;
+    failure_ = 0;
+    Start(dir, "");
+    EXPECT_EQ(failure_, c.number);
+    EXPECT_EQ(exitCode_, -1);
+    EXPECT_EQ(ReadBytes(dir / "TAV.CFG"), before);
+  }
 }
 
 // HomeDirectory holds 30 characters: a home of 30 runs and is recorded, a longer one is
