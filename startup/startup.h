@@ -24,6 +24,6 @@ std::string NextEnvironmentString(Tav& tav);
 std::string CommandTail(Tav& tav);
 
 // The longest home directory path HomeDirectory can hold.
-constexpr size_t kHomeDirectoryCapacity = 30;
+constexpr size_t kHomeDirectoryCapacity = setup_capacity::kHomeDirectory;
 
 }  // namespace bv
