@@ -35,8 +35,8 @@ void Check(int dosResult, std::source_location site) {
 
 std::string RuntimeErrorLine(const RuntimeFailure& failure) {
   char text[64];
-  std::snprintf(text, sizeof text, "Runtime error %d at %04X:%04X", failure.number,
-                failure.segment, failure.offset);
+  std::snprintf(text, sizeof text, "Runtime error %d at %04X:%04X", failure.number, failure.segment,
+                failure.offset);
   return text;
 }
 

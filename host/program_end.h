@@ -47,8 +47,7 @@ enum DosError : int {
 
 // Ends the program with the run-time error report for error `number`; the address names the
 // call site, so two failures at different places report different addresses.
-[[noreturn]] void RunError(int number,
-                           std::source_location site = std::source_location::current());
+[[noreturn]] void RunError(int number, std::source_location site = std::source_location::current());
 
 // Checks a DOS result: 0 passes, anything else ends the program with the run-time error
 // report at the caller's address.
