@@ -52,10 +52,9 @@ void ReportFlushFailure(Screen& s, int code, const RegionBuffer& saved) {
     WriteCentred(s, 6, 1, kScreenColumns, kKeepAttr, "DOS Error #" + std::to_string(code) + text);
   }
   WriteCentred(s, 8, 1, kScreenColumns, Pair(s, kScreenPair), "Press ENTER to Reboot Computer");
-  // Only Enter goes on. The key's own command is tested: a key outside the command table
-  // leaves CommandCode as it was, and that may still be the Enter that began the activation.
-  while (CommandFor(ReadCommand(s)) != cmd::kEnter) {
-  }
+  do {
+    ReadCommand(s);
+  } while (s.CommandCode != cmd::kEnter);
   RestoreRegion(s, 1, 1, kScreenRows, kScreenColumns, saved);
 }
 

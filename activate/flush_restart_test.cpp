@@ -13,7 +13,6 @@
 
 #include "host/program_end.h"
 #include "host/virtual_host.h"
-#include "screen/command_input.h"
 #include "screen/screen.h"
 #include "startup/tav.h"
 #include "store/store.h"
@@ -264,13 +263,12 @@ TEST_F(FlushRestartTest, CacheProgramThatCannotStart) {
     setup_.SetUsingCache("Y");
     Start();
     host_->SetProgramResult(c.code);
-    // The command loop calls with CommandCode still 13 from the Enter that activated.
-    tav_->screen.CommandCode = cmd::kEnter;
-    // Only Enter goes on: F12 and Ctrl-C (keys that set no command code, read while that 13
-    // still stands), a letter, Esc, the space bar and F1 are read and ignored.
+    // Only Enter goes on: a letter, F12 and Ctrl-C (keys that set no command code and so
+    // keep the letter's), Esc, the space bar and F1 are read and ignored.
+    host_->PushKeys("x");
     host_->PushKey(Extended(scan::kF12));
     host_->PushKey(Ordinary(3));
-    host_->PushKeys("x\x1b ");
+    host_->PushKeys("\x1b ");
     host_->PushKey(Extended(scan::kF1));
     host_->PushKeys("\r");
     const Outcome out = Flush();
