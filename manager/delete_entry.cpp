@@ -1,4 +1,4 @@
-// The delete dialog comes with its own part of TAV; until then F3 deletes nothing.
+// The delete dialog is not written yet; until then F3 deletes nothing.
 #include "manager/delete_entry.h"
 
 namespace bv {

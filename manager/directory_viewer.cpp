@@ -1,4 +1,4 @@
-// The directory viewer comes with its own part of TAV; until then F4 shows nothing.
+// The directory viewer is not written yet; until then F4 shows nothing.
 #include "manager/directory_viewer.h"
 
 namespace bv {

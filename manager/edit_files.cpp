@@ -1,4 +1,4 @@
-// The editor call comes with its own part of TAV; until then Alt-A and Alt-C edit nothing.
+// The editor call is not written yet; until then Alt-A and Alt-C edit nothing.
 #include "manager/edit_files.h"
 
 namespace bv {

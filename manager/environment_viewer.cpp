@@ -1,4 +1,4 @@
-// The environment viewer and the program information come with their own part of TAV; until
+// The environment viewer and the program information are not written yet; until
 // then F5 and F6 show nothing.
 #include "manager/environment_viewer.h"
 

@@ -1,4 +1,4 @@
-// The rename dialog comes with its own part of TAV; until then F2 changes nothing.
+// The rename dialog is not written yet; until then F2 changes nothing.
 #include "manager/rename_entry.h"
 
 namespace bv {

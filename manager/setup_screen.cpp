@@ -1,4 +1,4 @@
-// The setup screen comes with its own part of TAV; until then F7 changes no setting.
+// The setup screen is not written yet; until then F7 changes no setting.
 #include "manager/setup_screen.h"
 
 namespace bv {
