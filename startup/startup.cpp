@@ -126,7 +126,7 @@ void RunTav(Tav& tav) {
   if (home.size() > kHomeDirectoryCapacity) RefuseLongHomeDirectory(tav, home);
 
   OpenStore(tav.store);
-  // The first-run set-up comes with its own part of TAV; until then a first start is counted
+  // The first-run set-up is not written yet; until then a first start is counted
   // like any other.
   LoadSetup(tav.store, {});
   ShowMainScreen(tav);
