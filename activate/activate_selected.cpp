@@ -1,5 +1,6 @@
 #include "activate/activate_selected.h"
 
+#include "screen/dialog.h"
 #include "screen/password_entry.h"
 #include "store/store.h"
 
@@ -7,22 +8,18 @@ namespace bv {
 
 namespace {
 
-constexpr int kBodyPair = 8, kTitlePair = 9;
+constexpr int kBodyPair = 8;
 
 // The configuration is the active one and the root files hold it already: nothing to copy.
 void ShowAlreadyActive(Tav& tav) {
   Screen& s = tav.screen;
-  RegionBuffer covered;
-  SaveRegion(s, 10, 10, 6, 61, covered);
-  DropShadow(s, 10, 10, 6, 61);
-  FillRegion(s, 10, 10, 5, 60, Pair(s, kBodyPair), ' ');
-  FillRegion(s, 10, 10, 1, 60, Pair(s, kTitlePair), ' ');
-  WriteCentred(s, 10, 10, 70, Pair(s, kTitlePair), "Copying Selected Files to Root Error");
+  DialogFrame d{10, 10, 6, 61, {}};
+  OpenDialog(s, d, "Copying Selected Files to Root Error", false);
   WriteCentred(s, 12, 10, 70, Pair(s, kBodyPair), "Selected Configuration Files Already Exist");
   WriteCentred(s, 13, 10, 70, Pair(s, kBodyPair), "In The Root Directory.");
   tav.host.Bell();
   tav.host.Pause(2000);
-  RestoreRegion(s, 10, 10, 6, 61, covered);
+  CloseDialog(s, d);
 }
 
 // Row 4 names the configuration just copied; row 3 keeps naming the one that was active when
@@ -74,12 +71,8 @@ void ActivateSelected(Tav& tav) {
     return;
   }
 
-  RegionBuffer covered;
-  SaveRegion(s, 10, 20, 6, 41, covered);
-  DropShadow(s, 10, 20, 6, 41);
-  FillRegion(s, 10, 20, 5, 40, Pair(s, kBodyPair), ' ');
-  FillRegion(s, 10, 20, 1, 40, Pair(s, kTitlePair), ' ');
-  WriteCentred(s, 10, 20, 60, Pair(s, kTitlePair), "Copying Selected Files to Root");
+  DialogFrame window{10, 20, 6, 41, {}};
+  OpenDialog(s, window, "Copying Selected Files to Root", false);
 
   const std::string bootDrive = store.setup.BootDrive();
   WriteCentred(s, 12, 20, 60, Pair(s, kBodyPair),
@@ -97,7 +90,7 @@ void ActivateSelected(Tav& tav) {
   WriteSetupRecord(store);
   ReadSetupRecord(store);
 
-  RestoreRegion(s, 10, 20, 6, 41, covered);
+  CloseDialog(s, window);
   DrawCopiedLine(tav);
   tav.loop.ActivationRefused = false;
 }

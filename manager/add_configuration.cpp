@@ -8,6 +8,7 @@
 #include "manager/list_view.h"
 #include "manager/main_screen.h"
 #include "screen/command_input.h"
+#include "screen/dialog.h"
 #include "screen/field_editor.h"
 #include "screen/key_buttons.h"
 #include "screen/key_labels.h"
@@ -36,27 +37,6 @@ constexpr char kDefaultImportAutoexec[] = "C:\\AUTOEXEC.BAT";
 constexpr char kDefaultImportConfig[] = "C:\\CONFIG.SYS";
 
 // A dialog's rectangle (shadow included) and the cells it covers while it is open.
-struct DialogFrame {
-  int row, column, height, width;
-  RegionBuffer covered;
-  int Right() const { return column + width - 1; }
-};
-
-// The dialog pattern: save the rectangle, drop its shadow, body in colour pair 8, title row in
-// colour pair 9 with the title centred over the whole rectangle, and the window mark.
-void OpenDialog(Screen& s, DialogFrame& d, const std::string& title, bool mark) {
-  SaveRegion(s, d.row, d.column, d.height, d.width, d.covered);
-  DropShadow(s, d.row, d.column, d.height, d.width);
-  FillRegion(s, d.row, d.column, d.height - 1, d.width - 1, Pair(s, kBodyPair), ' ');
-  FillRegion(s, d.row, d.column, 1, d.width - 1, Pair(s, kTitlePair), ' ');
-  if (!title.empty()) WriteCentred(s, d.row, d.column, d.Right(), Pair(s, kTitlePair), title);
-  if (mark) MarkWindow(s, d.row, d.column + 1);
-}
-
-void CloseDialog(Screen& s, const DialogFrame& d) {
-  RestoreRegion(s, d.row, d.column, d.height, d.width, d.covered);
-}
-
 std::string RootName(FilePart part) {
   return part == FilePart::Autoexec ? kRootAutoexec : kRootConfig;
 }

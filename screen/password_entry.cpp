@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "screen/command_input.h"
+#include "screen/dialog.h"
 #include "screen/key_buttons.h"
 
 namespace bv {
 
 namespace {
-constexpr int kFieldPair = 7, kBodyPair = 8, kTitlePair = 9;
+constexpr int kFieldPair = 7, kBodyPair = 8;
 constexpr int kEnterButton = 38, kEscButton = 39;
 }  // namespace
 
@@ -39,12 +40,8 @@ std::string EnterPassword(Screen& s, int row, int column, int width,
 
 bool AskPassword(Screen& s, const std::string& password) {
   ShowCursor(s);
-  RegionBuffer covered;
-  SaveRegion(s, 10, 19, 7, 43, covered);
-  DropShadow(s, 10, 19, 7, 43);
-  FillRegion(s, 10, 19, 6, 42, Pair(s, kBodyPair), ' ');
-  FillRegion(s, 10, 19, 1, 42, Pair(s, kTitlePair), ' ');
-  WriteCentred(s, 10, 19, 61, Pair(s, kTitlePair), "Configuration Password");
+  DialogFrame d{10, 19, 7, 43, {}};
+  OpenDialog(s, d, "Configuration Password", false);
   ShowKeyButton(s, TavKeyLabel(kEnterButton));
   ShowKeyButton(s, TavKeyLabel(kEscButton));
   WriteAt(s, 12, 22, Pair(s, kBodyPair), "Enter Password:");
@@ -57,7 +54,7 @@ bool AskPassword(Screen& s, const std::string& password) {
     if (!accepted) s.host.Bell();
   }
 
-  RestoreRegion(s, 10, 19, 7, 43, covered);
+  CloseDialog(s, d);
   HideCursor(s);
   return accepted;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/program_end.h"
+#include "screen/dialog.h"
 #include "store/config_list.h"
 
 namespace bv {
@@ -54,16 +55,13 @@ bool CheckNotEmpty(Store& store, const std::string& path) {
 
   Screen& s = store.screen;
   HideCursor(s);
-  RegionBuffer covered;
-  SaveRegion(s, 11, 19, 5, 43, covered);
-  DropShadow(s, 11, 19, 5, 43);
-  FillRegion(s, 11, 19, 4, 42, Pair(s, 3), ' ');
+  // The body of this warning is a panel (colour pair 3), not a grey dialog.
+  DialogFrame d{11, 19, 5, 43, {}};
+  OpenDialog(s, d, "WARNING - Invalid File Size", false, 3);
   WriteCentred(s, 13, 19, 61, kKeepAttr, "Selected Configuration Must Be Edited.");
-  FillRegion(s, 11, 19, 1, 42, Pair(s, 9), ' ');
-  WriteCentred(s, 11, 19, 61, kKeepAttr, "WARNING - Invalid File Size");
   store.host.Bell();
   store.host.Pause(2000);
-  RestoreRegion(s, 11, 19, 5, 43, covered);
+  CloseDialog(s, d);
   return true;
 }
 
