@@ -6,7 +6,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,51 +15,10 @@
 #include "screen/screen.h"
 #include "startup/tav.h"
 #include "store/store.h"
+#include "tests/watched_host.h"
 
 namespace bv {
 namespace {
-
-// The virtual machine with a photograph of the screen at every pause and key read, and a
-// look at the program's state at the moment the cache program starts.
-class WatchedHost : public VirtualHost {
- public:
-  using VirtualHost::VirtualHost;
-  struct Shot {
-    int milliseconds;  // the pause; -1 for a key read
-    TextGrid grid;
-  };
-  std::vector<Shot> shots;
-  std::function<void()> whileProgramRuns;
-
-  void Pause(int milliseconds) override {
-    shots.push_back(Shot{milliseconds, *Grid()});
-    VirtualHost::Pause(milliseconds);
-  }
-  DosKey ReadKey() override {
-    shots.push_back(Shot{-1, *Grid()});
-    return VirtualHost::ReadKey();
-  }
-  int RunProgram(const std::string& dosPath, const std::string& tail) override {
-    if (whileProgramRuns) whileProgramRuns();
-    return VirtualHost::RunProgram(dosPath, tail);
-  }
-};
-
-std::string GridRow(const TextGrid& grid, int row) {
-  std::string text;
-  for (int column = 1; column <= kScreenColumns; ++column) {
-    text += static_cast<char>(grid.At(row, column).ch);
-  }
-  return text;
-}
-
-// A whole row with text centred between columns 1 and 80, or blank.
-std::string CentredLine(const std::string& text) {
-  const int column = (1 + kScreenColumns + 1 - static_cast<int>(text.size())) / 2;
-  std::string row = std::string(column - 1, ' ') + text;
-  return row + std::string(kScreenColumns - row.size(), ' ');
-}
-const std::string kBlankLine(kScreenColumns, ' ');
 
 struct Outcome {
   bool restarted = false;

@@ -19,56 +19,10 @@
 #include "startup/startup.h"
 #include "startup/tav.h"
 #include "store/store.h"
+#include "tests/watched_host.h"
 
 namespace bv {
 namespace {
-
-// The virtual machine with a photograph of the screen at every pause and every key read, so
-// a test sees each tick of a count-down and the screens that wait for a key.
-class WatchedHost : public VirtualHost {
- public:
-  using VirtualHost::VirtualHost;
-  struct Shot {
-    int milliseconds;  // the pause; -1 for a key read
-    TextGrid grid;
-  };
-  std::vector<Shot> shots;
-
-  void Pause(int milliseconds) override {
-    shots.push_back(Shot{milliseconds, *Grid()});
-    VirtualHost::Pause(milliseconds);
-  }
-  DosKey ReadKey() override {
-    shots.push_back(Shot{-1, *Grid()});
-    return VirtualHost::ReadKey();
-  }
-};
-
-std::string GridRow(const TextGrid& grid, int row) {
-  std::string text;
-  for (int column = 1; column <= kScreenColumns; ++column) {
-    text += static_cast<char>(grid.At(row, column).ch);
-  }
-  return text;
-}
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// Where WriteCentred (row, 1, 80) puts a text.
-int CentredColumn(const std::string& text) {
-  return (1 + kScreenColumns + 1 - static_cast<int>(text.size())) / 2;
-}
-
-// A whole row holding text from column `column` on, blanks elsewhere.
-std::string Line(const std::string& text, int column = 1) {
-  std::string row = std::string(column - 1, ' ') + text;
-  return row + std::string(kScreenColumns - row.size(), ' ');
-}
-std::string CentredLine(const std::string& text) { return Line(text, CentredColumn(text)); }
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
