@@ -3,21 +3,15 @@
 // afterwards.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "store/distribution_data.h"
+#include "tests/host_files.h"
 #include "tests/tmux_session.h"
 
 namespace bv::e2e {
 namespace {
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
 
 TEST(BrokenStoreE2e, ShortStoreFilesEndWithTheRuntimeErrorReport) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed: no terminal tests";
@@ -38,8 +32,8 @@ TEST(BrokenStoreE2e, ShortStoreFilesEndWithTheRuntimeErrorReport) {
     SCOPED_TRACE(c.what);
     const std::string dir = MakeTempDirectory("bv-broken-store");
     ASSERT_FALSE(dir.empty());
-    WriteBytes(dir + "/TAV.CFG", c.setupFile);
-    WriteBytes(dir + "/TAV.DAT", c.listFile);
+    WriteHostFile(dir + "/TAV.CFG", std::string(c.setupFile.begin(), c.setupFile.end()));
+    WriteHostFile(dir + "/TAV.DAT", std::string(c.listFile.begin(), c.listFile.end()));
     {
       TmuxOptions o;
       o.command = ShellQuote(BuildPath("tav"));

@@ -1,18 +1,15 @@
 // `tav /WORK` in a real terminal against a machine made by the test: drive C: is a temporary
 // directory with TAV installed in C:\TAV (its files built with the store's own record code),
 // DEFAULT active in the root files and WORK stored beside it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "store/config_entry.h"
 #include "store/setup_record.h"
+#include "tests/host_files.h"
 #include "tests/tmux_session.h"
 
 namespace bv::e2e {
@@ -25,39 +22,10 @@ const std::string kDefaultConfig = "REM Default / CONFIG.SYS\r\nFILES=30\r\n";
 const std::string kWorkAutoexec = "REM Work with network / AUTOEXEC.BAT\r\nNET START\r\n";
 const std::string kWorkConfig = "REM Work with network / CONFIG.SYS\r\nFILES=40\r\nLASTDRIVE=Z\r\n";
 
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteHostFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << path;
-}
-
-// The modification time to the nanosecond.
-struct timespec ModificationTime(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-  return st.st_mtim;
-}
-
-void SetModificationTime(const std::string& path, time_t seconds, long nanoseconds) {
-  struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-}
-
 // A row of the pane without the blanks a centred text stands between.
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
   return first == std::string::npos ? "" : text.substr(first);
-}
-
-bool SameTime(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 class CommandLineE2eTest : public ::testing::Test {
@@ -115,12 +83,7 @@ class CommandLineE2eTest : public ::testing::Test {
     SetModificationTime(dir_ + "/" + relative, seconds, ns);
   }
 
-  void WriteStore() {
-    WriteHostFile(dir_ + "/TAV/TAV.CFG", std::string(setup_.bytes.begin(), setup_.bytes.end()));
-    std::string list;
-    for (const ConfigEntry& e : slots_) list.append(e.bytes.begin(), e.bytes.end());
-    WriteHostFile(dir_ + "/TAV/TAV.DAT", list);
-  }
+  void WriteStore() { WriteStoreFiles(dir_ + "/TAV", setup_, slots_); }
 
   // A shell script of the test, executable.
   void PutScript(const std::string& relative, const std::string& body) {
@@ -138,13 +101,7 @@ class CommandLineE2eTest : public ::testing::Test {
     return options;
   }
 
-  SetupRecord StoredSetup() {
-    SetupRecord record;
-    const std::string bytes = ReadHostFile(dir_ + "/TAV/TAV.CFG");
-    EXPECT_EQ(bytes.size(), kSetupRecordSize);
-    std::copy_n(bytes.begin(), std::min(bytes.size(), kSetupRecordSize), record.bytes.begin());
-    return record;
-  }
+  SetupRecord StoredSetup() { return ReadSetupFile(dir_ + "/TAV/TAV.CFG"); }
 
   std::string dir_;
   SetupRecord setup_;

@@ -1,13 +1,9 @@
 // TAV's main screen in a real terminal against a machine made by the test: drive C: is a
 // temporary directory with TAV installed in C:\TAV (TAV.CFG and TAV.DAT built with the store's
 // own record code), three stored configurations, the first one active in the root files.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +11,7 @@
 #include "store/config_pair.h"
 #include "store/distribution_data.h"
 #include "store/setup_record.h"
+#include "tests/host_files.h"
 #include "tests/tmux_session.h"
 
 namespace bv::e2e {
@@ -33,34 +30,6 @@ const std::vector<Configuration> kConfigurations = {
     {"Work", "WORK", {"@ECHO OFF", "NET START"}, {"FILES=40", "LASTDRIVE=Z"}, 736684830},
     {"Games", "GAMES", {"CD \\GAMES"}, {"FILES=20", "BUFFERS=10"}, 767222400},
 };
-
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteHostFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << path;
-}
-
-struct timespec ModificationTime(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-  return st.st_mtim;
-}
-
-void SetModificationTime(const std::string& path, time_t seconds) {
-  struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-}
-
-bool SameTime(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
 
 std::string DosText(const std::vector<std::string>& lines) {
   std::string text;
@@ -134,10 +103,7 @@ class MainScreenE2eTest : public ::testing::Test {
   }
 
   TmuxOptions Options() {
-    WriteHostFile(dir_ + "/TAV/TAV.CFG", std::string(setup_.bytes.begin(), setup_.bytes.end()));
-    std::string list;
-    for (const ConfigEntry& e : slots_) list.append(e.bytes.begin(), e.bytes.end());
-    WriteHostFile(dir_ + "/TAV/TAV.DAT", list);
+    WriteStoreFiles(dir_ + "/TAV", setup_, slots_);
     TmuxOptions options;
     options.command = ShellQuote(BuildPath("tav"));
     options.workingDirectory = dir_ + "/TAV";
@@ -145,13 +111,7 @@ class MainScreenE2eTest : public ::testing::Test {
     return options;
   }
 
-  SetupRecord StoredSetup() {
-    SetupRecord record;
-    const std::string bytes = ReadHostFile(dir_ + "/TAV/TAV.CFG");
-    EXPECT_EQ(bytes.size(), kSetupRecordSize);
-    std::copy_n(bytes.begin(), std::min(bytes.size(), kSetupRecordSize), record.bytes.begin());
-    return record;
-  }
+  SetupRecord StoredSetup() { return ReadSetupFile(dir_ + "/TAV/TAV.CFG"); }
 
   // The root files are the stored pair of slot n, with the stored files' times.
   void ExpectRootHolds(int n) {
