@@ -70,22 +70,10 @@ class AddConfigurationTest : public TavMachine {
     }
   }
 
-  std::vector<std::string> Lines(const std::string& path) {
-    std::vector<std::string> lines;
-    EXPECT_EQ(disk().ReadTextLines(path, &lines), 0) << path;
-    return lines;
-  }
   uint32_t Size(const std::string& path) {
     uint32_t size = 0;
     EXPECT_EQ(disk().FileSize(path, &size), 0) << path;
     return size;
-  }
-  std::set<std::string> HomeFiles() {
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(hostDir() + "/TAV")) {
-      names.insert(e.path().filename().string());
-    }
-    return names;
   }
   // Every file and directory name on drive C:.
   std::set<std::string> AllNames() {

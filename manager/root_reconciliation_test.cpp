@@ -49,22 +49,10 @@ class RootReconciliationTest : public TavMachine {
     }
   }
 
-  std::vector<std::string> Lines(const std::string& path) {
-    std::vector<std::string> lines;
-    EXPECT_EQ(disk().ReadTextLines(path, &lines), 0) << path;
-    return lines;
-  }
   bool ReadOnly(const std::string& path) {
     uint8_t attributes = 0;
     EXPECT_EQ(disk().GetAttributes(path, &attributes), 0) << path;
     return (attributes & attr::kReadOnly) != 0;
-  }
-  std::set<std::string> HomeFiles() {
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(hostDir() + "/TAV")) {
-      names.insert(e.path().filename().string());
-    }
-    return names;
   }
   // A copy of the file with its stamp: bytes and DOS stamp.
   struct Snapshot {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,20 @@ class TavMachine : public ::testing::Test {
     DosStamp stamp;
     EXPECT_EQ(disk().GetStamp(path, &stamp), 0) << path;
     return stamp;
+  }
+  // A text file's lines as DosDisk reads them.
+  std::vector<std::string> Lines(const std::string& path) {
+    std::vector<std::string> lines;
+    EXPECT_EQ(disk().ReadTextLines(path, &lines), 0) << path;
+    return lines;
+  }
+  // The names of the files in the home directory C:\TAV.
+  std::set<std::string> HomeFiles() {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(hostDir() + "/TAV")) {
+      names.insert(e.path().filename().string());
+    }
+    return names;
   }
 
   // The screen as the run left it.
