@@ -13,10 +13,14 @@ std::string Name(int n) { return "Entry " + std::to_string(n); }
 
 class ListView : public TavMachine {
  protected:
-  // n entries in slots 1 to n, the list loaded and drawn from the top with the bar on the
-  // first one, as the main screen starts.
+  // n entries in slots 1 to n, then OpenAndDraw.
   void OpenWith(int n) {
     for (int i = 1; i <= n; ++i) AddEntry(i, Name(i), "E" + std::to_string(i));
+    OpenAndDraw();
+  }
+  // The list loaded and drawn from the top with the bar on the first entry, as the main
+  // screen starts.
+  void OpenAndDraw() {
     Open();
     LoadList(tav());
     tav().list.BarRow = 9;
@@ -134,12 +138,7 @@ TEST_F(ListView, UsedSlotsShowInSlotOrderPacked) {
 }
 
 TEST_F(ListView, EmptyListShowsTheNoticeAndNoBar) {
-  Open();
-  LoadList(tav());
-  tav().list.BarRow = 9;
-  tav().list.SelectedIndex = 1;
-  DrawListFromTop(tav());
-  HighlightBar(tav());
+  OpenAndDraw();
   EXPECT_TRUE(tav().list.ListEmpty);
   EXPECT_EQ(tav().list.ListCount, 0);
   EXPECT_EQ(Text(9, 8, 26), " No Configurations Defined");
@@ -169,12 +168,7 @@ TEST_F(ListView, LoadListRereadsTheFile) {
 TEST_F(ListView, BarShowsTheFullWidthOfALongDescription) {
   const std::string longText(45, 'W');
   AddEntry(1, longText, "LONG");
-  Open();
-  LoadList(tav());
-  tav().list.BarRow = 9;
-  tav().list.SelectedIndex = 1;
-  DrawListFromTop(tav());
-  HighlightBar(tav());
+  OpenAndDraw();
   EXPECT_EQ(Text(9, 8, 45), longText);
   EXPECT_EQ(grid().At(9, 53).ch, ' ');  // nothing runs past the box (no frame drawn here)
   EXPECT_EQ(tav().list.HighlightedDescription, longText);

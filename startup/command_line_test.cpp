@@ -127,6 +127,10 @@ class CommandLineTest : public ::testing::Test {
 
   Outcome Run(const std::string& tail) {
     WriteStore();
+    return RunOnStoredFiles(tail);
+  }
+  // A whole run on the store files as they stand on the disk now.
+  Outcome RunOnStoredFiles(const std::string& tail) {
     host_->SetCommandTail(tail);
     Outcome out;
     try {
@@ -435,14 +439,7 @@ TEST_F(CommandLineTest, NamedRequests) {
 TEST_F(CommandLineTest, NotInstalledWhenTheSetupFileIsMissing) {
   WriteStore();
   ASSERT_EQ(host_->Disk().Delete("C:\\TAV\\TAV.CFG"), 0);
-  host_->SetCommandTail(" /WORK");
-  Outcome out;
-  try {
-    RunTav(*tav_);
-  } catch (const ProgramEnd& e) {
-    out.kind = Outcome::kEnded;
-    out.code = e.code;
-  }
+  const Outcome out = RunOnStoredFiles(" /WORK");
   EXPECT_EQ(out.kind, Outcome::kEnded);
   EXPECT_EQ(out.code, 0);
   EXPECT_EQ(Row(3), Line("Bootvane v2.62 Has Not Been Installed."));
