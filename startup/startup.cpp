@@ -41,13 +41,14 @@ std::vector<std::string> PathEntries(const std::string& list) {
   return entries;
 }
 
+// The text of the first environment string that begins with "PATH=". The environment readers
+// cut every string at 255 characters, but a host's PATH is often longer and the TAV directory
+// may stand at its end, so the search takes the whole string.
 std::string PathList(Tav& tav) {
-  std::string text = FirstEnvironmentString(tav);
-  while (true) {
+  for (const std::string& text : tav.host.EnvironmentBlock()) {
     if (text.rfind("PATH=", 0) == 0) return text.substr(5);
-    if (tav.env.EnvironmentEnd) return "";
-    text = NextEnvironmentString(tav);
   }
+  return "";
 }
 
 // The console of a DOS program that has not set up its screen: light grey on black, the

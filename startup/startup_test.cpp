@@ -148,6 +148,17 @@ TEST_F(StartupTest, EveryPathEntryIsSearchedBeyondTheTwentieth) {
   EXPECT_EQ(host_->Disk().CurrentDirectory(), "C:\\DIR27");
 }
 
+TEST_F(StartupTest, APathLongerThanAnEnvironmentStringIsSearchedToItsEnd) {
+  std::string path;
+  for (int i = 1; i <= 40; ++i) path += "Z:\\USR\\LOCAL\\BIN" + std::to_string(i) + ";";
+  path += "C:\\TAV";
+  ASSERT_GT(path.size(), 255u);
+  Install(root_ / "c" / "TAV");
+  Start(root_ / "d", path);
+  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(host_->Disk().CurrentDirectory(), "C:\\TAV");
+}
+
 TEST_F(StartupTest, SetupRecordSurvivesStartByteForByteButHomeAndRunCount) {
   auto setup = DistributedSetupRecord();
   // Garbage after every text and in the reserved bytes.
@@ -246,6 +257,29 @@ TEST_F(StartupTest, HomeDirectoryLongerThanThirtyCharactersIsRefused) {
     EXPECT_EQ(s.grid.cursorRow, 2 + rows);
     EXPECT_EQ(s.grid.cursorColumn, 1);
   }
+}
+
+// The readers the environment viewer and the first-run set-up walk the block with.
+TEST(EnvironmentReaderTest, StringsComeInBlockOrderCutTo255WithTheEndTold) {
+  VirtualHost host("C=/nonexistent", "/");
+  const std::string longValue = "LONG=" + std::string(300, 'x');
+  host.SetEnvironment({"COMSPEC=C:\\COMMAND.COM", longValue, "PATH=C:\\DOS"});
+  Tav tav(host);
+  EXPECT_EQ(FirstEnvironmentString(tav), "COMSPEC=C:\\COMMAND.COM");
+  EXPECT_FALSE(tav.env.EnvironmentEnd);
+  EXPECT_EQ(NextEnvironmentString(tav), longValue.substr(0, 255));
+  EXPECT_FALSE(tav.env.EnvironmentEnd);
+  EXPECT_EQ(NextEnvironmentString(tav), "PATH=C:\\DOS");
+  EXPECT_TRUE(tav.env.EnvironmentEnd);
+  // Reading starts again at the first string.
+  EXPECT_EQ(FirstEnvironmentString(tav), "COMSPEC=C:\\COMMAND.COM");
+  EXPECT_FALSE(tav.env.EnvironmentEnd);
+
+  VirtualHost single("C=/nonexistent", "/");
+  single.SetEnvironment({"PATH=C:\\DOS"});
+  Tav one(single);
+  EXPECT_EQ(FirstEnvironmentString(one), "PATH=C:\\DOS");
+  EXPECT_TRUE(one.env.EnvironmentEnd);
 }
 
 }  // namespace
