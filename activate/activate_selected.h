@@ -1,7 +1,7 @@
 // Copying the highlighted configuration to the root files.
 #pragma once
 
-#include "startup/tav.h"
+#include "program/tav.h"
 
 namespace bv {
 

@@ -13,7 +13,7 @@
 #include "host/program_end.h"
 #include "host/virtual_host.h"
 #include "screen/screen.h"
-#include "startup/tav.h"
+#include "program/tav.h"
 #include "store/store.h"
 #include "tests/watched_host.h"
 

@@ -1,7 +1,7 @@
 // Deleting the highlighted configuration, and on request its stored files.
 #pragma once
 
-#include "startup/tav.h"
+#include "program/tav.h"
 
 namespace bv {
 

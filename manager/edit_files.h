@@ -1,7 +1,7 @@
 // Handing a stored file of the highlighted configuration to the user's editor.
 #pragma once
 
-#include "startup/tav.h"
+#include "program/tav.h"
 #include "store/config_pair.h"
 
 namespace bv {

@@ -1,7 +1,7 @@
 // The environment viewer (F5) and the program information (F6).
 #pragma once
 
-#include "startup/tav.h"
+#include "program/tav.h"
 
 namespace bv {
 

@@ -3,7 +3,7 @@
 // the highlighted one. The position shown on row r is SelectedIndex - (BarRow - r).
 #pragma once
 
-#include "startup/tav.h"
+#include "program/tav.h"
 
 namespace bv {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "startup/tav.h"
+#include "program/tav.h"
 
 namespace bv {
 

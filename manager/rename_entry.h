@@ -1,7 +1,7 @@
 // Changing the highlighted configuration's entry: its description, file name and password.
 #pragma once
 
-#include "startup/tav.h"
+#include "program/tav.h"
 
 namespace bv {
 

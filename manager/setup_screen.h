@@ -1,7 +1,7 @@
 // The setup screen "Change TAV Setup".
 #pragma once
 
-#include "startup/tav.h"
+#include "program/tav.h"
 
 namespace bv {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "screen/screen.h"
-#include "startup/tav.h"
+#include "program/tav.h"
 
 namespace bv {
 

@@ -17,7 +17,7 @@
 #include "screen/screen.h"
 #include "startup/handovers.h"
 #include "startup/startup.h"
-#include "startup/tav.h"
+#include "program/tav.h"
 #include "store/store.h"
 #include "tests/watched_host.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "startup/tav.h"
+#include "program/tav.h"
 
 namespace bv {
 

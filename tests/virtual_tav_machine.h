@@ -17,7 +17,7 @@
 #include "host/program_end.h"
 #include "host/virtual_host.h"
 #include "startup/startup.h"
-#include "startup/tav.h"
+#include "program/tav.h"
 #include "store/distribution_data.h"
 #include "store/store.h"
 

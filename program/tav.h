@@ -1,5 +1,6 @@
 // The program-wide state of TAV, held in one struct and passed by reference, so that a test
-// can run a whole session in-process on the virtual machine.
+// can run a whole session in-process on the virtual machine. Every part of TAV (start-up, the
+// manager, activation) includes it from here.
 #pragma once
 
 #include <array>
