@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "host/environment_block.h"
@@ -89,8 +90,16 @@ std::string WorkingDirectory() {
 
 }  // namespace
 
-int RunOnRealHost(int argc, char** argv, const std::function<void(Host&)>& program) {
+namespace {
+
+int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** argv,
+                   const std::function<void(Host&)>& program) {
   const char* drives = getenv("BOOTVANE_DRIVES");
+  if (command) {
+    if (auto status = AnswerBeforeStart(*command, argc, argv, drives, stdout, stderr)) {
+      return *status;
+    }
+  }
   DosDisk disk(drives ? drives : "", WorkingDirectory());
   Terminal terminal;
   RealHost host(&disk, terminal, DosEnvironmentBlock(environ, disk),
@@ -117,6 +126,17 @@ int RunOnRealHost(int argc, char** argv, const std::function<void(Host&)>& progr
   // The report goes on a line of its own, below whatever the cursor's row holds.
   if (!plan.line.empty() && grid != nullptr && grid->cursorColumn != 1) std::printf("\n");
   return CarryOut(plan);
+}
+
+}  // namespace
+
+int RunOnRealHost(int argc, char** argv, const std::function<void(Host&)>& program) {
+  return RunBehindEntry(std::nullopt, argc, argv, program);
+}
+
+int RunOnRealHost(LinuxCommand command, int argc, char** argv,
+                  const std::function<void(Host&)>& program) {
+  return RunBehindEntry(command, argc, argv, program);
 }
 
 }  // namespace bv

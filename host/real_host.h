@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "host/host.h"
+#include "host/linux_entry.h"
 
 namespace bv {
 
@@ -18,5 +19,11 @@ namespace bv {
 //    81, or execs BOOTVANE_RESTART with "warm" / "cold".
 // SIGTERM, SIGHUP and SIGINT restore the terminal before the process ends.
 int RunOnRealHost(int argc, char** argv, const std::function<void(Host&)>& program);
+
+// The same behind the Linux entry of `command` (host/linux_entry.h): --help and --version are
+// answered and an unusable drive map is refused before the DOS machine starts. The form
+// above, without the entry, is for the test programs of the host layer.
+int RunOnRealHost(LinuxCommand command, int argc, char** argv,
+                  const std::function<void(Host&)>& program);
 
 }  // namespace bv

@@ -7,7 +7,7 @@
 #include "startup/product.h"
 
 int main(int argc, char** argv) {
-  return bv::RunOnRealHost(argc, argv, [](bv::Host& host) {
+  return bv::RunOnRealHost(bv::LinuxCommand::kInstall, argc, argv, [](bv::Host& host) {
     bv::Screen screen(host);
     bv::StartScreenLibrary(screen);
     bv::FillRegion(screen, 1, 1, bv::kScreenRows, bv::kScreenColumns, 0x07, ' ');

@@ -3,7 +3,7 @@
 #include "startup/startup.h"
 
 int main(int argc, char** argv) {
-  return bv::RunOnRealHost(argc, argv, [](bv::Host& host) {
+  return bv::RunOnRealHost(bv::LinuxCommand::kTav, argc, argv, [](bv::Host& host) {
     bv::Tav tav(host);
     bv::RunTav(tav);
   });

@@ -1,0 +1,16 @@
+// The check of the drive map (BOOTVANE_DRIVES) that the Linux entry makes before the DOS
+// machine starts: every entry is a drive letter, "=" and an absolute host directory that
+// exists, and no letter is mapped twice. An entry that cannot be used would otherwise leave
+// its drive missing, and the programs would go on to work on Z: instead.
+#pragma once
+
+#include <string>
+
+namespace bv {
+
+// "" when every entry can be used (an empty setting, and empty entries between ";", are
+// fine); else one line naming the first unusable entry and what is wrong with it:
+//     BOOTVANE_DRIVES entry "C=m3/c": the directory must be an absolute path (start with /)
+std::string DriveMapProblem(const std::string& drives);
+
+}  // namespace bv

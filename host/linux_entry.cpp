@@ -1,0 +1,103 @@
+#include "host/linux_entry.h"
+
+#include <cstring>
+
+#include "host/drive_map_check.h"
+#include "startup/product.h"
+
+namespace bv {
+
+namespace {
+
+// What both programs share: the DOS machine's settings, and where to read more.
+const char* const kMachineText =
+    "The DOS machine:\n"
+    "  BOOTVANE_DRIVES   maps drive letters to host directories; entries split\n"
+    "                    at ';', each a letter, '=' and an absolute directory:\n"
+    "                      BOOTVANE_DRIVES='C=/home/ann/dos/c;D=/mnt/fat'\n"
+    "                    Z: is the host's / (read-only) unless mapped. The\n"
+    "                    current drive and directory are those of the working\n"
+    "                    directory. An unusable entry is refused (status 64).\n"
+    "  BOOTVANE_RESTART  a program run with the argument 'warm' or 'cold' when\n"
+    "                    TAV restarts the computer, e.g. one that starts the DOS\n"
+    "                    emulator again (tools/dosbox-restart starts DOSBox)\n"
+    "  NO_COLOR          when set, the monochrome screen (so also on terminals\n"
+    "                    with fewer than 8 colours)\n"
+    "Both programs need a terminal of at least 80 x 25.\n"
+    "\n"
+    "Exit status:\n"
+    "  0       an orderly end\n"
+    "  80, 81  TAV restarted the computer, warm or cold (no BOOTVANE_RESTART)\n"
+    "  64      an unusable setting (BOOTVANE_DRIVES) or terminal\n"
+    "  other   the run-time error report \"Runtime error N at SSSS:OOOO\"; N is\n"
+    "          the exit status, a DOS error number: 2 file not found, 3 path not\n"
+    "          found, 4 too many open files, 5 access denied, 100 disk read\n"
+    "          error, 101 disk write error (disk full), 103 file not open\n"
+    "\n";
+
+const char* const kTavText =
+    "Usage: tav [/NAME | -Tn]\n"
+    "       tav --help | --version\n"
+    "\n"
+    "TAV keeps up to 20 named AUTOEXEC.BAT / CONFIG.SYS pairs of a DOS machine\n"
+    "and switches the boot drive's root files between them. Without arguments\n"
+    "it shows its full-screen manager. Start it in its home directory (the DOS\n"
+    "directory that holds TAV.CFG, where INSTALL put it) or put that directory\n"
+    "on PATH.\n"
+    "\n"
+    "  /NAME   copy the configuration whose file name is NAME to the root files\n"
+    "          and restart the computer, without the manager\n"
+    "  -Tn     count down n seconds (1 to 99, 15 without n): Enter starts the\n"
+    "          manager; the space bar or the end of the count-down ends TAV\n"
+    "\n";
+
+const char* const kInstallText =
+    "Usage: tav-install\n"
+    "       tav-install --help | --version\n"
+    "\n"
+    "INSTALL installs TAV from the distribution set (the directory it is started\n"
+    "in, which holds TAV.EX_ and the other files of the set) into a home\n"
+    "directory on a DOS drive, and converts the data of earlier releases found\n"
+    "there. Its screens ask for the destination.\n"
+    "\n";
+
+const char* const kMoreText =
+    "More: the manual pages tav(1) and tav-install(1), and the README in\n"
+    "share/doc/bootvane/ of the installation.\n";
+
+}  // namespace
+
+const char* CommandName(LinuxCommand command) {
+  return command == LinuxCommand::kTav ? "tav" : "tav-install";
+}
+
+std::string UsageText(LinuxCommand command) {
+  return std::string(command == LinuxCommand::kTav ? kTavText : kInstallText) + kMachineText +
+         kMoreText;
+}
+
+std::string VersionLine(LinuxCommand command) {
+  return std::string(CommandName(command)) + " (" + kProductBanner + ")";
+}
+
+std::optional<int> AnswerBeforeStart(LinuxCommand command, int argc, char** argv,
+                                     const char* drives, std::FILE* out, std::FILE* err) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(UsageText(command).c_str(), out);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::fprintf(out, "%s\n", VersionLine(command).c_str());
+      return 0;
+    }
+  }
+  const std::string problem = DriveMapProblem(drives != nullptr ? drives : "");
+  if (!problem.empty()) {
+    std::fprintf(err, "%s: %s\n", CommandName(command), problem.c_str());
+    return kUnusableSettingStatus;
+  }
+  return std::nullopt;
+}
+
+}  // namespace bv

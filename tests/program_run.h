@@ -1,0 +1,41 @@
+// A program of the build tree run without a terminal, as a script runs it: standard input
+// from /dev/null, standard output and standard error caught, the exit status read.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/host_files.h"
+#include "tests/tmux_session.h"
+
+namespace bv::e2e {
+
+struct ProgramRun {
+  int status = -1;  // the exit status; 128 + N for a signal N
+  std::string out, err;
+};
+
+// Runs `command` (a shell command line) in `directory` with the variables set on top of the
+// test's own environment.
+inline ProgramRun RunWithoutTerminal(
+    const std::string& command, const std::string& directory,
+    const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+  const std::string scratch = MakeTempDirectory("bv-run");
+  std::string line = "cd " + ShellQuote(directory) + " && ";
+  for (const auto& [name, value] : environment) line += name + "=" + ShellQuote(value) + " ";
+  line += command + " </dev/null >" + ShellQuote(scratch + "/out") + " 2>" +
+          ShellQuote(scratch + "/err");
+  ProgramRun run;
+  const int raw = std::system(line.c_str());
+  if (raw != -1 && WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
+  run.out = ReadHostFile(scratch + "/out");
+  run.err = ReadHostFile(scratch + "/err");
+  RemoveTree(scratch);
+  return run;
+}
+
+}  // namespace bv::e2e
