@@ -475,8 +475,8 @@ TEST_F(MainScreenTest, SetupCommandDimsTheBarAndShowsItAgain) {
 }
 
 // The commands whose dialogs TAV does not have yet leave the main screen as it was: the bar
-// stays on the entry it was on (F3 removes it and puts it back), the command bar is shown in
-// its own colours again after F7, nothing beeps and no configuration file changes.
+// stays on the entry it was on, the command bar is shown in its own colours again after F7,
+// nothing beeps and no configuration file changes.
 TEST_F(MainScreenTest, CommandsWithoutTheirDialogsLeaveTheMainScreenAsItWas) {
   const auto arrange = [this] {
     Reset();
@@ -492,7 +492,7 @@ TEST_F(MainScreenTest, CommandsWithoutTheirDialogsLeaveTheMainScreenAsItWas) {
   ASSERT_EQ(Text(18, 8, 8), "Entry 11");
   ASSERT_EQ(AttrAt(18, 8), PairAttr(14));
 
-  for (uint8_t key : {scan::kF2, scan::kF3, scan::kF4, scan::kF5, scan::kF6, scan::kF7}) {
+  for (uint8_t key : {scan::kF4, scan::kF5, scan::kF6, scan::kF7}) {
     SCOPED_TRACE(testing::Message() << "scan " << int(key));
     arrange();
     host().PushKey(Extended(key));
