@@ -81,7 +81,7 @@ int DosDisk::GetAttributes(const std::string& path, uint8_t* attributes) const {
 // mount may refuse chmod to anyone but the owner it was mounted for.
 int DosDisk::SetAttributesAlone(const std::string& path, bool readOnly) {
   Resolved r;
-  if (int error = Resolve(path, &r)) return error;
+  if (int error = ResolveForChange(path, &r)) return error;
   if (r.isNulDevice) return 5;
   if (!r.exists) return 2;
   struct stat st;

@@ -17,26 +17,6 @@ namespace bv {
 
 namespace {
 
-std::string HostDirectoryOf(const std::string& hostPath) {
-  size_t slash = hostPath.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return "/";
-  return hostPath.substr(0, slash);
-}
-
-// Writes all bytes, going on after short writes and interrupted calls; 0 or an errno.
-int WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return 0;
-}
-
 bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
 // Opens a regular file for reading. A pipe, a device or a socket is refused before it is
@@ -53,16 +33,16 @@ int OpenRegularForReading(const std::string& hostPath, int* fd) {
   return 0;
 }
 
+}  // namespace
+
 // The configuration list TAV.DAT holds the entries' passwords as text (its format says so):
 // whichever operation writes it, it is readable and writable by its owner alone.
-bool HoldsPasswords(const std::vector<std::string>& components) {
+bool DosDisk::HoldsPasswords(const std::vector<std::string>& components) {
   if (components.empty()) return false;
   std::string name = components.back();
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return name == "TAV.DAT";
 }
-
-}  // namespace
 
 int DosDisk::DosErrorOf(int hostErrno, int fallback) {
   switch (hostErrno) {
@@ -127,115 +107,15 @@ int DosDisk::ReadFile(const std::string& path, std::vector<uint8_t>* bytes) cons
 
 int DosDisk::ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
                          const DosStamp* stamp, bool ownerOnly) {
-  return Replace(path, bytes, stamp, ownerOnly, false);
+  StagedFile staged;
+  if (int error = StageReplace(path, bytes, stamp, ownerOnly, &staged)) return error;
+  return Commit({&staged});
 }
 
 int DosDisk::CopyFile(const std::string& source, const std::string& target) {
-  Resolved r;
-  if (int error = Resolve(source, &r)) return error;
-  std::vector<uint8_t> bytes;
-  if (int error = ReadFile(source, &bytes)) return error;
-  DosStamp stamp;
-  if (int error = GetStamp(source, &stamp)) return error;
-  struct stat st;
-  bool executable = !r.isNulDevice && stat(r.hostPath.c_str(), &st) == 0 && (st.st_mode & 0111);
-  return Replace(target, bytes, &stamp, false, executable);
-}
-
-int DosDisk::Replace(const std::string& path, const std::vector<uint8_t>& bytes,
-                     const DosStamp* stamp, bool ownerOnly, bool executable) {
-  Resolved r;
-  if (int error = Resolve(path, &r)) return error;
-  if (r.isNulDevice) return 0;
-  if (!r.exists && !r.creatable) return 3;
-  if (r.isDirectory) return 5;
-  if (HoldsPasswords(r.components)) ownerOnly = true;
-
-  std::string target = r.hostPath;
-  struct stat old;
-  bool replacing = false;
-  if (r.exists) {
-    // A linked file is replaced where it lives, so the link keeps pointing at the new text.
-    struct stat link;
-    if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      if (char* real = realpath(target.c_str(), nullptr)) {
-        target = real;
-        free(real);
-      }
-    }
-    if (stat(target.c_str(), &old) != 0) return DosErrorOf(errno, 5);
-    if (!S_ISREG(old.st_mode)) return 5;
-    // DOS refuses to write a read-only file; renaming over it would quietly succeed.
-    if (!OwnerMayWrite(old) || access(target.c_str(), W_OK) != 0) return 5;
-    replacing = true;
-  }
-
-  std::string directory = HostDirectoryOf(target);
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = HostJoin(directory, ".bootvane-" + std::to_string(getpid()) + "-" +
-                                   std::to_string(++tempCounter_) + ".tmp");
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-              ownerOnly ? 0600 : (executable ? 0755 : 0644));
-    if (fd < 0 && errno != EEXIST) return errno == ENOENT ? 3 : DosErrorOf(errno, 101);
-  }
-  if (fd < 0) return 5;
-
-  // A FAT mount has one set of permissions for all its files, fixed when it was mounted;
-  // there chmod may be refused and changes nothing that matters.
-  bool fatDirectory = KeepsDosAttributes(directory);
-  auto fail = [&](int error) {
-    if (fd >= 0) close(fd);
-    unlink(temp.c_str());
-    return error;
-  };
-
-  if (replacing) {
-    // The replacement is the same file to its owner: same permissions, same owner and group
-    // where the host allows it.
-    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
-      [[maybe_unused]] int ignored = fchown(fd, old.st_uid, old.st_gid);
-    }
-    mode_t mode = old.st_mode & 07777;
-    if (executable) mode |= (mode & 0444) >> 2;
-    if (ownerOnly) mode = 0600;
-    if (fchmod(fd, mode) != 0 && !fatDirectory) return fail(DosErrorOf(errno, 5));
-  } else if (ownerOnly) {
-    if (fchmod(fd, 0600) != 0 && !fatDirectory) return fail(DosErrorOf(errno, 5));
-  }
-
-  if (failCountdown_ > 0 && --failCountdown_ == 0) {
-    // The full disk of the tests: part of the data reaches the temporary file, then the
-    // write fails.
-    WriteAll(fd, bytes.data(), bytes.size() / 2);
-    return fail(101);
-  }
-  if (int e = WriteAll(fd, bytes.data(), bytes.size())) return fail(DosErrorOf(e, 101));
-
-  if (stamp != nullptr) {
-    int64_t seconds = 0, nanoseconds = 0;
-    if (!HostTimeOfStamp(*stamp, &seconds, &nanoseconds)) return fail(5);
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_NOW;
-    times[1].tv_sec = static_cast<time_t>(seconds);
-    times[1].tv_nsec = static_cast<long>(nanoseconds);
-    if (futimens(fd, times) != 0) return fail(DosErrorOf(errno, 5));
-  }
-  if (fsync(fd) != 0) return fail(DosErrorOf(errno, 101));
-  int closed = close(fd);
-  fd = -1;
-  if (closed != 0) return fail(DosErrorOf(errno, 101));
-  if (rename(temp.c_str(), target.c_str()) != 0) return fail(DosErrorOf(errno, 101));
-
-  // The rename itself reaches the disk with the directory.
-  int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
-  return 0;
+  StagedFile staged;
+  if (int error = StageCopy(source, target, &staged)) return error;
+  return Commit({&staged});
 }
 
 int DosDisk::ReadTextLines(const std::string& path, std::vector<std::string>* lines) const {
@@ -337,7 +217,7 @@ int DosDisk::FileSize(const std::string& path, uint32_t* size) const {
 
 int DosDisk::Delete(const std::string& path) {
   Resolved r;
-  if (int error = Resolve(path, &r)) return error;
+  if (int error = ResolveForChange(path, &r)) return error;
   if (r.isNulDevice) return 5;
   if (!r.exists) return 2;
   if (r.isDirectory) return 5;
@@ -350,10 +230,10 @@ int DosDisk::Delete(const std::string& path) {
 
 int DosDisk::Rename(const std::string& from, const std::string& to) {
   Resolved source, target;
-  if (int error = Resolve(from, &source)) return error;
+  if (int error = ResolveForChange(from, &source)) return error;
   if (source.isNulDevice) return 5;
   if (!source.exists) return 2;
-  if (int error = Resolve(to, &target)) return error;
+  if (int error = ResolveForChange(to, &target)) return error;
   if (target.isNulDevice) return 5;
   if (source.drive != target.drive) return 17;  // DOS renames within one drive
   if (target.exists) {
@@ -378,13 +258,13 @@ int DosDisk::Rename(const std::string& from, const std::string& to) {
       !KeepsDosAttributes(source.hostPath)) {
     return DosErrorOf(errno, 5);
   }
-  if (rename(source.hostPath.c_str(), target.hostPath.c_str()) != 0) return DosErrorOf(errno, 5);
+  if (int e = CountedRename(source.hostPath, target.hostPath)) return DosErrorOf(e, 5);
   return 0;
 }
 
 int DosDisk::MakeDirectory(const std::string& path) {
   Resolved r;
-  if (int error = Resolve(path, &r)) return error;
+  if (int error = ResolveForChange(path, &r)) return error;
   if (r.exists) return 5;
   if (!r.creatable) return 3;
   if (mkdir(r.hostPath.c_str(), 0777) != 0) {

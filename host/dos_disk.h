@@ -3,13 +3,17 @@
 // directory search with DOS wildcards. Every operation answers with a DOS error number
 // (0 for success); nothing here ends the program.
 //
+// A DOS path holding a byte below 32 names no file (path not found). Drive Z: is the host's
+// own tree unless mapped: readable, never changed (access denied).
+//
 // Writes that replace a file's contents go to a temporary file in the same directory, which
 // is synced and renamed over the target, so a failure or a kill never leaves a half-written
-// file behind.
+// file behind (see StagedFile).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,6 +70,31 @@ bool MatchesDosPattern(const std::string& pattern, const std::string& name);
 // allows in names), else "" (a DOS program could not name that file).
 std::string DosNameOfHostName(const std::string& hostName);
 
+class DosDisk;
+
+// A replacement made ready beside its target: the new contents written in full to a
+// temporary file in the target's directory (with the target's permissions and the stamp
+// asked for, synced), not yet renamed over the target. DosDisk::Commit puts staged files in
+// place; one that goes out of scope uncommitted is discarded and its temporary file removed.
+// While anything is staged the signals that end the program are held back, so a TERM, INT,
+// HUP or QUIT arrives only once every temporary file is renamed or removed.
+class StagedFile {
+ public:
+  StagedFile() = default;
+  ~StagedFile();
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  bool Staged() const { return disk_ != nullptr; }
+
+ private:
+  friend class DosDisk;
+  DosDisk* disk_ = nullptr;
+  std::string temp_;    // host path of the temporary file
+  std::string target_;  // host path it replaces
+  bool targetExisted_ = false;
+  bool discardOnly_ = false;  // the NUL device: nothing to put anywhere
+};
+
 class DosDisk {
  public:
   // drives: the BOOTVANE_DRIVES setting ("C=/home/ann/dos/c;D=/mnt/fat"); Z: is the host's /
@@ -95,8 +124,21 @@ class DosDisk {
 
   // Copies a file: the target gets the source's bytes and its exact modification time, and
   // the source's execute permission (a copied program stays runnable); it keeps its other
-  // permissions when it exists already. Refused as ReplaceFile refuses.
+  // permissions when it exists already. Refused as ReplaceFile refuses. The bytes stream
+  // through a small buffer, so memory does not grow with the file.
   int CopyFile(const std::string& source, const std::string& target);
+
+  // Files that belong together (the root pair, a stored pair) are staged first and put in
+  // place by one Commit. StageReplace stages what ReplaceFile writes, StageCopy what CopyFile
+  // writes; both refuse as those refuse and leave nothing behind when they fail.
+  int StageReplace(const std::string& path, const std::vector<uint8_t>& bytes,
+                   const DosStamp* stamp, bool ownerOnly, StagedFile* staged);
+  int StageCopy(const std::string& source, const std::string& target, StagedFile* staged);
+  // Renames the staged files over their targets back to back, in order. When a rename fails,
+  // the targets already replaced get their former files back (a target that did not exist
+  // goes again), every temporary file is removed and the error is answered: the targets are
+  // then all as they were. Files not staged are passed over.
+  int Commit(std::initializer_list<StagedFile*> files);
 
   // Text files: lines end with CR LF, a lone LF or a lone CR; character 26 ends the text; a
   // line keeps at most 255 characters. Writing puts CR LF after every line.
@@ -135,9 +177,14 @@ class DosDisk {
   int ToHostPath(const std::string& dosPath, std::string* hostPath) const;
   std::string ToDosPath(const std::string& hostPath) const;  // "" when no drive holds it
 
-  // Fault seam for tests: the nth replace from now (1 = the next) writes part of its
-  // temporary file and then fails with 101, as a full disk would.
+  // Fault seams for tests. FailNthReplace: the nth replace from now (1 = the next) writes
+  // part of its temporary file and then fails with 101, as a full disk would.
+  // FailNthFileOperation: the file layer counts every write, sync, close and rename it makes
+  // (FileOperationCount); the nth from now fails: a write after half its bytes with a full
+  // disk, a sync, close or rename with an I/O error. 0 fails none.
   void FailNthReplace(int n) { failCountdown_ = n; }
+  void FailNthFileOperation(int n) { failOperationCountdown_ = n; }
+  uint64_t FileOperationCount() const { return fileOperations_; }
 
  private:
   struct Drive {
@@ -145,6 +192,9 @@ class DosDisk {
     // The current directory below the root as the host spells it, joined with '\': "" or
     // "tav\SUB". Keeping the host's spelling makes the exact-match rule find it again.
     std::string currentDir;
+    // The host's own tree (Z: unless mapped) may be read, never changed: create, replace,
+    // rename, delete and attribute or stamp changes there fail with access denied.
+    bool readOnly = false;
   };
   // A DOS path resolved against the host: the drive, the host path of the named file or
   // directory (the last component as spelled when nothing of that name exists), whether it
@@ -158,15 +208,25 @@ class DosDisk {
     bool isDirectory = false;
     bool creatable = true;
     bool isNulDevice = false;
+    bool readOnlyDrive = false;
     std::vector<std::string> components;
   };
-  // 0, or 3 when the drive or a directory on the way does not exist.
+  // 0, or 3 when the drive or a directory on the way does not exist, or when the path holds
+  // a byte below 32 (the host would read a NUL as the path's end and name another file).
   int Resolve(const std::string& dosPath, Resolved* out) const;
+  // Resolve for an operation that changes the disk: 5 on a read-only drive.
+  int ResolveForChange(const std::string& dosPath, Resolved* out) const;
   // The existing drive whose host directory holds hostPath (the longest such), and the host
   // components below it; false when none does.
   bool LocateHost(const std::string& hostPath, char* letter, std::vector<std::string>* rest) const;
   static std::string HostRootPath(const Drive& drive);
   static std::string HostJoin(const std::string& directory, const std::string& name);
+  static std::string HostDirectoryOf(const std::string& hostPath);  // "/" for a file in /
+  // True for TAV.DAT, which holds the entries' passwords: it is kept private (0600).
+  static bool HoldsPasswords(const std::vector<std::string>& components);
+  // A copy of an existing host file beside it, with its permissions and modification time,
+  // under a temporary name (kept); 0 or a DOS error.
+  int KeepCopyOf(const std::string& hostPath, std::string* kept);
   // True when the host file system under hostPath keeps DOS attributes (vfat, msdos).
   static bool KeepsDosAttributes(const std::string& hostPath);
   // The host modification time a stamp stands for: its exact host time when it carries one
@@ -175,19 +235,35 @@ class DosDisk {
   // Name, attributes, size and stamp of an existing host file or directory; 2 when missing.
   static int HostEntryInfo(const std::string& hostPath, bool keepsDosAttributes, FindEntry* entry);
   int SetAttributesAlone(const std::string& path, bool readOnly);
-  // ReplaceFile; with `executable` the file gets execute permission wherever it has read
-  // permission.
-  int Replace(const std::string& path, const std::vector<uint8_t>& bytes, const DosStamp* stamp,
-              bool ownerOnly, bool executable);
+  // The common part of staging: checks the target, opens a new temporary file beside it with
+  // the target's permissions (with `executable`, execute permission wherever it has read
+  // permission), then `fill` writes the contents (0 or a DOS error); stamped, synced, closed.
+  struct StageSource;
+  int Stage(const std::string& path, const StageSource& source, StagedFile* staged);
+  void Discard(StagedFile* staged);
+  // Removes the temporary files that processes now gone left in a host directory; once per
+  // directory and process, before the first file is staged there.
+  void RemoveStaleTemporaryFiles(const std::string& directory);
+  // The counted host calls of the fault seam: 0 or an errno.
+  int CountedWrite(int fd, const uint8_t* data, size_t size);
+  int CountedSync(int fd);
+  int CountedClose(int fd);
+  int CountedRename(const std::string& from, const std::string& to);
+  bool FailThisOperation();
+  std::string NewTemporaryPath(const std::string& directory);
   // The DOS error for a host errno; fallback for the errors DOS has no closer number for.
   static int DosErrorOf(int hostErrno, int fallback);
 
   std::map<char, Drive> drives_;
   char current_ = 'Z';
   mutable int failCountdown_ = 0;
+  int failOperationCountdown_ = 0;
+  uint64_t fileOperations_ = 0;
   mutable unsigned tempCounter_ = 0;
+  std::vector<std::string> sweptDirectories_;
 
   friend struct DosDiskAccess;
+  friend class StagedFile;
 };
 
 }  // namespace bv

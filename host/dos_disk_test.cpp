@@ -285,5 +285,69 @@ TEST_F(DosDiskTest, FreeSpaceOfADrive) {
   EXPECT_EQ(disk().FreeSpace('Q', &bytes), 3);
 }
 
+// A byte below 32 in a DOS path names no file: the host would take a NUL as the end of the
+// path and write the file named by what comes before it.
+TEST_F(DosDiskTest, APathWithAControlByteNamesNoFile) {
+  WriteHost("c/tav/TAV.DAT", "list");
+  for (const std::string& path :
+       {std::string("C:\\TAV\\TAV.DAT\0", 15), std::string("C:\\TAV\\TAV.DAT\0.A01", 19),
+        std::string("C:\\TAV\x01\\TAV.DAT"), std::string("C:\\TAV\\TAV.DAT\x1f"),
+        std::string("C:\\TAV\\NEW\tFILE")}) {
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(disk().ReplaceFile(path, Bytes("lost")), 3);
+    EXPECT_EQ(disk().ReadFile(path, &bytes), 3);
+    EXPECT_EQ(disk().CopyFile("C:\\TAV\\TAV.DAT", path), 3);
+    EXPECT_EQ(disk().Delete(path), 3);
+    EXPECT_EQ(disk().Rename(path, "C:\\TAV\\OTHER"), 3);
+    EXPECT_EQ(disk().Rename("C:\\TAV\\TAV.DAT", path), 3);
+    EXPECT_EQ(disk().SetReadOnlyAlone(path), 3);
+    EXPECT_EQ(disk().MakeDirectory(path), 3);
+    EXPECT_FALSE(disk().FileExists(path));
+    std::string host;
+    EXPECT_EQ(disk().ToHostPath(path, &host), 3);
+  }
+  EXPECT_EQ(ReadHost("c/tav/TAV.DAT"), "list");
+  EXPECT_EQ(HostNames("c/tav"), (std::vector<std::string>{"TAV.DAT"}));
+}
+
+// Z: is the host's own tree: the programs may read it (an editor, the distribution set), but
+// unless it is mapped on purpose nothing there is created, replaced, renamed, deleted or
+// changed.
+TEST_F(DosDiskTest, UnmappedZIsReadOnly) {
+  WriteHost("c/KEEP.TXT", "kept");
+  chmod(Host("c/KEEP.TXT").c_str(), 0644);
+  DosDisk onlyD("D=" + Host("d"), Host("d"));
+  const std::string dir = onlyD.ToDosPath(Host("c"));
+  ASSERT_EQ(dir.rfind("Z:\\", 0), 0u) << dir;
+  const std::string keep = dir + "\\KEEP.TXT";
+  const uint8_t record[4] = {1, 2, 3, 4};
+  EXPECT_EQ(onlyD.ReplaceFile(keep, Bytes("lost")), 5);
+  EXPECT_EQ(onlyD.ReplaceFile(dir + "\\AUTOEXEC.BAT", Bytes("new")), 5);
+  EXPECT_EQ(onlyD.WriteTextLines(dir + "\\CONFIG.SYS", {"FILES=30"}), 5);
+  EXPECT_EQ(onlyD.WriteRecord(keep, 4, 0, record), 5);
+  EXPECT_EQ(onlyD.CopyFile(keep, dir + "\\COPY.TXT"), 5);
+  EXPECT_EQ(onlyD.Rename(keep, dir + "\\MOVED.TXT"), 5);
+  EXPECT_EQ(onlyD.Delete(keep), 5);
+  EXPECT_EQ(onlyD.SetReadOnlyAlone(keep), 5);
+  EXPECT_EQ(onlyD.SetArchiveAlone(keep), 5);
+  EXPECT_EQ(onlyD.SetStamp(keep, StampFromLocal(1992, 1, 3, 9, 5, 4)), 5);
+  EXPECT_EQ(onlyD.MakeDirectory(dir + "\\NEWDIR"), 5);
+  EXPECT_EQ(HostNames("c"), (std::vector<std::string>{"KEEP.TXT", "tav"}));
+  EXPECT_EQ(ReadHost("c/KEEP.TXT"), "kept");
+  EXPECT_EQ(HostMode("c/KEEP.TXT"), 0644u);
+
+  // Reading there, and copying from there to a mapped drive, work as ever.
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(onlyD.ReadFile(keep, &bytes), 0);
+  EXPECT_EQ(onlyD.CopyFile(keep, "D:\\KEEP.TXT"), 0);
+  EXPECT_EQ(ReadHost("d/KEEP.TXT"), "kept");
+  EXPECT_EQ(onlyD.ReplaceFile("Z:\\NUL", Bytes("gone")), 0);  // the null device takes anything
+
+  // Mapped on purpose, Z: is a drive like any other.
+  DosDisk mappedZ("Z=" + Host("c"), Host("c"));
+  EXPECT_EQ(mappedZ.ReplaceFile("Z:\\KEEP.TXT", Bytes("new")), 0);
+  EXPECT_EQ(mappedZ.Delete("Z:\\KEEP.TXT"), 0);
+}
+
 }  // namespace
 }  // namespace bv

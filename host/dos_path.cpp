@@ -141,6 +141,12 @@ std::string DosDisk::HostJoin(const std::string& directory, const std::string& n
   return directory + "/" + name;
 }
 
+std::string DosDisk::HostDirectoryOf(const std::string& hostPath) {
+  size_t slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return hostPath.substr(0, slash);
+}
+
 DosDisk::DosDisk(const std::string& drives, const std::string& hostWorkingDirectory) {
   for (const std::string& entry : Split(drives, ";")) {
     if (entry.size() < 3 || entry[1] != '=' || !std::isalpha(static_cast<unsigned char>(entry[0])))
@@ -150,7 +156,7 @@ DosDisk::DosDisk(const std::string& drives, const std::string& hostWorkingDirect
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0])));
     drives_[letter] = Drive{NormalizeHost(path), ""};
   }
-  if (drives_.find('Z') == drives_.end()) drives_['Z'] = Drive{"", ""};
+  if (drives_.find('Z') == drives_.end()) drives_['Z'] = Drive{"", "", /*readOnly=*/true};
 
   char letter = 'Z';
   std::vector<std::string> rest;
@@ -216,6 +222,9 @@ std::string DosDisk::CurrentDirectory(char drive) const {
 
 int DosDisk::Resolve(const std::string& dosPath, Resolved* out) const {
   *out = Resolved{};
+  for (char c : dosPath) {
+    if (static_cast<unsigned char>(c) < 0x20) return 3;
+  }
   char drive = current_;
   size_t start = 0;
   if (dosPath.size() >= 2 && dosPath[1] == ':') {
@@ -227,6 +236,7 @@ int DosDisk::Resolve(const std::string& dosPath, Resolved* out) const {
   if (it == drives_.end() || !DriveExists(drive)) return 3;
   const Drive& d = it->second;
   out->drive = drive;
+  out->readOnlyDrive = d.readOnly;
 
   std::vector<std::string> parts;
   bool absolute = start < dosPath.size() && (dosPath[start] == '\\' || dosPath[start] == '/');
@@ -266,6 +276,11 @@ int DosDisk::Resolve(const std::string& dosPath, Resolved* out) const {
   struct stat st;
   out->isDirectory = stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   return 0;
+}
+
+int DosDisk::ResolveForChange(const std::string& dosPath, Resolved* out) const {
+  if (int error = Resolve(dosPath, out)) return error;
+  return out->readOnlyDrive && !out->isNulDevice ? 5 : 0;
 }
 
 int DosDisk::ChangeDirectory(const std::string& path) {

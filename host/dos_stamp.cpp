@@ -80,7 +80,7 @@ int DosDisk::GetStamp(const std::string& path, DosStamp* stamp) const {
 
 int DosDisk::SetStamp(const std::string& path, const DosStamp& stamp) {
   Resolved r;
-  if (int error = Resolve(path, &r)) return error;
+  if (int error = ResolveForChange(path, &r)) return error;
   if (r.isNulDevice) return 0;
   if (!r.exists) return 2;
   if (r.isDirectory) return 5;

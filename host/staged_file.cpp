@@ -1,0 +1,439 @@
+// Staged replacements: every write that replaces a file's contents goes to a temporary file
+// beside the target, which is synced and then renamed over it, so a failure or a kill never
+// leaves a half-written file. Files that belong together are staged first and renamed back
+// to back; a failed rename puts back what the renames before it replaced.
+//
+// Temporary files are named .bootvane-PID-N.tmp. They never outlive their process: a
+// failure removes them at once, an exception unwinding past an uncommitted StagedFile
+// removes them, the ending signals wait until none is left, and those that a killed process
+// left behind are removed before the next process writes in their directory.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/dos_disk.h"
+
+namespace bv {
+
+namespace {
+
+constexpr size_t kCopyBuffer = 65536;
+
+// The signals that end the program are held back while any file is staged, process-wide
+// (the program is single-threaded): the first staged file holds them, the last one that is
+// committed or discarded lets them go, and a signal that came meanwhile arrives then.
+int gStagedFiles = 0;
+sigset_t gMaskBefore;
+
+void HoldEndingSignals() {
+  if (gStagedFiles++ > 0) return;
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&ending, sig);
+  sigprocmask(SIG_BLOCK, &ending, &gMaskBefore);
+}
+
+void ReleaseEndingSignals() {
+  if (gStagedFiles == 0 || --gStagedFiles > 0) return;
+  sigprocmask(SIG_SETMASK, &gMaskBefore, nullptr);
+}
+
+// ".bootvane-PID-N.tmp": the PID, or 0 when the name is not one of ours.
+pid_t TemporaryFileOwner(const char* name) {
+  static constexpr char kPrefix[] = ".bootvane-";
+  if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0) return 0;
+  const char* p = name + sizeof kPrefix - 1;
+  char* end = nullptr;
+  long pid = std::strtol(p, &end, 10);
+  if (end == p || *end != '-' || pid <= 0) return 0;
+  p = end + 1;
+  std::strtoul(p, &end, 10);
+  if (end == p || std::strcmp(end, ".tmp") != 0) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
+
+}  // namespace
+
+// Where staged contents come from: bytes in memory, or a host file streamed in.
+struct DosDisk::StageSource {
+  const std::vector<uint8_t>* bytes = nullptr;
+  int fd = -1;  // a source file open for reading (bytes == nullptr)
+  const DosStamp* stamp = nullptr;
+  bool hasHostTime = false;  // the source file's exact modification time
+  struct timespec hostTime = {};
+  bool ownerOnly = false;
+  bool executable = false;
+};
+
+StagedFile::~StagedFile() {
+  if (disk_ != nullptr) disk_->Discard(this);
+}
+
+bool DosDisk::FailThisOperation() {
+  ++fileOperations_;
+  return failOperationCountdown_ > 0 && --failOperationCountdown_ == 0;
+}
+
+int DosDisk::CountedWrite(int fd, const uint8_t* data, size_t size) {
+  if (FailThisOperation()) {
+    // A full disk: part of the bytes get there, then the write fails.
+    [[maybe_unused]] ssize_t ignored = write(fd, data, size / 2);
+    return ENOSPC;
+  }
+  while (size > 0) {
+    ssize_t written = write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return 0;
+}
+
+int DosDisk::CountedSync(int fd) {
+  if (FailThisOperation()) return EIO;
+  return fsync(fd) == 0 ? 0 : errno;
+}
+
+int DosDisk::CountedClose(int fd) {
+  if (FailThisOperation()) {
+    close(fd);
+    return EIO;
+  }
+  return close(fd) == 0 ? 0 : errno;
+}
+
+int DosDisk::CountedRename(const std::string& from, const std::string& to) {
+  if (FailThisOperation()) return EIO;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+std::string DosDisk::NewTemporaryPath(const std::string& directory) {
+  return HostJoin(directory, ".bootvane-" + std::to_string(getpid()) + "-" +
+                                 std::to_string(++tempCounter_) + ".tmp");
+}
+
+void DosDisk::RemoveStaleTemporaryFiles(const std::string& directory) {
+  if (std::find(sweptDirectories_.begin(), sweptDirectories_.end(), directory) !=
+      sweptDirectories_.end()) {
+    return;
+  }
+  sweptDirectories_.push_back(directory);
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> stale;
+  while (dirent* e = readdir(dir)) {
+    pid_t owner = TemporaryFileOwner(e->d_name);
+    // This process has staged nothing here yet, so a file of its own number is a former
+    // process's that had the same number.
+    if (owner != 0 && (owner == getpid() || ProcessGone(owner))) stale.push_back(e->d_name);
+  }
+  closedir(dir);
+  for (const std::string& name : stale) unlink(HostJoin(directory, name).c_str());
+}
+
+int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFile* staged) {
+  if (staged->disk_ != nullptr) Discard(staged);
+  Resolved r;
+  if (int error = ResolveForChange(path, &r)) return error;
+  if (r.isNulDevice) {
+    // Written to the null device: accepted, and nothing is put anywhere.
+    staged->disk_ = this;
+    staged->discardOnly_ = true;
+    HoldEndingSignals();
+    return 0;
+  }
+  if (!r.exists && !r.creatable) return 3;
+  if (r.isDirectory) return 5;
+  bool ownerOnly = source.ownerOnly || HoldsPasswords(r.components);
+
+  std::string target = r.hostPath;
+  struct stat old;
+  bool replacing = false;
+  if (r.exists) {
+    // A linked file is replaced where it lives, so the link keeps pointing at the new text.
+    struct stat link;
+    if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      if (char* real = realpath(target.c_str(), nullptr)) {
+        target = real;
+        free(real);
+      }
+    }
+    if (stat(target.c_str(), &old) != 0) return DosErrorOf(errno, 5);
+    if (!S_ISREG(old.st_mode)) return 5;
+    // DOS refuses to write a read-only file; renaming over it would quietly succeed.
+    if (!OwnerMayWrite(old) || access(target.c_str(), W_OK) != 0) return 5;
+    replacing = true;
+  }
+
+  std::string directory = HostDirectoryOf(target);
+  RemoveStaleTemporaryFiles(directory);
+  HoldEndingSignals();
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = NewTemporaryPath(directory);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+              ownerOnly ? 0600 : (source.executable ? 0755 : 0644));
+    if (fd < 0 && errno != EEXIST) {
+      int error = errno == ENOENT ? 3 : DosErrorOf(errno, 101);
+      ReleaseEndingSignals();
+      return error;
+    }
+  }
+  if (fd < 0) {
+    ReleaseEndingSignals();
+    return 5;
+  }
+
+  // A FAT mount has one set of permissions for all its files, fixed when it was mounted;
+  // there chmod may be refused and changes nothing that matters.
+  bool fatDirectory = KeepsDosAttributes(directory);
+  auto fail = [&](int error) {
+    if (fd >= 0) close(fd);
+    unlink(temp.c_str());
+    ReleaseEndingSignals();
+    return error;
+  };
+
+  if (replacing) {
+    // The replacement is the same file to its owner: same permissions, same owner and group
+    // where the host allows it.
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+      [[maybe_unused]] int ignored = fchown(fd, old.st_uid, old.st_gid);
+    }
+    mode_t mode = old.st_mode & 07777;
+    if (source.executable) mode |= (mode & 0444) >> 2;
+    if (ownerOnly) mode = 0600;
+    if (fchmod(fd, mode) != 0 && !fatDirectory) return fail(DosErrorOf(errno, 5));
+  } else if (ownerOnly) {
+    if (fchmod(fd, 0600) != 0 && !fatDirectory) return fail(DosErrorOf(errno, 5));
+  }
+
+  if (source.bytes != nullptr) {
+    const std::vector<uint8_t>& bytes = *source.bytes;
+    if (failCountdown_ > 0 && --failCountdown_ == 0) {
+      // The full disk of the tests: part of the data reaches the temporary file, then the
+      // write fails.
+      [[maybe_unused]] ssize_t ignored = write(fd, bytes.data(), bytes.size() / 2);
+      return fail(101);
+    }
+    if (!bytes.empty()) {
+      if (int e = CountedWrite(fd, bytes.data(), bytes.size())) return fail(DosErrorOf(e, 101));
+    }
+  } else if (source.fd >= 0) {
+    bool failNow = failCountdown_ > 0 && --failCountdown_ == 0;
+    uint8_t buffer[kCopyBuffer];
+    for (;;) {
+      ssize_t got = read(source.fd, buffer, sizeof buffer);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return fail(DosErrorOf(errno, 100));
+      }
+      if (got == 0) break;
+      if (failNow) {
+        [[maybe_unused]] ssize_t ignored = write(fd, buffer, static_cast<size_t>(got) / 2);
+        return fail(101);
+      }
+      if (int e = CountedWrite(fd, buffer, static_cast<size_t>(got))) {
+        return fail(DosErrorOf(e, 101));
+      }
+    }
+    if (failNow) return fail(101);
+  }
+
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_NOW;
+  bool setTime = false;
+  if (source.stamp != nullptr) {
+    int64_t seconds = 0, nanoseconds = 0;
+    if (!HostTimeOfStamp(*source.stamp, &seconds, &nanoseconds)) return fail(5);
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    times[1].tv_nsec = static_cast<long>(nanoseconds);
+    setTime = true;
+  } else if (source.hasHostTime) {
+    times[1] = source.hostTime;
+    setTime = true;
+  }
+  if (setTime && futimens(fd, times) != 0) return fail(DosErrorOf(errno, 5));
+  if (int e = CountedSync(fd)) return fail(DosErrorOf(e, 101));
+  int closed = CountedClose(fd);
+  fd = -1;
+  if (closed != 0) return fail(DosErrorOf(closed, 101));
+
+  staged->disk_ = this;
+  staged->temp_ = temp;
+  staged->target_ = target;
+  staged->targetExisted_ = replacing;
+  staged->discardOnly_ = false;
+  return 0;
+}
+
+void DosDisk::Discard(StagedFile* staged) {
+  if (staged->disk_ == nullptr) return;
+  if (!staged->discardOnly_) unlink(staged->temp_.c_str());
+  staged->disk_ = nullptr;
+  staged->temp_.clear();
+  ReleaseEndingSignals();
+}
+
+int DosDisk::StageReplace(const std::string& path, const std::vector<uint8_t>& bytes,
+                          const DosStamp* stamp, bool ownerOnly, StagedFile* staged) {
+  StageSource source;
+  source.bytes = &bytes;
+  source.stamp = stamp;
+  source.ownerOnly = ownerOnly;
+  return Stage(path, source, staged);
+}
+
+int DosDisk::StageCopy(const std::string& sourcePath, const std::string& target,
+                       StagedFile* staged) {
+  Resolved r;
+  if (int error = Resolve(sourcePath, &r)) return error;
+  if (!r.exists) return 2;
+  if (r.isDirectory) return 5;
+  static const std::vector<uint8_t> kNothing;
+  StageSource source;
+  if (r.isNulDevice) {
+    source.bytes = &kNothing;
+    return Stage(target, source, staged);
+  }
+  int fd = open(r.hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 2 : DosErrorOf(errno, 100);
+  struct stat st;
+  // A pipe, a device or a socket is no file to copy: a fifo would block, /dev/zero never end.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return 5;
+  }
+  source.fd = fd;
+  source.hasHostTime = true;
+  source.hostTime = st.st_mtim;
+  source.executable = (st.st_mode & 0111) != 0;
+  int result = Stage(target, source, staged);
+  close(fd);
+  return result;
+}
+
+int DosDisk::KeepCopyOf(const std::string& hostPath, std::string* kept) {
+  int in = open(hostPath.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (in < 0) return DosErrorOf(errno, 5);
+  struct stat st;
+  if (fstat(in, &st) != 0) {
+    close(in);
+    return 5;
+  }
+  *kept = NewTemporaryPath(HostDirectoryOf(hostPath));
+  int out = open(kept->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  int error = out < 0 ? DosErrorOf(errno, 101) : 0;
+  uint8_t buffer[kCopyBuffer];
+  while (error == 0) {
+    ssize_t got = read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = DosErrorOf(errno, 100);
+    if (got <= 0) break;
+    for (ssize_t done = 0; done < got && error == 0;) {
+      ssize_t written = write(out, buffer + done, static_cast<size_t>(got - done));
+      if (written < 0 && errno != EINTR) error = DosErrorOf(errno, 101);
+      if (written > 0) done += written;
+    }
+  }
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (error == 0 && (futimens(out, times) != 0 || fsync(out) != 0)) error = 101;
+  if (out >= 0 && close(out) != 0 && error == 0) error = 101;
+  close(in);
+  if (error != 0) {
+    if (out >= 0) unlink(kept->c_str());
+    kept->clear();
+  }
+  return error;
+}
+
+int DosDisk::Commit(std::initializer_list<StagedFile*> files) {
+  std::vector<StagedFile*> pending;
+  for (StagedFile* f : files) {
+    if (f != nullptr && f->disk_ == this) pending.push_back(f);
+  }
+  // What the renames replace, kept until every rename is done: for each target but the last
+  // that exists, a second name of the former file (or a copy where the file system has no
+  // links, as FAT has none).
+  std::vector<std::string> keptFormer(pending.size());
+  auto removeKept = [&] {
+    for (const std::string& kept : keptFormer) {
+      if (!kept.empty()) unlink(kept.c_str());
+    }
+  };
+  auto discardAll = [&] {
+    removeKept();
+    for (StagedFile* f : pending) Discard(f);
+  };
+  for (size_t i = 0; i + 1 < pending.size(); ++i) {
+    StagedFile* f = pending[i];
+    if (f->discardOnly_ || !f->targetExisted_) continue;
+    std::string kept = NewTemporaryPath(HostDirectoryOf(f->target_));
+    if (link(f->target_.c_str(), kept.c_str()) != 0) {
+      if (int error = KeepCopyOf(f->target_, &kept)) {
+        discardAll();
+        return error;
+      }
+    }
+    keptFormer[i] = kept;
+  }
+
+  std::vector<bool> renamed(pending.size(), false);
+  for (size_t i = 0; i < pending.size(); ++i) {
+    StagedFile* f = pending[i];
+    if (f->discardOnly_) continue;
+    if (int e = CountedRename(f->temp_, f->target_)) {
+      // Back to the former files, last replaced first.
+      for (size_t j = i; j-- > 0;) {
+        if (!renamed[j]) continue;
+        StagedFile* done = pending[j];
+        if (done->targetExisted_) {
+          if (rename(keptFormer[j].c_str(), done->target_.c_str()) == 0) keptFormer[j].clear();
+        } else {
+          unlink(done->target_.c_str());
+        }
+      }
+      discardAll();
+      return DosErrorOf(e, 101);
+    }
+    renamed[i] = true;
+    f->discardOnly_ = true;  // its temporary file is the target now
+  }
+  removeKept();
+
+  // The renames themselves reach the disk with their directories.
+  std::vector<std::string> directories;
+  for (StagedFile* f : pending) {
+    std::string directory = HostDirectoryOf(f->target_);
+    if (std::find(directories.begin(), directories.end(), directory) == directories.end()) {
+      directories.push_back(directory);
+    }
+  }
+  for (StagedFile* f : pending) Discard(f);
+  for (const std::string& directory : directories) {
+    int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+      fsync(dirFd);
+      close(dirFd);
+    }
+  }
+  return 0;
+}
+
+}  // namespace bv

@@ -1,0 +1,158 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/disk_test_fixture.h"
+#include "host/dos_disk.h"
+
+namespace bv {
+namespace {
+
+class StagedFileTest : public DiskTest {
+ protected:
+  void SetUp() override {
+    DiskTest::SetUp();
+    MakeHostDir("c/tav");
+    MakeHostDir("d");
+    disk_ = std::make_unique<DosDisk>("C=" + Host("c") + ";D=" + Host("d"), Host("c"));
+  }
+  DosDisk& disk() { return *disk_; }
+  struct timespec HostTime(const std::string& relative) const {
+    struct stat st {};
+    stat(Host(relative).c_str(), &st);
+    return st.st_mtim;
+  }
+  void SetHostTime(const std::string& relative, time_t seconds) const {
+    struct timespec times[2] = {{seconds, 5}, {seconds, 5}};
+    utimensat(AT_FDCWD, Host(relative).c_str(), times, 0);
+  }
+
+  std::unique_ptr<DosDisk> disk_;
+};
+
+// The pair of the root: both are staged before either is renamed. Every write, sync, close
+// and rename of that is failed once in turn; each time both files end as they were, and
+// no temporary file is left.
+TEST_F(StagedFileTest, APairIsReplacedWhollyOrNotAtAll) {
+  WriteHost("c/AUTOEXEC.BAT", "old autoexec");
+  WriteHost("c/config.sys", "old config");
+  chmod(Host("c/config.sys").c_str(), 0640);
+  SetHostTime("c/AUTOEXEC.BAT", 700000000);
+  auto switchPair = [&] {
+    StagedFile a, c;
+    if (int e = disk().StageReplace("C:\\AUTOEXEC.BAT", Bytes("new autoexec"), nullptr, false, &a))
+      return e;
+    if (int e = disk().StageReplace("C:\\CONFIG.SYS", Bytes("new config"), nullptr, false, &c))
+      return e;
+    return disk().Commit({&a, &c});
+  };
+  int operations = 0;
+  for (int n = 1;; ++n) {
+    disk().FailNthFileOperation(n);
+    const uint64_t start = disk().FileOperationCount();
+    int result = switchPair();
+    operations = static_cast<int>(disk().FileOperationCount() - start);
+    disk().FailNthFileOperation(0);
+    if (result == 0) {
+      // n is past the last operation: the switch went through.
+      EXPECT_EQ(n, operations + 1);
+      break;
+    }
+    EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), "old autoexec") << n;
+    EXPECT_EQ(ReadHost("c/config.sys"), "old config") << n;
+    EXPECT_EQ(HostMode("c/config.sys"), 0640u) << n;
+    EXPECT_EQ(HostTime("c/AUTOEXEC.BAT").tv_sec, 700000000) << n;
+    EXPECT_EQ(HostNames("c"), (std::vector<std::string>{"AUTOEXEC.BAT", "config.sys", "tav"})) << n;
+    ASSERT_LT(n, 50) << "the switch never went through";
+  }
+  EXPECT_EQ(operations, 8);  // a write, a sync, a close and a rename for each file
+  EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), "new autoexec");
+  EXPECT_EQ(ReadHost("c/config.sys"), "new config");
+  EXPECT_EQ(HostMode("c/config.sys"), 0640u);
+  EXPECT_EQ(HostNames("c"), (std::vector<std::string>{"AUTOEXEC.BAT", "config.sys", "tav"}));
+}
+
+TEST_F(StagedFileTest, AFailedSecondRenameRemovesAFirstFileThatWasNew) {
+  WriteHost("c/tav/CONFIG3.C03", "old");
+  StagedFile a, c;
+  ASSERT_EQ(disk().StageReplace("C:\\TAV\\CONFIG3.A03", Bytes("a"), nullptr, false, &a), 0);
+  ASSERT_EQ(disk().StageReplace("C:\\TAV\\CONFIG3.C03", Bytes("c"), nullptr, false, &c), 0);
+  disk().FailNthFileOperation(2);  // the second rename
+  EXPECT_EQ(disk().Commit({&a, &c}), 101);
+  EXPECT_EQ(HostNames("c/tav"), (std::vector<std::string>{"CONFIG3.C03"}));
+  EXPECT_EQ(ReadHost("c/tav/CONFIG3.C03"), "old");
+  EXPECT_FALSE(a.Staged());
+  EXPECT_FALSE(c.Staged());
+}
+
+TEST_F(StagedFileTest, AStagedFileLeftUncommittedLeavesNothing) {
+  WriteHost("c/tav/TAV.CFG", "kept");
+  {
+    StagedFile staged;
+    ASSERT_EQ(disk().StageReplace("C:\\TAV\\TAV.CFG", Bytes("lost"), nullptr, false, &staged), 0);
+    EXPECT_EQ(HostNames("c/tav").size(), 2u);  // the temporary file beside it
+  }
+  EXPECT_EQ(HostNames("c/tav"), (std::vector<std::string>{"TAV.CFG"}));
+  EXPECT_EQ(ReadHost("c/tav/TAV.CFG"), "kept");
+}
+
+TEST_F(StagedFileTest, CopiesStreamWithTheExactTimeAndFailCleanly) {
+  std::string big;
+  for (int i = 0; i < 300000; ++i) big += static_cast<char>('A' + i % 26);
+  WriteHost("d/BIG.A01", big);
+  SetHostTime("d/BIG.A01", 800000000);
+  ASSERT_EQ(disk().CopyFile("D:\\BIG.A01", "C:\\AUTOEXEC.BAT"), 0);
+  EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), big);
+  EXPECT_EQ(HostTime("c/AUTOEXEC.BAT").tv_sec, 800000000);
+  EXPECT_EQ(HostTime("c/AUTOEXEC.BAT").tv_nsec, 5);
+
+  // A write part-way through the copy fails: the target stays as it was.
+  WriteHost("d/BIG.A01", big + "more");
+  disk().FailNthFileOperation(3);
+  EXPECT_EQ(disk().CopyFile("D:\\BIG.A01", "C:\\AUTOEXEC.BAT"), 101);
+  EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), big);
+  EXPECT_EQ(HostNames("c"), (std::vector<std::string>{"AUTOEXEC.BAT", "tav"}));
+}
+
+// Temporary files a killed process left are removed before the next write in their
+// directory; those of a running process, and other directories, are left alone.
+TEST_F(StagedFileTest, StaleTemporaryFilesOfGoneProcessesAreRemoved) {
+  const std::string gone = ".bootvane-" + std::to_string(0x3fffffff) + "-1.tmp";
+  const std::string running = ".bootvane-" + std::to_string(getppid()) + "-4.tmp";
+  const std::string mine = ".bootvane-" + std::to_string(getpid()) + "-9.tmp";
+  for (const std::string& name : {gone, running, mine, std::string(".bootvane-x.tmp")}) {
+    WriteHost("c/tav/" + name, "left");
+    WriteHost("d/" + name, "left");
+  }
+  ASSERT_EQ(disk().ReplaceFile("C:\\TAV\\TAV.CFG", Bytes("x")), 0);
+  EXPECT_EQ(HostNames("c/tav"), (std::vector<std::string>{running, ".bootvane-x.tmp", "TAV.CFG"}));
+  EXPECT_EQ(HostNames("d").size(), 4u);
+}
+
+volatile sig_atomic_t gTermSeen = 0;
+void OnTerm(int) { gTermSeen = 1; }
+
+// A TERM that comes while a file is staged waits until the file is in place (or gone), so a
+// signal can never end the program with a temporary file on the disk.
+TEST_F(StagedFileTest, EndingSignalsWaitWhileAFileIsStaged) {
+  struct sigaction on = {}, before = {};
+  on.sa_handler = OnTerm;
+  sigemptyset(&on.sa_mask);
+  ASSERT_EQ(sigaction(SIGTERM, &on, &before), 0);
+  gTermSeen = 0;
+  {
+    StagedFile a, c;
+    ASSERT_EQ(disk().StageReplace("C:\\AUTOEXEC.BAT", Bytes("a"), nullptr, false, &a), 0);
+    raise(SIGTERM);
+    ASSERT_EQ(disk().StageReplace("C:\\CONFIG.SYS", Bytes("c"), nullptr, false, &c), 0);
+    EXPECT_EQ(gTermSeen, 0);
+    ASSERT_EQ(disk().Commit({&a, &c}), 0);
+  }
+  EXPECT_EQ(gTermSeen, 1);
+  EXPECT_EQ(HostNames("c"), (std::vector<std::string>{"AUTOEXEC.BAT", "CONFIG.SYS", "tav"}));
+  sigaction(SIGTERM, &before, nullptr);
+}
+
+}  // namespace
+}  // namespace bv
