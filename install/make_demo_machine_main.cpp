@@ -5,9 +5,17 @@
 // argument is the build's dist/ folder, whose program and documents are installed too.
 //
 // The files are written with the store's own code on a headless DOS machine, so they are what
-// TAV itself would have written. An existing demo machine is made afresh.
+// TAV itself would have written. The DOS programs the configurations start are real ones
+// that return at once, so the drive also boots in a DOS emulator (DOSBox) and each
+// AUTOEXEC.BAT runs to its end, saying first which configuration it is.
+//
+// An existing demo machine is made afresh. Only a directory that holds this program's own
+// marker file is cleared: any other directory that is not empty is refused (exit status 64),
+// so a wrong argument never deletes someone's files.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,23 +41,26 @@ const std::vector<DemoConfiguration> kConfigurations = {
     {"Default Configuration",
      "DEFAULT",
      "",
-     {"@ECHO OFF", "PROMPT $P$G", "PATH C:\\DOS;C:\\WINDOWS;C:\\UTILS", "SET TEMP=C:\\TEMP",
-      "LH C:\\DOS\\MOUSE.COM", "LH C:\\DOS\\DOSKEY.COM"},
-     {"DEVICE=C:\\DOS\\HIMEM.SYS", "DEVICE=C:\\DOS\\EMM386.EXE NOEMS", "DOS=HIGH,UMB",
-      "FILES=40", "BUFFERS=20", "STACKS=9,256", "DEVICEHIGH=C:\\DOS\\ANSI.SYS"}},
+     {"@ECHO OFF", "ECHO Default Configuration", "PROMPT $P$G",
+      "PATH C:\\DOS;C:\\WINDOWS;C:\\UTILS", "SET TEMP=C:\\TEMP", "LH C:\\DOS\\MOUSE.COM",
+      "LH C:\\DOS\\DOSKEY.COM"},
+     {"DEVICE=C:\\DOS\\HIMEM.SYS", "DEVICE=C:\\DOS\\EMM386.EXE NOEMS", "DOS=HIGH,UMB", "FILES=40",
+      "BUFFERS=20", "STACKS=9,256", "DEVICEHIGH=C:\\DOS\\ANSI.SYS"}},
     {"Work - Network and Windows 3.1",
      "WORK",
      "",
-     {"@ECHO OFF", "PROMPT $P$G", "PATH C:\\DOS;C:\\WINDOWS;C:\\NET", "SET TEMP=C:\\TEMP",
-      "C:\\NET\\NET START", "LH C:\\DOS\\SMARTDRV.EXE 2048 1024", "WIN"},
-     {"DEVICE=C:\\DOS\\HIMEM.SYS", "DEVICE=C:\\DOS\\EMM386.EXE RAM", "DOS=HIGH,UMB",
-      "FILES=60", "BUFFERS=30", "LASTDRIVE=Z", "DEVICE=C:\\NET\\PROTMAN.DOS /I:C:\\NET",
+     {"@ECHO OFF", "ECHO Work - Network and Windows 3.1", "PROMPT $P$G",
+      "PATH C:\\DOS;C:\\WINDOWS;C:\\NET", "SET TEMP=C:\\TEMP", "C:\\NET\\NET START",
+      "LH C:\\DOS\\SMARTDRV.EXE 2048 1024", "WIN"},
+     {"DEVICE=C:\\DOS\\HIMEM.SYS", "DEVICE=C:\\DOS\\EMM386.EXE RAM", "DOS=HIGH,UMB", "FILES=60",
+      "BUFFERS=30", "LASTDRIVE=Z", "DEVICE=C:\\NET\\PROTMAN.DOS /I:C:\\NET",
       "DEVICE=C:\\NET\\WORKGRP.SYS"}},
     {"Games - Maximum Conventional Memory",
      "GAMES",
      "joystick",
-     {"@ECHO OFF", "PROMPT $P$G", "PATH C:\\DOS;C:\\GAMES", "SET BLASTER=A220 I5 D1 H5 T6",
-      "LH C:\\DOS\\MOUSE.COM", "CD \\GAMES"},
+     {"@ECHO OFF", "ECHO Games - Maximum Conventional Memory", "PROMPT $P$G",
+      "PATH C:\\DOS;C:\\GAMES", "SET BLASTER=A220 I5 D1 H5 T6", "LH C:\\DOS\\MOUSE.COM",
+      "CD \\GAMES"},
      {"DEVICE=C:\\DOS\\HIMEM.SYS", "DEVICE=C:\\DOS\\EMM386.EXE NOEMS NOVCPI", "DOS=HIGH,UMB",
       "FILES=20", "BUFFERS=10", "STACKS=0,0"}},
 };
@@ -74,8 +85,39 @@ void CopyDistributionFile(const fs::path& dist, const char* from, const fs::path
   }
 }
 
+// The file that marks a directory as a demo machine made here.
+constexpr const char* kMarker = ".bootvane-demo-machine";
+
+// "" when `machine` may be made afresh: it does not exist, is empty, or is a demo machine
+// made by this program; else why not.
+std::string RefusalOf(const fs::path& machine) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(machine, error);
+  if (!fs::exists(status)) return "";
+  if (!fs::is_directory(status)) return "it is not a directory";
+  if (fs::exists(machine / kMarker)) return "";
+  if (!fs::is_empty(machine, error)) {
+    return error ? "it cannot be read (" + error.message() + ")"
+                 : std::string("it is not empty and is not a demo machine made here (no ") +
+                       kMarker + " in it)";
+  }
+  return "";
+}
+
+// What the demo's AUTOEXEC.BAT files start: a DOS program of one byte, RET (C3h), which
+// ends at once. DOS runs an .EXE without the MZ header as it runs a .COM.
+const std::vector<uint8_t> kReturnAtOnce = {0xC3};
+
 void MakeMachine(const fs::path& machine, const fs::path& dist) {
   fs::remove_all(machine);
+  fs::create_directories(machine);
+  std::ofstream marker(machine / kMarker);
+  marker << "A demo machine made by make-demo-machine, which may clear this directory.\n";
+  marker.close();
+  if (!marker) {
+    throw fs::filesystem_error("cannot write the marker file", machine / kMarker,
+                               std::make_error_code(std::errc::io_error));
+  }
   const fs::path c = machine / "c";
   for (const char* dir : {"TAV", "DOS", "WINDOWS", "UTILS", "GAMES", "NET", "TEMP"}) {
     fs::create_directories(c / dir);
@@ -89,9 +131,11 @@ void MakeMachine(const fs::path& machine, const fs::path& dist) {
   bv::Store store(host, screen);
   bv::DosDisk& disk = host.Disk();
 
-  // A few files of a DOS installation for the directory viewer.
-  for (const char* name : {"HIMEM.SYS", "EMM386.EXE", "MOUSE.COM", "DOSKEY.COM", "ANSI.SYS"}) {
-    bv::Check(disk.WriteTextLines(std::string("C:\\DOS\\") + name, {"demo file"}));
+  // The files of a DOS installation that the configurations name.
+  for (const char* path :
+       {"C:\\DOS\\HIMEM.SYS", "C:\\DOS\\EMM386.EXE", "C:\\DOS\\MOUSE.COM", "C:\\DOS\\DOSKEY.COM",
+        "C:\\DOS\\ANSI.SYS", "C:\\DOS\\SMARTDRV.EXE", "C:\\NET\\NET.COM", "C:\\WINDOWS\\WIN.COM"}) {
+    bv::Check(disk.ReplaceFile(path, kReturnAtOnce));
   }
 
   // The files as INSTALL leaves them, then as the first-run set-up and later use made them.
@@ -116,8 +160,8 @@ void MakeMachine(const fs::path& machine, const fs::path& dist) {
     bv::WriteSlot(store, slot);
     const std::string autoexec = bv::StoredFileName(store.entry, bv::FilePart::Autoexec);
     const std::string config = bv::StoredFileName(store.entry, bv::FilePart::Config);
-    std::vector<std::string> lines{bv::HeaderLine(configuration.description,
-                                                  bv::FilePart::Autoexec)};
+    std::vector<std::string> lines{
+        bv::HeaderLine(configuration.description, bv::FilePart::Autoexec)};
     lines.insert(lines.end(), configuration.autoexec.begin(), configuration.autoexec.end());
     bv::Check(disk.WriteTextLines(autoexec, lines));
     lines = {bv::HeaderLine(configuration.description, bv::FilePart::Config)};
@@ -144,7 +188,13 @@ void MakeMachine(const fs::path& machine, const fs::path& dist) {
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s MACHINE-DIRECTORY DIST-DIRECTORY\n", argv[0]);
-    return 2;
+    return 64;
+  }
+  const std::string refusal = RefusalOf(fs::absolute(argv[1]));
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "make-demo-machine: refusing to clear %s: %s; nothing was changed\n",
+                 argv[1], refusal.c_str());
+    return 64;
   }
   try {
     MakeMachine(fs::absolute(argv[1]), fs::absolute(argv[2]));
