@@ -16,8 +16,8 @@
 
 #include "host/program_end.h"
 #include "host/virtual_host.h"
-#include "startup/startup.h"
 #include "program/tav.h"
+#include "startup/startup.h"
 #include "store/distribution_data.h"
 #include "store/store.h"
 
@@ -42,7 +42,7 @@ class TavMachine : public ::testing::Test {
   // installation holds it, with no active configuration; files already written stay.
   void Reset() {
     tav_.reset();
-    host_ = std::make_unique<VirtualHost>("C=" + dir_, dir_ + "/TAV");
+    host_ = MakeHost("C=" + dir_, dir_ + "/TAV");
     host_->SetEnvironment({"PATH=C:\\DOS"});
     setup_.bytes = DistributedSetupRecord();
     setup_.SetActiveDescription("");
@@ -67,6 +67,12 @@ class TavMachine : public ::testing::Test {
                                    std::filesystem::perm_options::add, ignored);
     }
     std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // The machine's host; a fixture that watches the screens a run waits on gives its own.
+  virtual std::unique_ptr<VirtualHost> MakeHost(const std::string& drives,
+                                                const std::string& workingDirectory) {
+    return std::make_unique<VirtualHost>(drives, workingDirectory);
   }
 
   VirtualHost& host() { return *host_; }
