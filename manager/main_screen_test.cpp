@@ -474,9 +474,9 @@ TEST_F(MainScreenTest, SetupCommandDimsTheBarAndShowsItAgain) {
   EXPECT_EQ(AttrAt(24, 6), PairColours(tav().screen, 6));
 }
 
-// The commands whose dialogs TAV does not have yet leave the main screen as it was: the bar
-// stays on the entry it was on, the command bar is shown in its own colours again after F7,
-// nothing beeps and no configuration file changes.
+// F4 to F7 leave the main screen as it was once their screens are closed: the bar stays on
+// the entry it was on, the command bar is shown in its own colours again, nothing beeps and no
+// configuration file changes.
 TEST_F(MainScreenTest, CommandsWithoutTheirDialogsLeaveTheMainScreenAsItWas) {
   const auto arrange = [this] {
     Reset();
@@ -492,10 +492,17 @@ TEST_F(MainScreenTest, CommandsWithoutTheirDialogsLeaveTheMainScreenAsItWas) {
   ASSERT_EQ(Text(18, 8, 8), "Entry 11");
   ASSERT_EQ(AttrAt(18, 8), PairAttr(14));
 
-  for (uint8_t key : {scan::kF4, scan::kF5, scan::kF6, scan::kF7}) {
-    SCOPED_TRACE(testing::Message() << "scan " << int(key));
+  struct Command {
+    uint8_t key;
+    std::vector<DosKey> closing;  // the keys that close its screen
+  };
+  const std::vector<Command> commands = {
+      {scan::kF4, {}}, {scan::kF5, {kEnterKey}}, {scan::kF6, {kEnterKey}}, {scan::kF7, {}}};
+  for (const Command& command : commands) {
+    SCOPED_TRACE(testing::Message() << "scan " << int(command.key));
     arrange();
-    host().PushKey(Extended(key));
+    host().PushKey(Extended(command.key));
+    for (DosKey key : command.closing) host().PushKey(key);
     Run();
     ASSERT_EQ(end(), End::KeysRanOut);
     for (int row = 1; row <= 25; ++row) {
