@@ -118,21 +118,27 @@ bool FileExists(Tav& tav, const std::string& path) {
   return result == kDosOk || result == kDiskReadError;
 }
 
-void ShowInvalidFileName(Tav& tav) {
+void ShowFieldRefusal(Tav& tav, const std::string& title, const std::vector<std::string>& lines) {
   Screen& s = tav.screen;
   // The cursor of the fields would stand inside the window's texts.
   HideCursor(s);
   DialogFrame d{11, 15, 6, 51, {}};
-  OpenDialog(s, d, "Invalid File Name", false);
-  WriteCentred(s, 13, d.column, d.Right(), kKeepAttr,
-               "A File Name Has 1 To 8 Characters, No Blanks");
-  WriteCentred(s, 14, d.column, d.Right(), kKeepAttr,
-               "And None Of  \\ / : * ? \" < > | . + , ; = [ ]");
-  WriteCentred(s, 15, d.column, d.Right(), kKeepAttr, "Nor Is It A Device Such As NUL Or CON");
+  OpenDialog(s, d, title, false);
+  int row = 13;
+  for (const std::string& line : lines) {
+    WriteCentred(s, row++, d.column, d.Right(), kKeepAttr, line);
+  }
   s.host.Bell();
   s.host.Pause(kMessageMilliseconds);
   CloseDialog(s, d);
   ShowCursor(s);
+}
+
+void ShowInvalidFileName(Tav& tav) {
+  ShowFieldRefusal(
+      tav, "Invalid File Name",
+      {"A File Name Has 1 To 8 Characters, No Blanks",
+       "And None Of  \\ / : * ? \" < > | . + , ; = [ ]", "Nor Is It A Device Such As NUL Or CON"});
 }
 
 void RefreshRootIfActive(Tav& tav, int slot) {
@@ -241,9 +247,15 @@ void SaveEntry(Tav& tav) {
   tav.loop.LastSavedSlot = slot;
 
   if (e.EditFileName != e.OldFileName) {
+    // The rename dialog has made sure that no file stands under the new names. A stored file
+    // that is not there has nothing to move: the re-heading below makes it afresh under the
+    // new name, as it does for a new entry.
     DosDisk& disk = tav.host.Disk();
-    for (const std::string& ext : {store.entry.AutoexecExt(), store.entry.ConfigExt()}) {
-      Check(disk.Rename(e.OldFileName + "." + ext, e.EditFileName + "." + ext));
+    ConfigEntry old = store.entry;
+    old.SetFileName(e.OldFileName);
+    for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
+      const std::string from = StoredFileName(old, part);
+      if (disk.FileExists(from)) Check(disk.Rename(from, StoredFileName(store.entry, part)));
     }
   }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "program/tav.h"
 
@@ -35,6 +36,11 @@ bool FileExists(Tav& tav, const std::string& path);
 // SaveEntry runs it for a saved entry; the reconciliation menu runs it once it has filled an
 // entry it added. The current entry afterwards holds `slot`.
 void RefreshRootIfActive(Tav& tav, int slot);
+
+// A value of a form refused: a beep and a window of the dialog pattern on (11, 15, 6, 51) with
+// the title and up to three lines from row 13 on, for two seconds, restored afterwards. Called
+// from a form: the cursor is hidden while the window shows and visible again afterwards.
+void ShowFieldRefusal(Tav& tav, const std::string& title, const std::vector<std::string>& lines);
 
 // The refusal of a file name that is not a DOS base name (see manager/dos_name.h): a beep and
 // the "Invalid File Name" window for two seconds, restored afterwards. Called from a form: the

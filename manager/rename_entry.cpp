@@ -1,8 +1,157 @@
-// The rename dialog is not written yet; until then F2 changes nothing.
 #include "manager/rename_entry.h"
+
+#include <cctype>
+#include <string>
+
+#include "manager/add_configuration.h"
+#include "manager/dos_name.h"
+#include "manager/entry_password.h"
+#include "manager/list_view.h"
+#include "screen/dialog.h"
+#include "screen/field_editor.h"
+#include "screen/key_buttons.h"
+#include "screen/key_labels.h"
+#include "store/store.h"
 
 namespace bv {
 
-void ChangeEntry(Tav&) {}
+namespace {
+
+constexpr int kPanelPair = 3, kFieldPair = 7, kBodyPair = 8;
+
+// Key label records of the dialog.
+constexpr int kFieldButton = 14, kPreviousButton = 15, kExitButton = 16;
+
+// "CONFIG1.A01  212  01/03/92  09:05:04": the stored file and its size and stamp as the entry
+// last recorded them.
+std::string InformationLine(const ConfigEntry& entry, FilePart part) {
+  const bool autoexec = part == FilePart::Autoexec;
+  return StoredFileName(entry, part) + "  " +
+         std::to_string(autoexec ? entry.AutoexecSize() : entry.ConfigSize()) + "  " +
+         (autoexec ? entry.AutoexecDate() : entry.ConfigDate()) + "  " +
+         (autoexec ? entry.AutoexecTime() : entry.ConfigTime());
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The stored file of the slot that already stands under the new file name, or "" when neither
+// does. A name that differs from the old one in case alone names the entry's own files.
+std::string TakenStoredFile(Tav& tav, const ConfigEntry& entry, const std::string& newName) {
+  if (SameIgnoringCase(newName, entry.FileName())) return "";
+  DosDisk& disk = tav.host.Disk();
+  ConfigEntry renamed = entry;
+  renamed.SetFileName(newName);
+  for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
+    const std::string name = StoredFileName(renamed, part);
+    if (disk.FileExists(name) || disk.DirectoryExists(name)) return name;
+  }
+  return "";
+}
+
+void DrawDialog(Tav& tav, DialogFrame& d, const ConfigEntry& entry) {
+  Screen& s = tav.screen;
+  const EditState& e = tav.edit;
+  OpenDialog(s, d, "Rename Highlighted Configuration", true);
+  for (int record : {kFieldButton, kPreviousButton, kExitButton}) {
+    ShowKeyButton(s, TavKeyLabel(record));
+  }
+  WriteCentred(s, 11, d.column, d.Right(), Pair(s, kBodyPair), "Configuration Description");
+  WriteAt(s, 14, 14, Pair(s, kBodyPair), "File Name:");
+  WriteAt(s, 14, 36, Pair(s, kBodyPair), "Password: ");
+  WriteAt(s, 16, 15, Pair(s, kPanelPair), "Autoexec Info:");
+  WriteAt(s, 17, 15, Pair(s, kPanelPair), "  Config Info:");
+  FillRegion(s, 12, 18, 1, 45, Pair(s, kFieldPair), ' ');
+  FillRegion(s, 14, 25, 1, 8, Pair(s, kFieldPair), ' ');
+  FillRegion(s, 14, 46, 1, 20, Pair(s, kFieldPair), ' ');
+  WriteAt(s, 12, 18, Pair(s, kFieldPair), e.EditDescription);
+  WriteAt(s, 14, 25, Pair(s, kFieldPair), e.EditFileName);
+  WriteAt(s, 14, 46, Pair(s, kFieldPair), std::string(e.EditPassword.size(), '*'));
+  WriteAt(s, 16, 30, Pair(s, kBodyPair), InformationLine(entry, FilePart::Autoexec));
+  WriteAt(s, 17, 30, kKeepAttr, InformationLine(entry, FilePart::Config));
+}
+
+void RunFields(Tav& tav) {
+  Screen& s = tav.screen;
+  EditState& e = tav.edit;
+  DeclareField(s, 18, 12, 45, 2, e.EditDescription, 'L');
+  DeclareField(s, 25, 14, 8, 2, e.EditFileName, 'U');
+  DeclareField(s, 46, 14, 20, 2, e.EditPassword, 'L', true);
+  EditFields(s);  // whichever key ended the form, the values are taken as they are
+  DropFields(s);
+}
+
+// Whether the values typed may be saved; a file name that may not is refused in a window and
+// the fields run again.
+bool FileNameRefused(Tav& tav, const ConfigEntry& entry) {
+  const std::string& name = tav.edit.EditFileName;
+  if (name == entry.FileName()) return false;
+  if (!IsDosBaseName(name)) {
+    ShowInvalidFileName(tav);
+    return true;
+  }
+  const std::string taken = TakenStoredFile(tav, entry, name);
+  if (taken.empty()) return false;
+  ShowFieldRefusal(tav, "File Name Already In Use",
+                   {taken + " Already Exists", "Choose Another File Name"});
+  return true;
+}
+
+}  // namespace
+
+void ChangeEntry(Tav& tav) {
+  Screen& s = tav.screen;
+  Store& store = tav.store;
+  EditState& e = tav.edit;
+
+  DimCommandBar(s);
+  e.OldFileName.clear();
+  const int slot = FindSlotByDescription(store, tav.list.ListTexts[tav.list.SelectedIndex]);
+  if (slot == 0 || !AskEntryPassword(tav)) {
+    ShowCommandBar(s);
+    return;
+  }
+  e.workingSlot = slot;
+  const ConfigEntry entry = store.entry;
+  e.EditDescription = entry.Description();
+  e.EditFileName = entry.FileName();
+  e.EditPassword = entry.Password();
+
+  ShowCursor(s);
+  DialogFrame d{9, 10, 13, 61, {}};
+  DrawDialog(tav, d, entry);
+
+  bool changed = false;
+  do {
+    RunFields(tav);
+    changed = e.EditDescription != entry.Description() || e.EditFileName != entry.FileName() ||
+              e.EditPassword != entry.Password();
+    // An empty description marks a free slot: saving it would drop the entry from the list
+    // and leave its files behind, so it is taken as no change at all, as in the add dialog.
+    if (e.EditDescription.empty()) changed = false;
+  } while (changed && FileNameRefused(tav, entry));
+
+  if (changed) {
+    e.OldFileName = entry.FileName();
+    SaveEntry(tav);
+    CloseDialog(s, d);
+    HideCursor(s);
+    LoadList(tav);
+    UnhighlightBar(tav);
+    HighlightBar(tav);
+  } else {
+    CloseDialog(s, d);
+    HideCursor(s);
+  }
+  ShowCommandBar(s);
+}
 
 }  // namespace bv

@@ -5,7 +5,12 @@
 
 namespace bv {
 
-// F2 on the main screen, called only when the list is not empty.
+// F2 on the main screen, called only when the list is not empty. After the entry's password
+// (when it has one) the "Rename Highlighted Configuration" dialog runs its three fields; when
+// a value changed, SaveEntry asks and saves, moving the stored pair to a new file name. A new
+// file name is checked before anything is written: it must be a DOS base name under which no
+// stored file of the slot exists yet, otherwise the fields run again. An emptied description
+// changes nothing (it would free the slot). The bar stays on its row with the new text.
 void ChangeEntry(Tav& tav);
 
 }  // namespace bv
