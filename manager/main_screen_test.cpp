@@ -437,18 +437,20 @@ TEST_F(MainScreenTest, FirstInteractiveStartRefreshesStamps) {
     uint32_t runCountBefore;
     std::string time, date;
   };
-  for (const Case& c : std::vector<Case>{{0, "09:05:04", "01/03/92"}, {1, "", ""}}) {
+  for (const Case& c : std::vector<Case>{{0, "09:10:04", "01/03/92"}, {1, "", ""}}) {
     Reset();
     ThreeEntries(*this);
     setup().SetRunCount(c.runCountBefore);
-    slot(1).SetAutoexecTime("");
-    slot(1).SetAutoexecDate("");
+    setup().SetEditorPath("C:\\TAV\\TAV.CFG");  // any file will do
+    slot(2).SetAutoexecTime("");
+    slot(2).SetAutoexecDate("");
+    if (c.runCountBefore == 0) host().PushKey(Ordinary(27));  // the setup screen is left
     host().PushKey(kF10Key);
     Run();
     ASSERT_EQ(end(), End::Program);
     EXPECT_EQ(SetupOnDisk().RunCount(), c.runCountBefore + 1);
-    EXPECT_EQ(SlotOnDisk(1).AutoexecTime(), c.time);
-    EXPECT_EQ(SlotOnDisk(1).AutoexecDate(), c.date);
+    EXPECT_EQ(SlotOnDisk(2).AutoexecTime(), c.time);
+    EXPECT_EQ(SlotOnDisk(2).AutoexecDate(), c.date);
   }
 }
 
@@ -467,7 +469,9 @@ TEST_F(MainScreenTest, EditCommandsRefreshStamps) {
 
 TEST_F(MainScreenTest, SetupCommandDimsTheBarAndShowsItAgain) {
   ThreeEntries(*this);
+  setup().SetEditorPath("C:\\TAV\\TAV.CFG");
   host().PushKey(Extended(scan::kF7));
+  host().PushKey(Ordinary(27));
   Run();
   ASSERT_EQ(end(), End::KeysRanOut);
   EXPECT_EQ(AttrAt(24, 4), PairColours(tav().screen, 5));
@@ -483,6 +487,7 @@ TEST_F(MainScreenTest, CommandsWithoutTheirDialogsLeaveTheMainScreenAsItWas) {
     for (int n = 1; n <= 12; ++n)
       AddEntry(n, "Entry " + std::to_string(n), "E" + std::to_string(n));
     MakeActive(1);
+    setup().SetEditorPath("C:\\TAV\\TAV.CFG");  // the setup screen is left only with an editor
     for (int i = 0; i < 10; ++i) host().PushKey(kDownKey);  // scrolled once, the bar on row 18
   };
   arrange();
@@ -496,8 +501,10 @@ TEST_F(MainScreenTest, CommandsWithoutTheirDialogsLeaveTheMainScreenAsItWas) {
     uint8_t key;
     std::vector<DosKey> closing;  // the keys that close its screen
   };
-  const std::vector<Command> commands = {
-      {scan::kF4, {}}, {scan::kF5, {kEnterKey}}, {scan::kF6, {kEnterKey}}, {scan::kF7, {}}};
+  const std::vector<Command> commands = {{scan::kF4, {}},
+                                         {scan::kF5, {kEnterKey}},
+                                         {scan::kF6, {kEnterKey}},
+                                         {scan::kF7, {Ordinary(27)}}};
   for (const Command& command : commands) {
     SCOPED_TRACE(testing::Message() << "scan " << int(command.key));
     arrange();
