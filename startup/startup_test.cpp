@@ -40,7 +40,15 @@ class StartupTest : public ::testing::Test {
     WriteBytes(dir / "TAV.CFG", std::vector<uint8_t>(setup.begin(), setup.end()));
     WriteBytes(dir / "TAV.DAT", DistributedConfigList());
   }
-  void Install(const fs::path& dir) { Install(dir, DistributedSetupRecord()); }
+  // An installation in use: started before, so neither the first-run set-up nor the setup
+  // screen comes up.
+  void Install(const fs::path& dir) {
+    SetupRecord used;
+    used.bytes = DistributedSetupRecord();
+    used.SetRunCount(kUsedRunCount);
+    Install(dir, used.bytes);
+  }
+  static constexpr uint32_t kUsedRunCount = 3;
 
   static void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -244,7 +252,7 @@ TEST_F(StartupTest, HomeDirectoryLongerThanThirtyCharactersIsRefused) {
     std::copy(bytes.begin(), bytes.end(), after.bytes.begin());
     if (!c.refused) {
       EXPECT_EQ(after.HomeDirectory(), home);
-      EXPECT_EQ(after.RunCount(), 1u);
+      EXPECT_EQ(after.RunCount(), kUsedRunCount + 1);
       continue;
     }
     EXPECT_EQ(bytes, before);

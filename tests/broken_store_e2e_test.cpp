@@ -15,7 +15,11 @@ namespace {
 
 TEST(BrokenStoreE2e, ShortStoreFilesEndWithTheRuntimeErrorReport) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed: no terminal tests";
-  const auto setup = DistributedSetupRecord();
+  // An installation in use, so that the list file is read at once by the main screen.
+  SetupRecord used;
+  used.bytes = DistributedSetupRecord();
+  used.SetRunCount(3);
+  const auto& setup = used.bytes;
   const std::vector<uint8_t> list = DistributedConfigList();
   struct Case {
     const char* what;
