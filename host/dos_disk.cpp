@@ -36,12 +36,13 @@ int OpenRegularForReading(const std::string& hostPath, int* fd) {
 }  // namespace
 
 // The configuration list TAV.DAT holds the entries' passwords as text (its format says so):
-// whichever operation writes it, it is readable and writable by its owner alone.
+// whichever operation writes it, it is readable and writable by its owner alone. So is
+// DAT.TMP, the name the installer gives the old list while it converts it.
 bool DosDisk::HoldsPasswords(const std::vector<std::string>& components) {
   if (components.empty()) return false;
   std::string name = components.back();
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name == "TAV.DAT";
+  return name == "TAV.DAT" || name == "DAT.TMP";
 }
 
 int DosDisk::DosErrorOf(int hostErrno, int fallback) {

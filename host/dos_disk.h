@@ -118,7 +118,7 @@ class DosDisk {
   int ReadFile(const std::string& path, std::vector<uint8_t>* bytes) const;
   // Replaces (or creates) the file with the bytes in one step. A read-only target refuses
   // with 5 as on DOS. With a stamp the new file carries it; ownerOnly gives mode 0600, which
-  // TAV.DAT (it holds the entries' passwords as text) gets whether asked or not.
+  // TAV.DAT and DAT.TMP (they hold the entries' passwords as text) get whether asked or not.
   int ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
                   const DosStamp* stamp = nullptr, bool ownerOnly = false);
 
@@ -155,7 +155,7 @@ class DosDisk {
   int GetStamp(const std::string& path, DosStamp* stamp) const;
   int SetStamp(const std::string& path, const DosStamp& stamp);
   int Delete(const std::string& path);
-  int Rename(const std::string& from, const std::string& to);  // a file renamed TAV.DAT: 0600
+  int Rename(const std::string& from, const std::string& to);  // renamed TAV.DAT or DAT.TMP: 0600
 
   // Attributes: read-only 01h when the owner may not write, archive 20h on every file,
   // directory 10h; hidden and system only where the file system keeps them (vfat).

@@ -90,10 +90,12 @@ TEST_F(DosDiskTest, TheListFileIsKeptPrivateWhoeverWritesIt) {
       {"text lines", "TAV.DAT", [&](DosDisk& d) { return d.WriteTextLines("C:\\TAV.DAT", {"x"}); }},
       {"a rename", "TAV.DAT", [&](DosDisk& d) { return d.Rename("C:\\LIST.TMP", "C:\\TAV.DAT"); }},
       {"a copy", "TAV.DAT", [&](DosDisk& d) { return d.CopyFile("C:\\LIST.TMP", "C:\\TAV.DAT"); }},
+      // The installer's name for the old list while it converts it.
+      {"put aside", "DAT.TMP", [&](DosDisk& d) { return d.Rename("C:\\LIST.TMP", "C:\\DAT.TMP"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* name : {"c/TAV.DAT", "c/tav.dat"}) unlink(Host(name).c_str());
+    for (const char* name : {"c/TAV.DAT", "c/tav.dat", "c/DAT.TMP"}) unlink(Host(name).c_str());
     WriteHost("c/LIST.TMP", std::string(128, 'l'));
     chmod(Host("c/LIST.TMP").c_str(), 0644);
     if (c.hostName == "tav.dat") {

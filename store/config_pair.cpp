@@ -86,20 +86,25 @@ void AppendWithoutRemarks(Store& store, const std::string& source, const std::st
   Check(disk.ReplaceFile(target, bytes));
 }
 
+bool RepairHeader(Store& store, const std::string& name, const std::string& description,
+                  FilePart part) {
+  std::vector<std::string> old;
+  Check(store.host.Disk().ReadTextLines(name, &old));
+  std::string header = HeaderLine(description, part);
+  if (!old.empty() && old.front() == header) return false;  // remark lines after it remain
+  std::vector<std::string> lines{header};
+  for (const std::string& line : old) {
+    if (!IsRemarkLine(line)) lines.push_back(line);
+  }
+  ReplaceTextFile(store, name, lines);
+  return true;
+}
+
 void RepairHeaders(Store& store, const std::string& fileName) {
   if (FindSlotByFileName(store, fileName) == 0) return;
   const ConfigEntry entry = store.entry;
   for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
-    std::string name = StoredFileName(entry, part);
-    std::vector<std::string> old;
-    Check(store.host.Disk().ReadTextLines(name, &old));
-    std::string header = HeaderLine(entry.Description(), part);
-    if (!old.empty() && old.front() == header) continue;  // remark lines after it remain
-    std::vector<std::string> lines{header};
-    for (const std::string& line : old) {
-      if (!IsRemarkLine(line)) lines.push_back(line);
-    }
-    ReplaceTextFile(store, name, lines);
+    RepairHeader(store, StoredFileName(entry, part), entry.Description(), part);
   }
 }
 

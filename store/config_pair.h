@@ -36,6 +36,13 @@ bool ReheadStoredFile(Store& store, const std::string& name, const std::string& 
 // missing source ends the program with run-time error 2.
 void AppendWithoutRemarks(Store& store, const std::string& source, const std::string& target);
 
+// Makes sure the stored file `name` starts with the header for description and part: a file
+// whose first line already is the header is left untouched (its other remark lines stay); any
+// other gets the header followed by its former lines without remark lines (blank lines stay).
+// Answers whether it rewrote the file. A missing file ends with run-time error 2.
+bool RepairHeader(Store& store, const std::string& name, const std::string& description,
+                  FilePart part);
+
 // Makes sure both stored files of the used entry with that FileName start with the correct
 // header. A file whose first line already is the header is left untouched; any other gets the
 // header followed by its former lines without remark lines (blank lines stay). No entry of

@@ -1,0 +1,69 @@
+#include "install/installer.h"
+
+#include "startup/product.h"
+
+namespace bv {
+
+namespace {
+
+constexpr int kStatusRow = 13, kStatusLeft = 10, kStatusRight = 70;
+constexpr int kBodyPair = 8;
+
+std::string InDirectory(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == '\\') return directory + name;
+  return directory + "\\" + name;
+}
+
+}  // namespace
+
+void ShowStatus(Installer& in, const std::string& text) {
+  ClearStatus(in);
+  WriteCentred(in.screen, kStatusRow, kStatusLeft, kStatusRight, Pair(in.screen, kBodyPair), text);
+  in.host.ShowScreen();
+}
+
+void ClearStatus(Installer& in) {
+  FillRegion(in.screen, kStatusRow, kStatusLeft, 1, kStatusRight - kStatusLeft,
+             Pair(in.screen, kBodyPair), ' ');
+}
+
+bool FileExists(Installer& in, const std::string& path) { return in.host.Disk().FileExists(path); }
+
+bool DirectoryExists(Installer& in, const std::string& path) {
+  return FileExists(in, InDirectory(path, "NUL"));
+}
+
+std::string InDestination(const Installer& in, const std::string& name) {
+  return InDirectory(in.DestinationPath, name);
+}
+
+std::string InSource(const Installer& in, const std::string& name) {
+  return InDirectory(in.SourceDirectory, name);
+}
+
+void RestorePlainScreen(Installer& in) {
+  Screen& s = in.screen;
+  ShowCursor(s);
+  FillRegion(s, 1, 1, kScreenRows, kScreenColumns, 0x07, ' ');
+  PlaceCursor(s, 1, 1);
+}
+
+void WriteConsoleLines(Installer& in, const std::vector<std::string>& lines) {
+  Screen& s = in.screen;
+  int row = s.grid.cursorRow;
+  for (const std::string& line : lines) {
+    if (!line.empty()) WriteAt(s, row, 1, 0x07, line);
+    if (row < kScreenRows) ++row;
+  }
+  PlaceCursor(s, row, 1);
+}
+
+void ReportNotCompleted(Installer& in, const std::vector<std::string>& moreLines) {
+  RestorePlainScreen(in);
+  std::vector<std::string> lines{kProductBanner, "", "Installation Has Not Been Completed."};
+  lines.insert(lines.end(), moreLines.begin(), moreLines.end());
+  lines.insert(lines.end(), {"", ""});
+  WriteConsoleLines(in, lines);
+}
+
+}  // namespace bv

@@ -1,0 +1,193 @@
+// The installer's flow on the virtual machine: the destination dialog and its checks, the
+// directory handling, the refusal to install onto itself, the previous-version selection
+// coming (or not) before anything is copied, and every way the program ends.
+#include "install/installer_flow.h"
+
+#include <gtest/gtest.h>
+
+#include "install/install_machine.h"
+
+namespace bv {
+namespace {
+
+using InstallerFlowTest = InstallMachine;
+
+const std::vector<std::string> kInstalledNames = {"ERROR.FRM",  "HISTORY.DOC", "README",
+                                                  "README.COM", "TAV.CFG",     "TAV.DAT",
+                                                  "TAV.EXE",    "TAV262.DOC",  "UPGRADE.EXE"};
+
+TEST_F(InstallerFlowTest, EnterAtOnceCreatesCTavInstallsAndReportsOnThePlainScreen) {
+  host().PushKey(Ordinary(13));
+  Run();
+  ASSERT_EQ(end(), End::Program);
+  EXPECT_EQ(exitCode(), 0);
+  EXPECT_EQ(HostNames("c/TAV"), kInstalledNames);
+  EXPECT_EQ(host().statusMessages.front(), "Creating C:\\TAV");
+  EXPECT_EQ(SetupOnDisk("C:\\TAV\\TAV.CFG").HomeDirectory(), "C:\\TAV");
+  EXPECT_EQ(Rows(1, 6), (std::vector<std::string>{"Bootvane v2.62", "", "Installation Has Been Completed.",
+                                                  "Type TAV\xAE\xD9 To Begin.", "", ""}));
+  EXPECT_EQ(Cursor(), std::make_pair(7, 1));
+  EXPECT_EQ(installer().screen.grid.At(3, 1).attr, 0x07);
+  EXPECT_FALSE(AnyKeyScreenShows(9, "Previous TAV Version Selection"));
+  EXPECT_EQ(host().bells, 0);
+}
+
+TEST_F(InstallerFlowTest, TheDestinationDialogAndTheBackground) {
+  host().PushKey(Ordinary(27));
+  Run();
+  ASSERT_FALSE(host().keyScreens.empty());
+  const TextGrid& g = host().keyScreens.front();
+  EXPECT_EQ(GridRow(g, 1), std::string(26, ' ') + "Bootvane v2.62 Installation");
+  EXPECT_EQ(g.At(1, 27).attr, 0x1B);
+  EXPECT_EQ(g.At(2, 1).ch, 176);
+  EXPECT_EQ(g.At(2, 1).attr, 0x1F);
+  EXPECT_NE(GridRow(g, 25), "");
+  EXPECT_EQ(GridRow(g, 5, 10, 60), std::string(22, ' ') + "TAV Installation");
+  EXPECT_EQ(g.At(5, 10).attr, 0x1E);
+  EXPECT_EQ(GridRow(g, 7, 15, 55), "The installation will guide you through the process");
+  EXPECT_EQ(GridRow(g, 8, 15, 55), "of setting up Bootvane v2.62 onto your");
+  EXPECT_EQ(GridRow(g, 13, 15, 55), "Otherwise, press ENTER to begin installation.");
+  EXPECT_EQ(GridRow(g, 15, 17, 17), "Destination Path:");
+  EXPECT_EQ(g.At(15, 17).attr, 0x7F);
+  // The field in the installer's editing colours, the cursor on its first cell.
+  EXPECT_EQ(GridRow(g, 15, 35, 25), "C:\\TAV");
+  EXPECT_EQ(g.At(15, 35).attr, 0x1E);
+  EXPECT_EQ(std::make_pair(g.cursorRow, g.cursorColumn), std::make_pair(15, 35));
+  EXPECT_EQ(GridRow(g, 18, 18, 13), " ENTER Begin");
+  // The shadow: the last column and row of the 16 x 61 rectangle.
+  EXPECT_EQ(g.At(20, 70).attr, 0x08);
+  EXPECT_EQ(g.At(5, 70).attr, 0x1F);
+}
+
+TEST_F(InstallerFlowTest, DestinationsAndWhereTheyLand) {
+  struct Case {
+    std::string entry;
+    std::string hostDirectory;
+    std::string homeDirectory;
+    std::string firstMessage;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\TAV\\", "c/TAV", "C:\\TAV", "Creating C:\\TAV"},
+      {"  c:\\boot  ", "c/BOOT", "C:\\BOOT", "Creating C:\\BOOT"},  // capitals, blanks gone
+      {"C:\\DOS", "c/DOS", "C:\\DOS", "Copying TAV.EXE to C:\\DOS"},  // an existing directory
+      // A drive root: into that root, whichever directory is current on the drive.
+      {"C:\\", "c", "C:\\", "Copying TAV.EXE to C:"},
+      {"C:", "c", "C:\\", "Copying TAV.EXE to C:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    std::filesystem::remove_all(HostPath("c"));
+    std::filesystem::create_directories(HostPath("c/DOS"));
+    StartHost("a");
+    ASSERT_EQ(disk().ChangeDirectory("C:\\DOS"), 0);
+    ASSERT_EQ(disk().SetCurrentDrive('A'), 0);
+    EnterDestination(c.entry);
+    Run();
+    ASSERT_EQ(end(), End::Program);
+    EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+    EXPECT_TRUE(HostExists(c.hostDirectory + "/TAV.EXE"));
+    EXPECT_TRUE(HostExists(c.hostDirectory + "/README"));
+    EXPECT_EQ(SetupOnDisk(c.homeDirectory + (c.homeDirectory.size() == 3 ? "" : "\\") + "TAV.CFG")
+                  .HomeDirectory(),
+              c.homeDirectory);
+    EXPECT_EQ(host().statusMessages.front(), c.firstMessage);
+    EXPECT_EQ(host().bells, 0);
+  }
+}
+
+TEST_F(InstallerFlowTest, AnEntryWithoutADriveLetterShowsTheErrorWindowAndTheEntryGoesOn) {
+  for (const std::string entry : {"\\TAV", "1TAV", ""}) {
+    SCOPED_TRACE(entry);
+    std::filesystem::remove_all(HostPath("c/TAV"));
+    StartHost("a");
+    EnterDestination(entry);
+    EnterDestination("C:\\TAV");
+    Run();
+    ASSERT_EQ(end(), End::Program);
+    EXPECT_EQ(host().bells, 1);
+    ASSERT_EQ(host().pauses, std::vector<int>{2000});
+    const TextGrid& g = host().pauseScreens.front();
+    EXPECT_EQ(GridRow(g, 11, 12, 56), std::string(17, ' ') + "Destination Path Error");
+    EXPECT_EQ(GridRow(g, 13, 12, 56), std::string(7, ' ') + "Destination Path Must Specify Drive Letter");
+    EXPECT_EQ(GridRow(g, 5, 10, 60), std::string(22, ' ') + "TAV Installation");
+    // Restored afterwards: the next edit shows the dialog as it was.
+    EXPECT_EQ(GridRow(host().keyScreens.back(), 13, 15, 55),
+              "Otherwise, press ENTER to begin installation.");
+    EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+    EXPECT_TRUE(HostExists("c/TAV/TAV.EXE"));
+  }
+}
+
+TEST_F(InstallerFlowTest, EscEndsTheDialogAfterTheTest) {
+  struct Case {
+    std::string what;
+    std::string typed;
+    int bells;
+  };
+  for (const Case& c : std::vector<Case>{{"at once", "", 0}, {"after a wrong entry", "\\X", 1}}) {
+    SCOPED_TRACE(c.what);
+    StartHost("a");
+    if (!c.typed.empty()) {
+      for (int i = 0; i < 10; ++i) host().PushKey(Extended(scan::kDel));
+      host().PushKeys(c.typed);
+    }
+    host().PushKey(Ordinary(27));
+    Run();
+    ASSERT_EQ(end(), End::Program);
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_EQ(host().bells, c.bells);
+    EXPECT_EQ(Rows(1, 5), (std::vector<std::string>{"Bootvane v2.62", "", "Installation Not Completed.",
+                                                    "", ""}));
+    EXPECT_EQ(Cursor(), std::make_pair(6, 1));
+    EXPECT_FALSE(HostExists("c/TAV"));
+  }
+}
+
+TEST_F(InstallerFlowTest, AMissingParentDirectoryEndsInTheRunTimeErrorReport) {
+  EnterDestination("C:\\A\\B");
+  Run();
+  ASSERT_EQ(end(), End::RuntimeError);
+  EXPECT_EQ(exitCode(), 3);
+  EXPECT_FALSE(HostExists("c/A"));
+}
+
+TEST_F(InstallerFlowTest, StartedFromTheDestinationItRefuses) {
+  std::filesystem::create_directories(HostPath("c/TAV"));
+  StartHost("c/TAV");
+  host().PushKey(Ordinary(13));
+  Run();
+  ASSERT_EQ(end(), End::Program);
+  EXPECT_EQ(exitCode(), 0);
+  EXPECT_EQ(Rows(1, 6), (std::vector<std::string>{"Bootvane v2.62", "", "Installation Has Not Been Completed.",
+                                                  "TAV Cannot Be Installed Onto Itself.", "", ""}));
+  EXPECT_EQ(host().bells, 1);
+  EXPECT_TRUE(HostNames("c/TAV").empty());
+}
+
+TEST_F(InstallerFlowTest, TavExeInTheDestinationBringsTheSelectionBeforeAnyCopy) {
+  WriteHost("c/TAV/TAV.EXE", "old program");
+  WriteHost("c/TAV/TAV26.DOC", "old guide");
+  host().PushKey(Ordinary(13));
+  host().PushKey(Ordinary(27));
+  Run();
+  ASSERT_EQ(end(), End::Program);
+  EXPECT_TRUE(AnyKeyScreenShows(9, "Previous TAV Version Selection"));
+  EXPECT_EQ(Row(3), "Installation Has Not Been Completed.");
+  EXPECT_EQ(ReadHost("c/TAV/TAV.EXE"), "old program");
+  EXPECT_EQ(HostNames("c/TAV"), (std::vector<std::string>{"TAV.EXE", "TAV26.DOC"}));
+  EXPECT_TRUE(host().statusMessages.empty());
+}
+
+TEST_F(InstallerFlowTest, WithoutTavExeTheSelectionNeverComesWhateverElseIsThere) {
+  WriteHost("c/TAV/TAV.CFG", std::vector<uint8_t>(kSetupRecordSize, 'u'));
+  WriteHost("c/TAV/TAV.DAT", std::string(2560, 'd'));
+  WriteHost("c/TAV/TAV26.DOC", "old guide");
+  host().PushKey(Ordinary(13));
+  Run();
+  ASSERT_EQ(end(), End::Program);
+  EXPECT_FALSE(AnyKeyScreenShows(9, "Previous TAV Version Selection"));
+  EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+}
+
+}  // namespace
+}  // namespace bv
