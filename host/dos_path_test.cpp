@@ -166,10 +166,10 @@ TEST_F(DosPathTest, DirectoriesFilesAndTheNullDevice) {
   // DOS has NUL in every directory, so "D\NUL" opens exactly when D exists.
   EXPECT_TRUE(disk.FileExists("C:\\TAV\\NUL"));
   EXPECT_FALSE(disk.FileExists("C:\\NOPE\\NUL"));
-  EXPECT_TRUE(disk.FileExists("C:\\NUL"));                // a root
+  EXPECT_TRUE(disk.FileExists("C:\\NUL"));                 // a root
   EXPECT_FALSE(disk.FileExists("C:\\AUTOEXEC.BAT\\NUL"));  // a file is no directory
   EXPECT_FALSE(disk.FileExists("C:\\NOPE\\DEEP\\NUL"));
-  EXPECT_FALSE(disk.FileExists("E:\\NUL"));               // a drive that does not exist
+  EXPECT_FALSE(disk.FileExists("E:\\NUL"));  // a drive that does not exist
   std::vector<uint8_t> bytes{1};
   EXPECT_EQ(disk.ReadFile("C:\\SUB\\NUL", &bytes), 0);
   EXPECT_TRUE(bytes.empty());

@@ -10,10 +10,10 @@ namespace {
 constexpr int kRenamePauseMilliseconds = 1000;
 
 // What earlier releases installed, removed in this order when it is there.
-const char* const kRemovalList[] = {
-    "INSTALL.EXE", "TAV.EXE",   "TAV10.DOC",  "TAV12.DOC", "TAV20.DOC",  "TAV22.DOC",
-    "TAV23.DOC",   "TAV24.DOC", "TAV25.DOC",  "TAV26.DOC", "ERROR.FRM",  "WHATS.NEW",
-    "README.1ST",  "README.",   "README.COM", "HISTORY.DOC"};
+const char* const kRemovalList[] = {"INSTALL.EXE", "TAV.EXE",   "TAV10.DOC",  "TAV12.DOC",
+                                    "TAV20.DOC",   "TAV22.DOC", "TAV23.DOC",  "TAV24.DOC",
+                                    "TAV25.DOC",   "TAV26.DOC", "ERROR.FRM",  "WHATS.NEW",
+                                    "README.1ST",  "README.",   "README.COM", "HISTORY.DOC"};
 
 // The work files of the upgrade; one left by an earlier run stops the installation.
 const char* const kWorkFiles[] = {"CFG.TMP", "DAT.TMP"};
@@ -73,8 +73,8 @@ void PlainCopy(Installer& in, const std::string& source, const std::string& targ
   DosDisk& disk = in.host.Disk();
   Check(disk.CopyFile(source, target));
   const DosDateTime now = in.host.Now();
-  Check(disk.SetStamp(target,
-                      StampFromLocal(now.year, now.month, now.day, now.hour, now.minute, now.second)));
+  Check(disk.SetStamp(
+      target, StampFromLocal(now.year, now.month, now.day, now.hour, now.minute, now.second)));
 }
 
 void InstallDistributionFiles(Installer& in) {

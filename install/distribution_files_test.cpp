@@ -58,11 +58,10 @@ TEST_F(DistributionFilesTest, AFreshDestinationGetsTheNineFilesInOrderWithTheirB
 }
 
 TEST_F(DistributionFilesTest, AnEarlierReleasesFilesAreRemovedAndTheCurrentOnesCopiedAfresh) {
-  const std::vector<std::string> old = {"INSTALL.EXE", "TAV.EXE",   "TAV10.DOC",  "TAV12.DOC",
-                                        "TAV20.DOC",   "TAV22.DOC", "TAV23.DOC",  "TAV24.DOC",
-                                        "TAV25.DOC",   "TAV26.DOC", "ERROR.FRM",  "WHATS.NEW",
-                                        "README.1ST",  "README",    "README.COM", "HISTORY.DOC",
-                                        "TAV262.DOC",  "UPGRADE.EXE"};
+  const std::vector<std::string> old = {
+      "INSTALL.EXE", "TAV.EXE",   "TAV10.DOC",  "TAV12.DOC",   "TAV20.DOC",  "TAV22.DOC",
+      "TAV23.DOC",   "TAV24.DOC", "TAV25.DOC",  "TAV26.DOC",   "ERROR.FRM",  "WHATS.NEW",
+      "README.1ST",  "README",    "README.COM", "HISTORY.DOC", "TAV262.DOC", "UPGRADE.EXE"};
   for (const std::string& name : old) WriteHost("c/TAV/" + name, "old " + name);
   WriteHost("c/TAV/NOTES.TXT", "the user's own");
   host().PushKey(Ordinary(13));
@@ -70,15 +69,16 @@ TEST_F(DistributionFilesTest, AnEarlierReleasesFilesAreRemovedAndTheCurrentOnesC
   host().PushKey(Ordinary(13));
   Run();
   ASSERT_EQ(end(), End::Program);
-  EXPECT_EQ(HostNames("c/TAV"),
-            (std::vector<std::string>{"ERROR.FRM", "HISTORY.DOC", "NOTES.TXT", "README", "README.COM",
-                                      "TAV.CFG", "TAV.DAT", "TAV.EXE", "TAV262.DOC", "UPGRADE.EXE"}));
-  EXPECT_EQ(host().statusMessages,
-            (std::vector<std::string>{
-                "Copying TAV.EXE to C:\\TAV", "Copying TAV.CFG to C:\\TAV", "Copying TAV.DAT to C:\\TAV",
-                "Overwriting TAV262.DOC to C:\\TAV", "Copying ERROR.FRM to C:\\TAV",
-                "Copying README. to C:\\TAV", "Copying README.COM to C:\\TAV",
-                "Overwriting UPGRADE.EXE to C:\\TAV", "Copying HISTORY.DOC to C:\\TAV"}));
+  EXPECT_EQ(HostNames("c/TAV"), (std::vector<std::string>{
+                                    "ERROR.FRM", "HISTORY.DOC", "NOTES.TXT", "README", "README.COM",
+                                    "TAV.CFG", "TAV.DAT", "TAV.EXE", "TAV262.DOC", "UPGRADE.EXE"}));
+  EXPECT_EQ(
+      host().statusMessages,
+      (std::vector<std::string>{
+          "Copying TAV.EXE to C:\\TAV", "Copying TAV.CFG to C:\\TAV", "Copying TAV.DAT to C:\\TAV",
+          "Overwriting TAV262.DOC to C:\\TAV", "Copying ERROR.FRM to C:\\TAV",
+          "Copying README. to C:\\TAV", "Copying README.COM to C:\\TAV",
+          "Overwriting UPGRADE.EXE to C:\\TAV", "Copying HISTORY.DOC to C:\\TAV"}));
   EXPECT_EQ(ReadHost("c/TAV/UPGRADE.EXE"), ReadHost("a/UPGRADE.EX_"));
   EXPECT_EQ(ReadHost("c/TAV/NOTES.TXT"), "the user's own");
 }
@@ -119,9 +119,10 @@ TEST_F(DistributionFilesTest, AWorkFileLeftByAnEarlierRunStopsTheInstallationUnc
     Run();
     ASSERT_EQ(end(), End::Program);
     EXPECT_EQ(exitCode(), 0);
-    EXPECT_EQ(Rows(1, 6), (std::vector<std::string>{"Bootvane v2.62", "", "Installation Has Not Been Completed.",
-                                                    "C:\\TAV\\" + name + " Is Left From An Earlier Installation.",
-                                                    "", ""}));
+    EXPECT_EQ(Rows(1, 6),
+              (std::vector<std::string>{
+                  "Bootvane v2.62", "", "Installation Has Not Been Completed.",
+                  "C:\\TAV\\" + name + " Is Left From An Earlier Installation.", "", ""}));
     EXPECT_EQ(HostNames("c/TAV"), (std::vector<std::string>{name, "README.1ST", "TAV.CFG"}));
     EXPECT_EQ(ReadHost("c/TAV/TAV.CFG"), std::string(kSetupRecordSize, 'u'));
     EXPECT_EQ(ReadHost("c/TAV/" + name), "left over");
@@ -137,7 +138,8 @@ TEST_F(DistributionFilesTest, AFailedCopyLeavesTheTargetAsItWas) {
   ASSERT_EQ(end(), End::RuntimeError);
   EXPECT_EQ(exitCode(), 101);
   EXPECT_EQ(ReadHost("c/TAV/TAV262.DOC"), "the guide of before");
-  EXPECT_EQ(HostNames("c/TAV"), (std::vector<std::string>{"TAV.CFG", "TAV.DAT", "TAV.EXE", "TAV262.DOC"}));
+  EXPECT_EQ(HostNames("c/TAV"),
+            (std::vector<std::string>{"TAV.CFG", "TAV.DAT", "TAV.EXE", "TAV262.DOC"}));
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ class InstallHost : public VirtualHost {
 
   void ShowScreen() override {
     std::string text;
-    for (int column = 10; column <= 69; ++column) text += static_cast<char>(Grid()->At(13, column).ch);
+    for (int column = 10; column <= 69; ++column)
+      text += static_cast<char>(Grid()->At(13, column).ch);
     const size_t first = text.find_first_not_of(' ');
     if (first != std::string::npos) {
       text = text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -60,10 +61,10 @@ struct DistributionFile {
   bool program;
 };
 inline const std::vector<DistributionFile> kDistributionFiles = {
-    {"TAV.EX_", "TAV.EXE", true},        {"TAV.CF_", "TAV.CFG", false},
-    {"TAV.DA_", "TAV.DAT", false},       {"TAV262.DO_", "TAV262.DOC", false},
-    {"ERROR.FR_", "ERROR.FRM", false},   {"README._", "README", false},
-    {"README.CO_", "README.COM", true},  {"UPGRADE.EX_", "UPGRADE.EXE", true},
+    {"TAV.EX_", "TAV.EXE", true},          {"TAV.CF_", "TAV.CFG", false},
+    {"TAV.DA_", "TAV.DAT", false},         {"TAV262.DO_", "TAV262.DOC", false},
+    {"ERROR.FR_", "ERROR.FRM", false},     {"README._", "README", false},
+    {"README.CO_", "README.COM", true},    {"UPGRADE.EX_", "UPGRADE.EXE", true},
     {"HISTORY.DO_", "HISTORY.DOC", false},
 };
 
@@ -194,7 +195,8 @@ class InstallMachine : public ::testing::Test {
     WriteHost(relative, std::string(bytes.begin(), bytes.end()));
   }
   template <size_t N>
-  void WriteRecords(const std::string& relative, const std::vector<std::array<uint8_t, N>>& records) {
+  void WriteRecords(const std::string& relative,
+                    const std::vector<std::array<uint8_t, N>>& records) {
     std::string bytes;
     for (const auto& r : records) bytes.append(r.begin(), r.end());
     WriteHost(relative, bytes);

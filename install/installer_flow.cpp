@@ -16,7 +16,8 @@ constexpr int kDestinationFieldWidth = 25;
 constexpr int kErrorWindowMilliseconds = 2000;
 
 // Row 25 of the background.
-constexpr char kNoticeLine[] = "INSTALL Copies TAV Into Its Directory - Your Boot Files Stay As They Are";
+constexpr char kNoticeLine[] =
+    "INSTALL Copies TAV Into Its Directory - Your Boot Files Stay As They Are";
 
 // The colours of TAV's StartScreen, with the installer's own field colours.
 void ChooseColours(Installer& in) {
@@ -107,7 +108,8 @@ void AskDestinationPath(Installer& in) {
   }
   // A drive named alone is its root: TAV goes into C:\ itself, never into whatever directory
   // happens to be current on that drive.
-  if (NamesDriveRoot(in.DestinationPath)) in.DestinationPath = in.DestinationPath.substr(0, 2) + "\\";
+  if (NamesDriveRoot(in.DestinationPath))
+    in.DestinationPath = in.DestinationPath.substr(0, 2) + "\\";
   CloseDialog(s, dialog);
 
   if (key == field_key::kEsc) {

@@ -24,8 +24,9 @@ TEST_F(InstallerFlowTest, EnterAtOnceCreatesCTavInstallsAndReportsOnThePlainScre
   EXPECT_EQ(HostNames("c/TAV"), kInstalledNames);
   EXPECT_EQ(host().statusMessages.front(), "Creating C:\\TAV");
   EXPECT_EQ(SetupOnDisk("C:\\TAV\\TAV.CFG").HomeDirectory(), "C:\\TAV");
-  EXPECT_EQ(Rows(1, 6), (std::vector<std::string>{"Bootvane v2.62", "", "Installation Has Been Completed.",
-                                                  "Type TAV\xAE\xD9 To Begin.", "", ""}));
+  EXPECT_EQ(Rows(1, 6),
+            (std::vector<std::string>{"Bootvane v2.62", "", "Installation Has Been Completed.",
+                                      "Type TAV\xAE\xD9 To Begin.", "", ""}));
   EXPECT_EQ(Cursor(), std::make_pair(7, 1));
   EXPECT_EQ(installer().screen.grid.At(3, 1).attr, 0x07);
   EXPECT_FALSE(AnyKeyScreenShows(9, "Previous TAV Version Selection"));
@@ -68,7 +69,7 @@ TEST_F(InstallerFlowTest, DestinationsAndWhereTheyLand) {
   };
   const std::vector<Case> cases = {
       {"C:\\TAV\\", "c/TAV", "C:\\TAV", "Creating C:\\TAV"},
-      {"  c:\\boot  ", "c/BOOT", "C:\\BOOT", "Creating C:\\BOOT"},  // capitals, blanks gone
+      {"  c:\\boot  ", "c/BOOT", "C:\\BOOT", "Creating C:\\BOOT"},    // capitals, blanks gone
       {"C:\\DOS", "c/DOS", "C:\\DOS", "Copying TAV.EXE to C:\\DOS"},  // an existing directory
       // A drive root: into that root, whichever directory is current on the drive.
       {"C:\\", "c", "C:\\", "Copying TAV.EXE to C:"},
@@ -108,7 +109,8 @@ TEST_F(InstallerFlowTest, AnEntryWithoutADriveLetterShowsTheErrorWindowAndTheEnt
     ASSERT_EQ(host().pauses, std::vector<int>{2000});
     const TextGrid& g = host().pauseScreens.front();
     EXPECT_EQ(GridRow(g, 11, 12, 56), std::string(17, ' ') + "Destination Path Error");
-    EXPECT_EQ(GridRow(g, 13, 12, 56), std::string(7, ' ') + "Destination Path Must Specify Drive Letter");
+    EXPECT_EQ(GridRow(g, 13, 12, 56),
+              std::string(7, ' ') + "Destination Path Must Specify Drive Letter");
     EXPECT_EQ(GridRow(g, 5, 10, 60), std::string(22, ' ') + "TAV Installation");
     // Restored afterwards: the next edit shows the dialog as it was.
     EXPECT_EQ(GridRow(host().keyScreens.back(), 13, 15, 55),
@@ -136,8 +138,8 @@ TEST_F(InstallerFlowTest, EscEndsTheDialogAfterTheTest) {
     ASSERT_EQ(end(), End::Program);
     EXPECT_EQ(exitCode(), 0);
     EXPECT_EQ(host().bells, c.bells);
-    EXPECT_EQ(Rows(1, 5), (std::vector<std::string>{"Bootvane v2.62", "", "Installation Not Completed.",
-                                                    "", ""}));
+    EXPECT_EQ(Rows(1, 5), (std::vector<std::string>{"Bootvane v2.62", "",
+                                                    "Installation Not Completed.", "", ""}));
     EXPECT_EQ(Cursor(), std::make_pair(6, 1));
     EXPECT_FALSE(HostExists("c/TAV"));
   }
@@ -158,8 +160,9 @@ TEST_F(InstallerFlowTest, StartedFromTheDestinationItRefuses) {
   Run();
   ASSERT_EQ(end(), End::Program);
   EXPECT_EQ(exitCode(), 0);
-  EXPECT_EQ(Rows(1, 6), (std::vector<std::string>{"Bootvane v2.62", "", "Installation Has Not Been Completed.",
-                                                  "TAV Cannot Be Installed Onto Itself.", "", ""}));
+  EXPECT_EQ(Rows(1, 6),
+            (std::vector<std::string>{"Bootvane v2.62", "", "Installation Has Not Been Completed.",
+                                      "TAV Cannot Be Installed Onto Itself.", "", ""}));
   EXPECT_EQ(host().bells, 1);
   EXPECT_TRUE(HostNames("c/TAV").empty());
 }

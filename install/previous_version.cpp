@@ -31,7 +31,8 @@ void SelectPreviousVersion(Installer& in) {
     if (entry == "1") {
       choice = 1;
       const std::string oldList = InDestination(in, "TAV.FIL");
-      if (FileExists(in, oldList)) Check(in.host.Disk().Rename(oldList, InDestination(in, "TAV.DAT")));
+      if (FileExists(in, oldList))
+        Check(in.host.Disk().Rename(oldList, InDestination(in, "TAV.DAT")));
     } else if (entry == "2") {
       choice = 2;
     } else if (entry == "3") {
