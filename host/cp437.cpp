@@ -53,6 +53,13 @@ constexpr char kAscii[257] =
     "aBGpSsutFOOd8fen=+><()/~o..vn2# "   // E0
     ;
 
+// The alternate character set letter of every byte from B0 (shades, lines, corners, blocks).
+constexpr char kAcsBoxes[49] =
+    "aaaxuuukkuxkjjjk"  // B0
+    "mvwtqnttmlvwtqnv"  // C0
+    "vwwmmllnnjl00000"  // D0
+    ;
+
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t ch) { return kUnicode[ch]; }
@@ -74,6 +81,43 @@ std::string Cp437ToUtf8(uint8_t ch) {
 }
 
 char Cp437ToAscii(uint8_t ch) { return kAscii[ch]; }
+
+char Cp437ToAcs(uint8_t ch) {
+  if (ch >= 0xB0 && ch <= 0xDF) return kAcsBoxes[ch - 0xB0];
+  switch (ch) {
+    case 0x18:  // ↑
+    case 0x1E:  // ▲
+      return '-';
+    case 0x19:  // ↓
+    case 0x1F:  // ▼
+      return '.';
+    case 0x10:  // ►
+    case 0x1A:  // →
+      return '+';
+    case 0x11:  // ◄
+    case 0x1B:  // ←
+      return ',';
+    case 0x04:  // ♦
+      return '`';
+    case 0x9C:  // £
+      return '}';
+    case 0xE3:  // π
+      return '{';
+    case 0xF1:  // ±
+      return 'g';
+    case 0xF2:  // ≥
+      return 'z';
+    case 0xF3:  // ≤
+      return 'y';
+    case 0xF8:  // °
+      return 'f';
+    case 0xF9:  // ∙
+    case 0xFA:  // ·
+      return '~';
+    default:
+      return 0;
+  }
+}
 
 int UnicodeToCp437(char32_t c) {
   if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);

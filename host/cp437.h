@@ -18,6 +18,12 @@ std::string Cp437ToUtf8(uint8_t ch);
 // shades and blocks #, accented letters their base letter.
 char Cp437ToAscii(uint8_t ch);
 
+// The character of the terminal's alternate character set (in the VT100 letters of terminfo's
+// acsc: 'q' a horizontal line, 'a' a shade, '0' a block, '-' an up arrow) that draws a CP437
+// line, corner, shade, block, arrow or symbol in a terminal that cannot show Unicode; 0 when
+// the byte has none. Double lines are drawn single.
+char Cp437ToAcs(uint8_t ch);
+
 // The CP437 byte of a Unicode character typed on the keyboard, or -1 when CP437 has none.
 // Printable ASCII is itself; the glyphs of the control range are not keys and give -1.
 int UnicodeToCp437(char32_t c);

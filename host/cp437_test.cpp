@@ -63,5 +63,21 @@ TEST(Cp437, AsciiStandIns) {
   EXPECT_EQ(Cp437ToAscii('Q'), 'Q');
 }
 
+TEST(Cp437, AlternateCharacterSet) {
+  struct Case {
+    uint8_t byte;
+    char acs;
+  };
+  const std::vector<Case> cases = {
+      {0xB0, 'a'}, {0xB2, 'a'}, {0xB3, 'x'}, {0xBA, 'x'}, {0xC4, 'q'}, {0xCD, 'q'}, {0xDA, 'l'},
+      {0xC9, 'l'}, {0xBF, 'k'}, {0xBB, 'k'}, {0xC0, 'm'}, {0xC8, 'm'}, {0xD9, 'j'}, {0xBC, 'j'},
+      {0xC3, 't'}, {0xCC, 't'}, {0xB4, 'u'}, {0xB9, 'u'}, {0xC2, 'w'}, {0xCB, 'w'}, {0xC1, 'v'},
+      {0xCA, 'v'}, {0xC5, 'n'}, {0xCE, 'n'}, {0xDB, '0'}, {0xDC, '0'}, {0xDF, '0'}, {0x18, '-'},
+      {0x19, '.'}, {0x1A, '+'}, {0x1B, ','}, {0x1E, '-'}, {0x1F, '.'}, {0xF8, 'f'}, {'A', 0},
+      {0xF0, 0},   {0x82, 0},   {0xAE, 0},   {0xE0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Cp437ToAcs(c.byte), c.acs) << "byte " << int(c.byte);
+}
+
 }  // namespace
 }  // namespace bv

@@ -32,16 +32,25 @@ ExitPlan PlanForRestart(const RestartRequest& restart, const char* restartProgra
   return plan;
 }
 
-int CarryOut(const ExitPlan& plan) {
+int CarryOut(const ExitPlan& plan, const std::string& clearRow) {
+  bool wrote = false;
   if (!plan.execProgram.empty()) {
     std::fflush(stdout);
     char* argv[] = {const_cast<char*>(plan.execProgram.c_str()),
                     const_cast<char*>(plan.execArgument.c_str()), nullptr};
     execv(plan.execProgram.c_str(), argv);  // returns only when it failed
-    std::fprintf(stderr, "Cannot start the restart program %s: %s\n", plan.execProgram.c_str(),
-                 strerror(errno));
+    int error = errno;
+    std::fprintf(stderr, "%sCannot start the restart program %s: %s\n", clearRow.c_str(),
+                 plan.execProgram.c_str(), strerror(error));
+    std::fflush(stderr);
+    wrote = true;
   }
-  if (!plan.line.empty()) std::printf("%s\n", plan.line.c_str());
+  for (const std::string* line : {&plan.line, &plan.detail}) {
+    if (line->empty()) continue;
+    std::printf("%s%s\n", clearRow.c_str(), line->c_str());
+    wrote = true;
+  }
+  if (wrote) std::fputs(clearRow.c_str(), stdout);
   std::fflush(stdout);
   return plan.status;
 }

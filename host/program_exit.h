@@ -11,6 +11,7 @@ namespace bv {
 
 struct ExitPlan {
   std::string line;          // written on a line of its own after the terminal is restored
+  std::string detail;        // a second line under it ("" none)
   int status = 0;            // the process exit status
   std::string execProgram;   // a host program to exec instead of ending ("" none)
   std::string execArgument;  // its one argument
@@ -24,9 +25,11 @@ ExitPlan PlanForFailure(const RuntimeFailure& failure);
 // exec'd with "warm" / "cold" instead, and the line and status stand if the exec fails.
 ExitPlan PlanForRestart(const RestartRequest& restart, const char* restartProgram);
 
-// Carries the plan out after the terminal is restored: writes the line, execs the restart
+// Carries the plan out after the terminal is restored: writes the lines, execs the restart
 // program if there is one (without a shell; a failure is reported on standard error), and
-// answers the exit status.
-int CarryOut(const ExitPlan& plan);
+// answers the exit status. `clearRow` (the terminal's string that clears the rest of a row, ""
+// when the output is no terminal) goes before every line and after the last, so that no line
+// and no shell prompt shares its row with what the screen left there.
+int CarryOut(const ExitPlan& plan, const std::string& clearRow = "");
 
 }  // namespace bv

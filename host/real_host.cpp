@@ -100,11 +100,14 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
       return *status;
     }
   }
+  if (int refused = CheckTerminal(command ? CommandName(*command) : argc > 0 ? argv[0] : nullptr)) {
+    return refused;
+  }
   DosDisk disk(drives ? drives : "", WorkingDirectory());
   Terminal terminal;
   RealHost host(&disk, terminal, DosEnvironmentBlock(environ, disk),
                 CommandTailFromArgs(argc, argv));
-  if (!StartTerminal(terminal)) return 1;
+  if (!StartTerminal(terminal)) return kUnusableSettingStatus;
 
   ExitPlan plan;
   try {
@@ -121,11 +124,8 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
     plan = PlanForFailure(RuntimeFailure{kUnexpectedFailure, 0, 0});
   }
 
-  const TextGrid* grid = host.Grid();
-  EndTerminal(terminal, grid);
-  // The report goes on a line of its own, below whatever the cursor's row holds.
-  if (!plan.line.empty() && grid != nullptr && grid->cursorColumn != 1) std::printf("\n");
-  return CarryOut(plan);
+  EndTerminal(terminal, host.Grid());
+  return CarryOut(plan, terminal.clearRow);
 }
 
 }  // namespace

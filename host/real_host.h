@@ -6,6 +6,7 @@
 
 #include "host/host.h"
 #include "host/linux_entry.h"
+#include "host/terminal_check.h"
 
 namespace bv {
 

@@ -13,11 +13,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "host/cp437.h"
 #include "host/key_decoder.h"
+#include "host/terminfo_string.h"
 
 namespace bv {
 
@@ -31,28 +33,116 @@ constexpr int kEscapeDelayMilliseconds = 25;
 // signal was missed.
 constexpr int kSizeRecheckMilliseconds = 250;
 
+// A terminfo string as the terminal library sends it, with its padding ("$<5>") worked out
+// instead of written out. Fixed room, so that a signal handler can write it.
+struct Capability {
+  char bytes[48];
+  size_t length = 0;
+};
+
 // What the signal handlers need. A handler can reach nothing but static data, so this is
 // the one piece of file-wide state of the host layer: filled by StartTerminal, cleared by
 // EndTerminal, read only by the handlers.
 struct SignalState {
   volatile sig_atomic_t armed = 0;
-  struct termios saved;  // the terminal modes before curses
+  volatile sig_atomic_t cursesOn = 0;  // the terminal is in the program's modes, not a child's
+  volatile sig_atomic_t resumed = 0;   // continued after a stop: everything is drawn anew
+  // Where the grid's cursor was last shown; row 0 while the request to enlarge is shown.
+  volatile sig_atomic_t cursorRow = 0, cursorColumn = 1;
+  struct termios saved;    // the terminal modes before curses
+  struct termios program;  // the program's modes, set again when it is continued
   bool haveSaved = false;
-  char restore[128];  // written before the process dies: normal video, visible cursor
-  size_t restoreLength = 0;
+  Capability normalVideo;             // sgr0 and cnorm: normal video, visible cursor
+  Capability rowStart[kScreenRows];   // the cursor to column 1 of each row
+  Capability clearRow;                // el: clears the rest of the row
   int wakeRead = -1, wakeWrite = -1;  // a resize signal wakes a waiting poll through this
-  struct sigaction oldTerm, oldHup, oldInt, oldWinch;
+  struct sigaction oldTerm, oldHup, oldInt, oldWinch, oldStop;
 };
 SignalState gSignals;
 
-void OnEndSignal(int sig) {
-  if (gSignals.armed) {
-    if (gSignals.haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gSignals.saved);
-    ssize_t ignored = write(STDOUT_FILENO, gSignals.restore, gSignals.restoreLength);
-    (void)ignored;
+// Appends a terminfo string to `into` as tputs sends it.
+void Expand(const char* cap, Capability* into) {
+  ExpandCapability(cap, into->bytes, sizeof into->bytes, &into->length);
+}
+
+void WriteOut(const char* bytes, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(STDOUT_FILENO, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<size_t>(n);
   }
+}
+
+void WriteOut(const Capability& c) { WriteOut(c.bytes, c.length); }
+
+// Sends a terminfo string to the terminal at once, outside curses' own output (which is
+// flushed before, or not in use any more).
+void SendCapability(const char* cap) {
+  Capability c;
+  Expand(cap, &c);
+  WriteOut(c);
+}
+
+// Leaves the program's screen for the lines that follow it (a report, a restart line, the
+// shell's prompt): they start on a clean row, at the start of the cursor's row when the
+// cursor is at its start, else of the row below, with the rest of that row cleared. Safe in
+// a signal handler. Row 0: the cursor's row is not known; it is the one after curses' own.
+void LeaveOnCleanRow(int row, int column) {
+  if (row >= 1 && row <= kScreenRows) {
+    WriteOut(gSignals.rowStart[row - 1]);
+    if (column != 1) WriteOut("\r\n", 2);
+  } else {
+    WriteOut("\r\n", 2);
+  }
+  WriteOut(gSignals.clearRow);
+}
+
+// Puts the terminal back in the modes it had before the program, in normal video with a
+// visible cursor, on a clean row. Safe in a signal handler.
+void RestoreForSignal() {
+  if (gSignals.haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gSignals.saved);
+  WriteOut(gSignals.normalVideo);
+  LeaveOnCleanRow(gSignals.cursorRow, gSignals.cursorColumn);
+}
+
+void OnEndSignal(int sig) {
+  if (gSignals.armed && gSignals.cursesOn) RestoreForSignal();
   signal(sig, SIG_DFL);
   raise(sig);  // delivered, with the default action, once this handler returns
+}
+
+// Ctrl-Z: the terminal goes back to the shell's modes with the program's screen left as it
+// is and the process stops; when it is continued the program's modes come back and the
+// next showing of the grid draws all of it again, on the normal screen (curses' own handler
+// would bring the alternate screen back).
+void OnStop(int) {
+  int saved = errno;
+  const bool ours = gSignals.armed && gSignals.cursesOn;
+  if (ours) {
+    tcgetattr(STDIN_FILENO, &gSignals.program);
+    RestoreForSignal();
+  }
+  struct sigaction stop = {}, mine;
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &mine);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);  // stops here until continued
+  sigaction(SIGTSTP, &mine, nullptr);
+  if (ours) {
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &gSignals.program);
+    gSignals.resumed = 1;
+    if (gSignals.wakeWrite >= 0) {
+      ssize_t ignored = write(gSignals.wakeWrite, "c", 1);
+      (void)ignored;
+    }
+  }
+  errno = saved;
 }
 
 void OnResize(int) {
@@ -71,6 +161,11 @@ void InstallHandlers() {
   sigaction(SIGTERM, &end, &gSignals.oldTerm);
   sigaction(SIGHUP, &end, &gSignals.oldHup);
   sigaction(SIGINT, &end, &gSignals.oldInt);
+  struct sigaction stop = {};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &stop, &gSignals.oldStop);
   struct sigaction winch = {};
   winch.sa_handler = OnResize;
   sigemptyset(&winch.sa_mask);
@@ -83,15 +178,21 @@ void RemoveHandlers() {
   sigaction(SIGHUP, &gSignals.oldHup, nullptr);
   sigaction(SIGINT, &gSignals.oldInt, nullptr);
   sigaction(SIGWINCH, &gSignals.oldWinch, nullptr);
+  sigaction(SIGTSTP, &gSignals.oldStop, nullptr);
 }
 
-void AppendCapability(const char* name) {
-  char* cap = tigetstr(name);
-  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return;
-  size_t n = strlen(cap);
-  if (gSignals.restoreLength + n >= sizeof gSignals.restore) return;
-  memcpy(gSignals.restore + gSignals.restoreLength, cap, n);
-  gSignals.restoreLength += n;
+// The strings the handlers write, worked out while the terminal library may still be used.
+void PrepareSignalOutput() {
+  gSignals.normalVideo.length = 0;
+  Expand(tigetstr("sgr0"), &gSignals.normalVideo);
+  Expand(tigetstr("cnorm"), &gSignals.normalVideo);
+  const char* cup = tigetstr("cup");
+  for (int row = 0; row < kScreenRows; ++row) {
+    gSignals.rowStart[row].length = 0;
+    Expand(HasCapability(cup) ? tiparm(cup, row, 0) : nullptr, &gSignals.rowStart[row]);
+  }
+  gSignals.clearRow.length = 0;
+  Expand(tigetstr("el"), &gSignals.clearRow);
 }
 
 void DrainWake() {
@@ -159,10 +260,9 @@ void CheckSize(Terminal& t) {
 // the next refresh draws everything anew on the normal screen.
 void LeaveAlternateScreen(Terminal& t) {
   const char* normal = tigetstr("rmcup");
-  if (normal == nullptr || normal == reinterpret_cast<char*>(-1) || normal[0] == '\0') return;
+  if (!HasCapability(normal)) return;
   refresh();
-  ssize_t ignored = write(STDOUT_FILENO, normal, strlen(normal));
-  (void)ignored;
+  SendCapability(normal);
   clearok(curscr, TRUE);
   t.shownValid = false;
 }
@@ -172,18 +272,14 @@ void LeaveAlternateScreen(Terminal& t) {
 void PutCursorWhereTheProgramDid(const TextGrid* grid) {
   if (grid == nullptr) return;
   char* cup = tigetstr("cup");
-  if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) return;
+  if (!HasCapability(cup)) return;
   int row = grid->cursorRow, column = grid->cursorColumn;
   if (row < 1) row = 1;
   if (row > kScreenRows) row = kScreenRows;
   if (column < 1) column = 1;
   if (column > kScreenColumns) column = kScreenColumns;
   // Written directly: curses' own output buffer is not flushed any more.
-  const char* move = tiparm(cup, row - 1, column - 1);
-  if (move != nullptr) {
-    ssize_t ignored = write(STDOUT_FILENO, move, strlen(move));
-    (void)ignored;
-  }
+  SendCapability(tiparm(cup, row - 1, column - 1));
 }
 
 void EndBySignal(Terminal& t, int sig) {
@@ -221,13 +317,15 @@ bool WaitForInput(int milliseconds, bool* resized) {
 void WaitUntilLargeEnough(Terminal& t) {
   while (t.tooSmall) {
     char text[160];
-    snprintf(text, sizeof text, "Please enlarge the terminal to %d x %d (it is %d x %d).",
+    snprintf(text, sizeof text,
+             "Please enlarge the terminal to %d x %d (now %d x %d), or press Ctrl-C to leave.",
              kScreenColumns, kScreenRows, t.columns, t.rows);
     attrset(A_NORMAL);
     erase();
     mvaddstr(0, 0, text);  // runs on at the next row in a terminal narrower than the text
     refresh();
     t.shownValid = false;
+    gSignals.cursorRow = 0;
     bool resized = false;
     if (WaitForInput(kSizeRecheckMilliseconds, &resized)) {
       // Keys typed at a screen that is not shown are not taken; only Ctrl-C ends the
@@ -241,17 +339,32 @@ void WaitUntilLargeEnough(Terminal& t) {
   }
 }
 
+// After a stop the terminal holds the shell's lines and curses' idea of it is stale: the
+// cursor was made visible behind its back, so it is told so, and everything is drawn anew.
+void RedrawAfterStop(Terminal& t) {
+  gSignals.resumed = 0;
+  curs_set(1);
+  clearok(curscr, TRUE);
+  t.shownValid = false;
+}
+
 void DrawCell(const Terminal& t, int index, const Cell& cell) {
   CellLook look = LookOf(cell.attr, t.colour, t.brightColours);
   wchar_t text[2] = {0, 0};
+  attr_t attrs = A_NORMAL;
   if (look.blank) {
     text[0] = L' ';
   } else if (t.utf8) {
     text[0] = static_cast<wchar_t>(Cp437ToUnicode(cell.ch));
+  } else if (char acs = Cp437ToAcs(cell.ch)) {
+    // Lines, shades, blocks and arrows through the terminal's alternate character set; the
+    // library's table holds a plain stand-in where the terminal has no such character.
+    chtype drawn = NCURSES_ACS(acs);
+    text[0] = static_cast<wchar_t>(drawn & A_CHARTEXT);
+    attrs |= drawn & A_ALTCHARSET;
   } else {
     text[0] = static_cast<wchar_t>(Cp437ToAscii(cell.ch));
   }
-  attr_t attrs = A_NORMAL;
   if (look.bold) attrs |= A_BOLD;
   if (look.blink) attrs |= A_BLINK;
   if (look.reverse) attrs |= A_REVERSE;
@@ -291,6 +404,8 @@ void Draw(Terminal& t, const TextGrid* grid) {
   }
   t.shownCursorRow = row;
   t.shownCursorColumn = column;
+  gSignals.cursorRow = row;
+  gSignals.cursorColumn = column;
   refresh();
   t.shownValid = true;
 }
@@ -398,6 +513,16 @@ bool StartTerminal(Terminal& t) {
   intrflush(stdscr, FALSE);
   keypad(stdscr, FALSE);  // the key decoder reads the terminal's own sequences
   set_escdelay(kEscapeDelayMilliseconds);
+  // Ctrl-Z stops the program as it stops every other program in a terminal; Ctrl-C and
+  // Ctrl-\ stay keys of the program.
+  struct termios modes;
+  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+    modes.c_lflag |= ISIG;
+    modes.c_cc[VINTR] = _POSIX_VDISABLE;
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    def_prog_mode();
+  }
 
   const char* noColour = getenv("NO_COLOR");
   t.colour = false;
@@ -419,12 +544,10 @@ bool StartTerminal(Terminal& t) {
   }
   LeaveAlternateScreen(t);
 
-  gSignals.restoreLength = 0;
-  AppendCapability("sgr0");
-  AppendCapability("cnorm");
-  const char* newline = "\r\n";
-  memcpy(gSignals.restore + gSignals.restoreLength, newline, 2);
-  gSignals.restoreLength += 2;
+  PrepareSignalOutput();
+  gSignals.cursorRow = 0;
+  gSignals.cursorColumn = 1;
+  gSignals.cursesOn = 1;
   gSignals.armed = 1;
 
   t.started = true;
@@ -440,6 +563,7 @@ void ShowGrid(Terminal& t, const TextGrid* grid) {
   if (!t.active) return;
   t.grid = grid;
   DrainWake();
+  if (gSignals.resumed) RedrawAfterStop(t);
   CheckSize(t);
   if (t.tooSmall) WaitUntilLargeEnough(t);
   Draw(t, grid);
@@ -478,6 +602,7 @@ void SuspendTerminal(Terminal& t, const TextGrid* grid) {
   // the cursor (the cache flush puts it on row 5, under its title).
   ShowGrid(t, grid);
   def_prog_mode();
+  gSignals.cursesOn = 0;
   endwin();
   t.active = false;
   if (!t.tooSmall) PutCursorWhereTheProgramDid(grid);
@@ -486,6 +611,7 @@ void SuspendTerminal(Terminal& t, const TextGrid* grid) {
 void ResumeTerminal(Terminal& t, const TextGrid* grid) {
   if (!t.started || t.active) return;
   reset_prog_mode();
+  gSignals.cursesOn = 1;
   t.active = true;
   LeaveAlternateScreen(t);
   ShowGrid(t, grid);
@@ -496,11 +622,20 @@ void EndTerminal(Terminal& t, const TextGrid* grid) {
   if (t.active) {
     CheckSize(t);
     if (!t.tooSmall) Draw(t, grid);
+    gSignals.cursesOn = 0;
     endwin();
   }
   t.active = false;
   t.started = false;
-  if (!t.tooSmall) PutCursorWhereTheProgramDid(grid);
+  // What follows the screen (a report, a restart line, the shell's prompt) starts on a row
+  // of its own, below the cursor where the program put it. Leaving curses mode with the
+  // request to enlarge shown put the cursor at the start of the bottom row.
+  if (t.tooSmall || grid == nullptr) {
+    WriteOut(gSignals.clearRow);
+  } else {
+    LeaveOnCleanRow(std::clamp(grid->cursorRow, 1, kScreenRows), grid->cursorColumn);
+  }
+  t.clearRow.assign(gSignals.clearRow.bytes, gSignals.clearRow.length);
   gSignals.armed = 0;
   RemoveHandlers();
   close(gSignals.wakeRead);

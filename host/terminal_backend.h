@@ -39,6 +39,8 @@ struct Terminal {
 
   const TextGrid* grid = nullptr;  // the grid last shown, redrawn after a resize
 
+  std::string clearRow;  // the terminal's string that clears the rest of a row, once ended
+
   std::string input;              // bytes read from the keyboard, not yet decoded
   std::optional<DosKey> waiting;  // a key found by a key test, kept for the next read
 };

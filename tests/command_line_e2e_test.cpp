@@ -190,12 +190,14 @@ TEST_F(CommandLineE2eTest, CacheProgramRunsAsAChildAndItsOutputIsWipedAfterIt) {
   EXPECT_EQ(ReadHostFile(dir_ + "/CACHE/args"), "/F\n$HOME\n*\n;X\n");
   // After it: the screen wiped below the title and the flushed lines drawn. The last screen
   // stays in the terminal; the restart line and the shell's prompt follow from the cursor's
-  // row (5) on, beside the centred texts.
+  // row (5) on, each on a row of its own that it clears (the centred texts of rows 5 and 6
+  // were there).
+  ASSERT_TRUE(s.WaitForRow(6, "$"));
   const std::string screen = s.Screen();
   EXPECT_EQ(screen.find("CACHE FLUSHING NOW"), std::string::npos) << screen;
   EXPECT_EQ(Trimmed(s.Row(1)), "Sending Disk Cache Flush Buffer Command") << screen;
-  EXPECT_NE(s.Row(5).find("Disk Cache Buffer Flushed"), std::string::npos) << screen;
-  EXPECT_NE(s.Row(6).find("Computer Reboot In Progress"), std::string::npos) << screen;
+  EXPECT_EQ(s.Row(5), "Warm restart requested.") << screen;
+  EXPECT_EQ(s.Row(6), "$") << screen;
   EXPECT_EQ(Trimmed(s.Row(7)), "Please Stand By") << screen;
   for (int row = 8; row <= 25; ++row) EXPECT_EQ(s.Row(row), "") << screen;
 }

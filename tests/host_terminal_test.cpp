@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -99,7 +100,10 @@ TEST_F(HostTerminal, KeysArriveAsThePcKeyboardDeliversThem) {
   }
   s.SendText("q");
   EXPECT_EQ(s.WaitForExit(), 0);
-  EXPECT_EQ(s.Row(25).substr(0, 4), "Bye.");
+  // The cursor stood after "Bye." on the last row: the prompt comes on a row of its own.
+  ASSERT_TRUE(s.WaitForRow(25, "$"));
+  EXPECT_EQ(s.Row(24), "Bye.");
+  EXPECT_EQ(s.Row(25), "$");
 }
 
 TEST_F(HostTerminal, TheLastScreenStaysWithTheCursorWhereTheProgramPutIt) {
@@ -112,8 +116,9 @@ TEST_F(HostTerminal, TheLastScreenStaysWithTheCursorWhereTheProgramPutIt) {
        "\u00AB\u2518 \u2591 \u2261 \u2191\u2193\u25B2\u25BC \u2554\u2550\u2557"},
       {"xterm-256color", "C.UTF-8",
        "\u00AB\u2518 \u2591 \u2261 \u2191\u2193\u25B2\u25BC \u2554\u2550\u2557"},
-      // A terminal without Unicode gets plain stand-ins.
-      {"screen", "C", "<+ # = ^v^v +-+"},
+      // Its cursor movement carries padding, which is worked out, never written out ("$<5>").
+      {"vt100", "C.UTF-8",
+       "\u00AB\u2518 \u2591 \u2261 \u2191\u2193\u25B2\u25BC \u2554\u2550\u2557"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term + " " + c.locale);
@@ -129,7 +134,65 @@ TEST_F(HostTerminal, TheLastScreenStaysWithTheCursorWhereTheProgramPutIt) {
     EXPECT_EQ(s.Row(25), std::string(74, ' ') + "END25");
     EXPECT_EQ(s.Row(4), "$");  // the prompt on the cursor's row
     ExpectUsableTerminal(s);
+    EXPECT_EQ(s.Screen().find("$<"), std::string::npos) << s.Screen();
   }
+}
+
+TEST_F(HostTerminal, ATerminalThatCannotPlaceTheCursorIsRefused) {
+  struct Case {
+    std::string term, says;
+  };
+  const std::vector<Case> cases = {
+      {"dumb", "tav: the terminal type \"dumb\" cannot place the cursor"},
+      {"bootvane-no-such-terminal",
+       "tav: the terminal type \"bootvane-no-such-terminal\" is not known here"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    TmuxOptions o;
+    o.command = ShellQuote(BuildPath("tav")) + " 2>" + ShellQuote(dir_ + "/err");
+    o.workingDirectory = dir_;
+    o.environment = {{"BOOTVANE_DRIVES", "C=" + dir_}};
+    o.term = c.term;
+    TmuxSession s(o);
+    ASSERT_TRUE(s.Started());
+    EXPECT_EQ(s.WaitForExit(), 64);
+    std::string err = ReadFile("err");
+    EXPECT_EQ(err.rfind(c.says, 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;  // one line
+  }
+}
+
+TEST_F(HostTerminal, ALocaleWithoutUnicodeDrawsThroughTheAlternateCharacterSet) {
+  // Row 2 holds CP437 AE D9, B0, F0, the arrows 18 19 1E 1F and a frame corner: the lines,
+  // the shade and the arrows come from the terminal's own line-drawing set (VT100 letters
+  // drawn while shifted out), the rest as plain stand-ins; nothing becomes "#".
+  struct Cell {
+    int column;
+    std::string ch;
+    bool alternate;
+  };
+  const std::vector<Cell> expected = {
+      {1, "<", false}, {2, "j", true},  {4, "a", true},  {6, "=", false},
+      {8, "-", true},  {9, ".", true},  {10, "-", true}, {11, ".", true},
+      {13, "l", true}, {14, "q", true}, {15, "k", true},
+  };
+  TmuxOptions o = Probe("wait");
+  o.environment.push_back({"LANG", "C"});
+  o.environment.push_back({"LC_ALL", ""});
+  TmuxSession s(o);
+  ASSERT_TRUE(s.Started());
+  ASSERT_TRUE(s.WaitForRow(3, "Waiting for a key"));
+  std::vector<std::vector<TmuxSession::PaneCell>> cells = s.CaptureCells();
+  for (const Cell& c : expected) {
+    const TmuxSession::PaneCell& cell = cells[1][c.column - 1];
+    EXPECT_EQ(cell.ch, c.ch) << "column " << c.column;
+    EXPECT_EQ(cell.alternate, c.alternate) << "column " << c.column;
+  }
+  EXPECT_EQ(s.Row(2).find('#'), std::string::npos) << s.Row(2);
+  s.SendText("k");
+  EXPECT_EQ(s.WaitForExit(), 0);
+  ExpectUsableTerminal(s);
 }
 
 TEST_F(HostTerminal, RuntimeErrorReportAfterTheRestoredTerminal) {
@@ -193,7 +256,7 @@ TEST_F(HostTerminal, ATooSmallTerminalIsAskedToGrow) {
   o.rows = 20;
   TmuxSession s(o);
   ASSERT_TRUE(s.Started());
-  ASSERT_TRUE(s.WaitForRow(1, "Please enlarge the terminal to 80 x 25 (it is 70 x 20)."));
+  ASSERT_TRUE(s.WaitForRow(1, "Please enlarge the terminal to 80 x 25 (now 70 x 20), or press"));
   // Keys typed at the request are not taken for the program.
   s.SendText("x");
   s.Resize(80, 25);
@@ -203,6 +266,19 @@ TEST_F(HostTerminal, ATooSmallTerminalIsAskedToGrow) {
   s.SendText("k");
   EXPECT_TRUE(s.WaitFor("Got 107 0"));
   EXPECT_EQ(s.WaitForExit(), 0);
+}
+
+TEST_F(HostTerminal, CtrlCLeavesTheRequestToEnlargeWithTheTerminalRestored) {
+  TmuxOptions o = Probe("wait");
+  o.rows = 24;  // the usual size of a new terminal
+  TmuxSession s(o);
+  ASSERT_TRUE(s.Started());
+  ASSERT_TRUE(s.WaitForRow(1, "Please"));
+  EXPECT_EQ(s.Row(1),
+            "Please enlarge the terminal to 80 x 25 (now 80 x 24), or press Ctrl-C to leave.");
+  s.SendKeys({"C-c"});
+  EXPECT_EQ(s.WaitForExit(), 128 + SIGINT);
+  ExpectUsableTerminal(s);
 }
 
 TEST_F(HostTerminal, AStartedProgramGetsTheTerminalAndGivesItBack) {

@@ -250,6 +250,46 @@ TEST_F(MainScreenE2eTest, LeavingShowsTheExitScreen) {
   }
 }
 
+// Ctrl-Z stops TAV with its screen left in the terminal and the shell's lines on a clean row;
+// fg brings the whole screen back, and the exit screen after F10 stays in the terminal (the
+// program never went over to the alternate screen, whose end would wipe it).
+TEST_F(MainScreenE2eTest, StoppedAndContinuedItStaysOnTheNormalScreen) {
+  TmuxOptions o = Options();
+  // An interactive shell with job control, to stop and continue TAV.
+  o.command = "bash --norc --noprofile -i";
+  o.environment.push_back({"PS1", "$ "});
+  TmuxSession s(o);
+  ASSERT_TRUE(s.Started());
+  ASSERT_TRUE(s.WaitForRow(1, "$"));
+  s.SendText(ShellQuote(BuildPath("tav")));
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(24, "F10 Quit"));
+  s.SendKeys({"C-z"});
+  ASSERT_TRUE(s.WaitFor("Stopped")) << s.Screen();
+  std::vector<std::string> rows = s.Capture();
+  for (const std::string& row : rows) {
+    if (row.find("Stopped") != std::string::npos) {
+      EXPECT_EQ(row.rfind("[1]", 0), 0u) << s.Screen();
+    }
+  }
+  s.SendText("fg");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(24, "F10 Quit"));
+  ASSERT_TRUE(s.WaitForRow(9, "Default Configuration"));
+  EXPECT_EQ(s.Screen().find("Stopped"), std::string::npos) << s.Screen();
+  EXPECT_EQ(At(s.Row(1), 26, 14), "Bootvane v2.62") << s.Screen();
+  s.SendKeys({"F10"});
+  ASSERT_TRUE(s.WaitForRow(4, "$")) << s.Screen();
+  EXPECT_EQ(s.Row(1), std::string(33, ' ') + "Bootvane v2.62") << s.Screen();
+  for (int row = 2; row <= 3; ++row) EXPECT_EQ(s.Row(row), "") << s.Screen();
+  s.SendText("echo tav-ended-$?");  // the status of the job that fg continued
+  s.SendKeys({"Enter"});
+  EXPECT_TRUE(s.WaitForRow(5, "tav-ended-0")) << s.Screen();
+  s.SendText("exit");
+  s.SendKeys({"Enter"});
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
 // A root file edited by hand: leaving brings up the warning with the AUTOEXEC.BAT lines and
 // the menu; Esc calls the exit off, 4 leaves.
 TEST_F(MainScreenE2eTest, RootFileEditedByHandBringsUpTheWarning) {

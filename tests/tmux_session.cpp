@@ -282,6 +282,11 @@ std::vector<std::vector<TmuxSession::PaneCell>> TmuxSession::CaptureCells() {
         i += 2;
         continue;
       }
+      if (c == 0x0E || c == 0x0F) {  // shift out to the alternate character set, and back
+        attributes.alternate = c == 0x0E;
+        ++i;
+        continue;
+      }
       size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
       PaneCell cell = attributes;
       cell.ch = line.substr(i, length);

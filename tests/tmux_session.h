@@ -73,6 +73,7 @@ class TmuxSession {
     std::string ch = " ";  // one character, UTF-8
     int foreground = -1, background = -1;
     bool bold = false, underline = false, blink = false, reverse = false;
+    bool alternate = false;  // drawn from the alternate character set (ch is its letter)
   };
   std::vector<std::vector<PaneCell>> CaptureCells();
 
