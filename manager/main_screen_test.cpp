@@ -434,7 +434,7 @@ TEST_F(MainScreenTest, RefusedPasswordOnEnterStaysOnTheMainScreen) {
 // refreshes the stamps of every used slot; later starts do neither.
 TEST_F(MainScreenTest, FirstInteractiveStartRefreshesStamps) {
   struct Case {
-    uint32_t runCountBefore;
+    uint32_t runCountBefore;  // 0: the first-run set-up runs before
     std::string time, date;
   };
   for (const Case& c : std::vector<Case>{{0, "09:10:04", "01/03/92"}, {1, "", ""}}) {
@@ -444,7 +444,11 @@ TEST_F(MainScreenTest, FirstInteractiveStartRefreshesStamps) {
     setup().SetEditorPath("C:\\TAV\\TAV.CFG");  // any file will do
     slot(2).SetAutoexecTime("");
     slot(2).SetAutoexecDate("");
-    if (c.runCountBefore == 0) host().PushKey(Ordinary(27));  // the setup screen is left
+    if (c.runCountBefore == 0) {
+      host().SetEnvironment({"COMSPEC=C:\\COMMAND.COM"});
+      host().PushKeys("y");          // the boot drive C:\ is confirmed
+      host().PushKey(Ordinary(27));  // the setup screen is left as it is
+    }
     host().PushKey(kF10Key);
     Run();
     ASSERT_EQ(end(), End::Program);

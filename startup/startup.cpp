@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "host/program_end.h"
+#include "startup/first_run.h"
 #include "startup/handovers.h"
 #include "startup/product.h"
 #include "store/store.h"
@@ -127,9 +128,7 @@ void RunTav(Tav& tav) {
   if (home.size() > kHomeDirectoryCapacity) RefuseLongHomeDirectory(tav, home);
 
   OpenStore(tav.store);
-  // The first-run set-up is not written yet; until then a first start is counted
-  // like any other.
-  LoadSetup(tav.store, {});
+  LoadSetup(tav.store, [&tav] { return FirstRunSetup(tav); });
   ShowMainScreen(tav);
   EndProgram(0);
 }

@@ -35,6 +35,7 @@ class TavMachine : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     std::filesystem::create_directory(dir_ + "/TAV");
+    moreDrives_.clear();
     Reset();
   }
 
@@ -42,7 +43,7 @@ class TavMachine : public ::testing::Test {
   // installation holds it, with no active configuration; files already written stay.
   void Reset() {
     tav_.reset();
-    host_ = MakeHost("C=" + dir_, dir_ + "/TAV");
+    host_ = MakeHost("C=" + dir_ + moreDrives_, dir_ + "/TAV");
     host_->SetEnvironment({"PATH=C:\\DOS"});
     setup_.bytes = DistributedSetupRecord();
     setup_.SetActiveDescription("");
@@ -73,6 +74,13 @@ class TavMachine : public ::testing::Test {
   virtual std::unique_ptr<VirtualHost> MakeHost(const std::string& drives,
                                                 const std::string& workingDirectory) {
     return std::make_unique<VirtualHost>(drives, workingDirectory);
+  }
+
+  // Drive D: as well, the directory "D" beside C:'s files; the host is made afresh (Reset).
+  void AddDriveD() {
+    std::filesystem::create_directory(dir_ + "/D");
+    moreDrives_ = ";D=" + dir_ + "/D";
+    Reset();
   }
 
   VirtualHost& host() { return *host_; }
@@ -238,6 +246,7 @@ class TavMachine : public ::testing::Test {
 
  private:
   std::string dir_;
+  std::string moreDrives_;  // BOOTVANE_DRIVES entries after C:'s
   std::unique_ptr<VirtualHost> host_;
   std::unique_ptr<Tav> tav_;
   SetupRecord setup_;
