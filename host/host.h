@@ -44,6 +44,11 @@ class Host {
 
   // Keyboard. KeyWaiting never spins: it may wait up to about 50 ms before it answers false.
   virtual bool KeyWaiting() = 0;
+  // The key test with a deadline: true as soon as a key is waiting, false once `milliseconds`
+  // have passed without one. A loop that only has something to do at a known time (the clock
+  // at the next minute) sleeps until then instead of polling. 0 looks without waiting, and so
+  // without showing the screen.
+  virtual bool KeyWaitingWithin(int milliseconds) = 0;
   virtual DosKey ReadKey() = 0;  // blocks until a key arrives
 
   // Clock and pauses; the bell (character 7 to the standard output).

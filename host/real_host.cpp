@@ -42,6 +42,9 @@ class RealHost : public Host {
   CursorShape StartupCursorShape() override { return CursorShape{6, 7}; }
   void ShowScreen() override { ShowGrid(terminal_, grid_); }
   bool KeyWaiting() override { return TerminalKeyWaiting(terminal_, grid_); }
+  bool KeyWaitingWithin(int milliseconds) override {
+    return TerminalKeyWaitingWithin(terminal_, grid_, milliseconds);
+  }
   DosKey ReadKey() override { return TerminalReadKey(terminal_, grid_); }
 
   DosDateTime Now() override {

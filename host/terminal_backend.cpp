@@ -375,7 +375,20 @@ void DrawCell(const Terminal& t, int index, const Cell& cell) {
   mvadd_wch(index / kScreenColumns, index % kScreenColumns, &cc);
 }
 
+// True when the terminal already shows the grid: every cell, the cursor and its shape.
+bool AlreadyShown(const Terminal& t, const TextGrid& grid) {
+  if (!t.shownValid) return false;
+  int row = std::clamp(grid.cursorRow, 1, kScreenRows);
+  int column = std::clamp(grid.cursorColumn, 1, kScreenColumns);
+  return row == t.shownCursorRow && column == t.shownCursorColumn &&
+         CursorVisibility(grid.cursor) == t.shownVisibility &&
+         std::equal(t.shown.begin(), t.shown.end(), grid.cells.begin());
+}
+
 void Draw(Terminal& t, const TextGrid* grid) {
+  // Every wait shows the grid; a wait that follows another with nothing drawn in between
+  // costs no curses refresh.
+  if (grid != nullptr && AlreadyShown(t, *grid)) return;
   if (!t.shownValid) {
     erase();
     clearok(curscr, TRUE);
@@ -418,6 +431,7 @@ std::optional<DosKey> NextKey(Terminal& t, int milliseconds) {
     return key;
   }
   const int64_t deadline = NowMilliseconds() + milliseconds;
+  bool looked = false;  // a deadline already passed still looks at the keyboard once
   for (;;) {
     while (!t.input.empty()) {
       KeyDecoding d = DecodeKey(t.input, false, t.utf8);
@@ -438,9 +452,10 @@ std::optional<DosKey> NextKey(Terminal& t, int milliseconds) {
     int wait = -1;
     if (milliseconds >= 0) {
       int64_t left = deadline - NowMilliseconds();
-      if (left <= 0) return std::nullopt;
-      wait = static_cast<int>(left);
+      if (left <= 0 && looked) return std::nullopt;
+      wait = left > 0 ? static_cast<int>(left) : 0;
     }
+    looked = true;
     bool resized = false;
     bool readable = WaitForInput(wait, &resized);
     if (resized) ShowGrid(t, t.grid);
@@ -570,8 +585,12 @@ void ShowGrid(Terminal& t, const TextGrid* grid) {
 }
 
 bool TerminalKeyWaiting(Terminal& t, const TextGrid* grid) {
-  ShowGrid(t, grid);
-  if (!t.waiting) t.waiting = NextKey(t, kKeyTestMilliseconds);
+  return TerminalKeyWaitingWithin(t, grid, kKeyTestMilliseconds);
+}
+
+bool TerminalKeyWaitingWithin(Terminal& t, const TextGrid* grid, int milliseconds) {
+  if (milliseconds > 0) ShowGrid(t, grid);
+  if (!t.waiting) t.waiting = NextKey(t, milliseconds < 0 ? 0 : milliseconds);
   return t.waiting.has_value();
 }
 

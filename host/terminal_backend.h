@@ -50,14 +50,18 @@ struct Terminal {
 // driven, for example when TERM names no known terminal.
 bool StartTerminal(Terminal& t);
 
-// Shows the grid (the changed cells, the cursor position and shape) and refreshes. A
-// terminal smaller than 80 x 25 gets a one-line request to enlarge it, and this waits until
-// it is large enough.
+// Shows the grid (the changed cells, the cursor position and shape) and refreshes; when
+// neither a cell nor the cursor changed, curses is left alone. A terminal smaller than
+// 80 x 25 gets a one-line request to enlarge it, and this waits until it is large enough.
 void ShowGrid(Terminal& t, const TextGrid* grid);
 
 // True when a key is waiting; waits up to about 50 ms for one, never spins. The key found
 // is kept for the next TerminalReadKey.
 bool TerminalKeyWaiting(Terminal& t, const TextGrid* grid);
+
+// The same with a deadline: waits up to `milliseconds` for a key. 0 looks without waiting,
+// and so without showing the grid.
+bool TerminalKeyWaitingWithin(Terminal& t, const TextGrid* grid, int milliseconds);
 
 // The next key; blocks until one comes.
 DosKey TerminalReadKey(Terminal& t, const TextGrid* grid);

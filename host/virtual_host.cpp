@@ -10,7 +10,7 @@ namespace {
 // fails instead of spinning forever.
 constexpr int kIdlePollLimit = 1000;
 
-// Each key test that answers "none" stands for the real host's wait of about 50 ms.
+// Each KeyWaiting that answers "none" stands for the real host's wait of about 50 ms.
 constexpr int kIdlePollMilliseconds = 50;
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian), and back; the virtual clock
@@ -78,22 +78,29 @@ size_t VirtualHost::KeysLeft() const {
   return keys;
 }
 
-bool VirtualHost::KeyWaiting() {
+bool VirtualHost::KeyWaiting() { return KeyWaitingWithin(kIdlePollMilliseconds); }
+
+bool VirtualHost::KeyWaitingWithin(int milliseconds) {
+  if (milliseconds > 0) NoteShown();
   if (!script_.empty() && !script_.front().none) {
     idlePolls_ = 0;
     return true;
   }
   if (script_.empty()) {
+    // The script has ended: these tests only find a key that was never pushed, and no time
+    // passes in them, so the screen a test ends on shows the time of its last step.
     if (++idlePolls_ >= kIdlePollLimit) throw KeyScriptExhausted{};
-  } else {
-    idlePolls_ = 0;
-    script_.pop_front();
+    return false;
   }
-  now_ = Advance(now_, kIdlePollMilliseconds);
+  idlePolls_ = 0;
+  script_.pop_front();
+  // A "no key yet" step: the whole wait passed.
+  now_ = Advance(now_, milliseconds > 0 ? milliseconds : 0);
   return false;
 }
 
 DosKey VirtualHost::ReadKey() {
+  NoteShown();
   // A read blocks until a key comes: the "no key yet" steps before it pass as idle time.
   while (!script_.empty() && script_.front().none) {
     script_.pop_front();
@@ -107,6 +114,7 @@ DosKey VirtualHost::ReadKey() {
 }
 
 void VirtualHost::Pause(int milliseconds) {
+  NoteShown();
   pauses.push_back(milliseconds);
   if (recordPauseScreens && grid_ != nullptr) pauseScreens.push_back(*grid_);
   pausedMilliseconds += milliseconds;

@@ -16,7 +16,9 @@ namespace bv {
 
 // Thrown when a program waits for a key the script does not hold (ReadKey on an empty script,
 // or about 1000 key tests in a row on an empty script): a test that forgot a key fails
-// instead of hanging. Each key test that answers false moves the virtual clock on by 50 ms.
+// instead of hanging. Each "no key yet" step a key test takes moves the virtual clock on by
+// the time the test waited: 50 ms for KeyWaiting, the whole deadline for KeyWaitingWithin;
+// the tests on an empty script let no time pass.
 struct KeyScriptExhausted {};
 
 struct ProgramStartRecord {
@@ -32,7 +34,7 @@ class VirtualHost : public Host {
   // Test controls.
   void PushKey(DosKey key) { script_.push_back(Step{false, key}); }
   void PushKeys(const std::string& text);  // ordinary keys, one per character
-  void PushNoKey(int polls = 1);           // KeyWaiting answers false this many times
+  void PushNoKey(int polls = 1);           // key tests answer false this many times
   size_t KeysLeft() const;                 // keys still scripted ("no key" steps not counted)
   void SetColour(bool colour) { colour_ = colour; }
   void SetStartupCursor(CursorShape shape) { startupCursor_ = shape; }
@@ -51,12 +53,16 @@ class VirtualHost : public Host {
   bool recordPauseScreens = false;
   std::vector<TextGrid> pauseScreens;
   std::vector<ProgramStartRecord> programStarts;
+  // The screen as the first wait (a key test, a key read, a pause) or ShowScreen found it:
+  // what the real machine puts on the terminal first.
+  std::optional<TextGrid> firstShown;
 
   // Host.
   bool ColourDisplay() override { return colour_; }
   CursorShape StartupCursorShape() override { return startupCursor_; }
-  void ShowScreen() override {}
+  void ShowScreen() override { NoteShown(); }
   bool KeyWaiting() override;
+  bool KeyWaitingWithin(int milliseconds) override;
   DosKey ReadKey() override;
   DosDateTime Now() override { return now_; }
   void Pause(int milliseconds) override;
@@ -70,6 +76,9 @@ class VirtualHost : public Host {
     bool none;
     DosKey key;
   };
+  void NoteShown() {
+    if (!firstShown && grid_ != nullptr) firstShown = *grid_;
+  }
   std::unique_ptr<DosDisk> ownedDisk_;
   std::deque<Step> script_;
   int idlePolls_ = 0;

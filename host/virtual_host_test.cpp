@@ -55,6 +55,32 @@ TEST_F(VirtualHostTest, ScriptedKeysAndNoKeySteps) {
   EXPECT_EQ(ClockMs(), 9 * 3600000 + 150);
 }
 
+// A key wait with a deadline that finds a "no key yet" step lasts its whole time; one that
+// finds a key takes none. Only a wait that may last shows the screen.
+TEST_F(VirtualHostTest, KeyWaitWithADeadline) {
+  TextGrid grid;
+  grid.At(1, 1).ch = 'A';
+  host_->AttachGrid(&grid);
+  host_->SetClock(DosDateTime{1992, 1, 3, 9, 0, 0, 0});
+  host_->PushNoKey(2);
+  host_->PushKey(Ordinary('k'));
+  EXPECT_FALSE(host_->KeyWaitingWithin(0));
+  EXPECT_EQ(ClockMs(), 9 * 3600000);
+  EXPECT_FALSE(host_->firstShown.has_value());
+  grid.At(1, 1).ch = 'B';
+  EXPECT_FALSE(host_->KeyWaitingWithin(59990));
+  EXPECT_EQ(ClockMs(), 9 * 3600000 + 59990);
+  ASSERT_TRUE(host_->firstShown.has_value());
+  EXPECT_EQ(host_->firstShown->At(1, 1).ch, 'B');
+  EXPECT_TRUE(host_->KeyWaitingWithin(60000));
+  EXPECT_EQ(ClockMs(), 9 * 3600000 + 59990);
+  EXPECT_EQ(host_->ReadKey(), Ordinary('k'));
+  // The script has ended: nothing more passes.
+  EXPECT_FALSE(host_->KeyWaitingWithin(60000));
+  EXPECT_EQ(ClockMs(), 9 * 3600000 + 59990);
+  host_->DetachGrid(&grid);
+}
+
 TEST_F(VirtualHostTest, ReadKeyPassesNoKeyStepsAsIdleTime) {
   host_->SetClock(DosDateTime{1992, 1, 3, 9, 0, 0, 0});
   host_->PushNoKey(3);

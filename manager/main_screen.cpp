@@ -47,6 +47,28 @@ std::string TwoDigits(int n) {
   return text;
 }
 
+bool SameMinute(const DosDateTime& a, const DosDateTime& b) {
+  return a.minute == b.minute && a.hour == b.hour && a.day == b.day && a.month == b.month &&
+         a.year == b.year;
+}
+
+std::string DateOf(const DosDateTime& now) {
+  char year[8];
+  std::snprintf(year, sizeof year, "%04d", now.year % 10000);
+  return TwoDigits(now.month) + "/" + TwoDigits(now.day) + "/" + std::string(year + 2, 2);
+}
+
+std::string TimeOf(const DosDateTime& now) {
+  const int h = now.hour;
+  const std::string minutes = TwoDigits(now.minute);
+  if (h == 0) return "12:" + minutes + " am";
+  if (h < 10) return " " + std::to_string(h) + ":" + minutes + " am";
+  if (h < 12) return std::to_string(h) + ":" + minutes + " am";
+  // Noon itself reads 12:00 am, every later minute of that hour pm.
+  if (h == 12) return "12:" + minutes + (now.minute == 0 ? " am" : " pm");
+  return std::to_string(h - 12) + ":" + minutes + " pm";
+}
+
 void Beep(Tav& tav) { tav.host.Bell(); }
 
 // The commands that act on the highlighted entry only beep on an empty list.
@@ -311,28 +333,21 @@ void DrawSelectionFrame(Tav& tav) {
 
 void UpdateClock(Tav& tav) {
   Screen& s = tav.screen;
-  WriteAt(s, 1, 3, Pair(s, kTitleBarPair), " " + DateText(tav) + " ");
-  WriteAt(s, 1, 69, Pair(s, kTitleBarPair), " " + TimeText(tav) + " ");
+  const DosDateTime now = tav.host.Now();
+  ClockTexts& clock = tav.clock;
+  if (!clock.built || !SameMinute(clock.shown, now)) {
+    clock.built = true;
+    clock.shown = now;
+    clock.date = " " + DateOf(now) + " ";
+    clock.time = " " + TimeOf(now) + " ";
+  }
+  WriteAt(s, 1, 3, Pair(s, kTitleBarPair), clock.date);
+  WriteAt(s, 1, 69, Pair(s, kTitleBarPair), clock.time);
 }
 
-std::string DateText(Tav& tav) {
-  const DosDateTime now = tav.host.Now();
-  char year[8];
-  std::snprintf(year, sizeof year, "%04d", now.year % 10000);
-  return TwoDigits(now.month) + "/" + TwoDigits(now.day) + "/" + std::string(year + 2, 2);
-}
+std::string DateText(Tav& tav) { return DateOf(tav.host.Now()); }
 
-std::string TimeText(Tav& tav) {
-  const DosDateTime now = tav.host.Now();
-  const int h = now.hour;
-  const std::string minutes = TwoDigits(now.minute);
-  if (h == 0) return "12:" + minutes + " am";
-  if (h < 10) return " " + std::to_string(h) + ":" + minutes + " am";
-  if (h < 12) return std::to_string(h) + ":" + minutes + " am";
-  // Noon itself reads 12:00 am, every later minute of that hour pm.
-  if (h == 12) return "12:" + minutes + (now.minute == 0 ? " am" : " pm");
-  return std::to_string(h - 12) + ":" + minutes + " pm";
-}
+std::string TimeText(Tav& tav) { return TimeOf(tav.host.Now()); }
 
 void RootCheck(Tav& tav, const std::string& bothAndAutoexecWord, const std::string& configWord) {
   Store& store = tav.store;

@@ -127,15 +127,37 @@ TEST_F(MainScreenTest, ClockTexts) {
   }
 }
 
-// The clock runs while no key is waiting; a shorter time keeps the blank after it.
-TEST_F(MainScreenTest, ClockRunsWhileWaiting) {
+// The clock runs while no key is waiting: the wait lasts until the minute turns, and the
+// clock then shows the new one; a shorter time keeps the blank after it.
+TEST_F(MainScreenTest, ClockTurnsAtTheMinuteWhileWaiting) {
   ThreeEntries(*this);
-  host().SetClock(DosDateTime{1992, 1, 3, 12, 59, 30, 0});
-  host().PushNoKey(200);  // ten seconds of the virtual clock
+  host().SetClock(DosDateTime{1992, 1, 3, 12, 59, 30, 37});
+  host().PushNoKey(2);  // the look before the wait finds no key, nor does the wait
   host().PushKey(kDownKey);
   Run();
   ASSERT_EQ(end(), End::KeysRanOut);
   EXPECT_EQ(Text(1, 69, 10), " 1:00 pm  ");
+  // The wait ended as the minute turned, not later.
+  const DosDateTime now = host().Now();
+  EXPECT_EQ(now.hour * 60 + now.minute, 13 * 60);
+  EXPECT_EQ(now.second * 100 + now.hundredths, 0);
+  EXPECT_EQ(tav().list.SelectedIndex, 2);
+}
+
+// The screen is first shown as the loop begins to wait, with the clock already drawn: the
+// first frame is the whole main screen.
+TEST_F(MainScreenTest, TheFirstScreenShownHasTheClock) {
+  ThreeEntries(*this);
+  host().SetClock(DosDateTime{1992, 1, 3, 13, 7, 59, 99});
+  Run();
+  ASSERT_EQ(end(), End::KeysRanOut);
+  ASSERT_TRUE(host().firstShown.has_value());
+  const TextGrid& first = *host().firstShown;
+  EXPECT_EQ(GridText(first, 1, 3, 10), " 01/03/92 ");
+  EXPECT_EQ(GridText(first, 1, 69, 10), " 1:07 pm  ");
+  EXPECT_EQ(GridText(first, 1, 26, 14), "Bootvane v2.62");
+  EXPECT_EQ(GridText(first, 9, 8, 5), "First");
+  EXPECT_EQ(GridText(first, 24, 3, 7), " F4 Dir");
 }
 
 TEST_F(MainScreenTest, EmptyListBeepsForCommandsOnTheHighlightedEntry) {

@@ -475,7 +475,7 @@ TEST_F(RootReconciliationTest, OtherKeysAreIgnoredSilentlyWhileTheClockRuns) {
   host().PushKey(Extended(scan::kF1));
   host().PushKey(Extended(49));  // Alt-N: its scan code reads as the character 1
   host().PushKey(Ordinary(9));
-  host().PushNoKey(3);
+  host().PushNoKey(2);  // the look before the wait, then a wait that lasts to the new minute
   Keys("4");
   ASSERT_TRUE(Reconcile());
   EXPECT_EQ(host().bells, 0);

@@ -4,6 +4,13 @@
 
 namespace bv {
 
+namespace {
+
+// The length of each host key wait when no clock runs: nothing is to be done until a key.
+constexpr int kNoClockWaitMilliseconds = 60000;
+
+}  // namespace
+
 std::optional<int> CommandFor(DosKey key) {
   if (key.Extended()) {
     switch (key.scan) {
@@ -80,10 +87,24 @@ DosKey ReadCommand(Screen& s) {
   return key;
 }
 
+int MillisecondsToNextMinute(const DosDateTime& now) {
+  // The clock reads in hundredths, cut off: the minute turns at most 10 ms before the time
+  // answered here, never after it.
+  return 60000 - now.second * 1000 - now.hundredths * 10;
+}
+
 void WaitForKey(Screen& s, const std::function<void()>& whileWaiting) {
-  while (!s.host.KeyWaiting()) {
-    if (whileWaiting) whileWaiting();
+  if (!whileWaiting) {
+    while (!s.host.KeyWaitingWithin(kNoClockWaitMilliseconds)) {
+    }
+    return;
   }
+  // A key typed ahead is read at once; otherwise the clock is drawn before the screen is
+  // shown and the wait begins.
+  if (s.host.KeyWaitingWithin(0)) return;
+  do {
+    whileWaiting();
+  } while (!s.host.KeyWaitingWithin(MillisecondsToNextMinute(s.host.Now())));
 }
 
 DosKey ReadCommandWhile(Screen& s, const std::function<void()>& whileWaiting) {

@@ -37,9 +37,14 @@ inline uint8_t KeyCharacter(DosKey key) { return key.Extended() ? key.scan : key
 // table leaves it unchanged. Answers the key read (key.Extended() is the extended-key flag).
 DosKey ReadCommand(Screen& s);
 
-// Polls the host's key test (which never spins) until a key is waiting, calling whileWaiting
-// on every poll that finds none (the main screen redraws its clock there). Reads nothing.
+// Waits until a key is waiting and reads nothing, calling whileWaiting while none is (the
+// main screen draws its clock there). The clock shows the minute, so after each call the
+// host's key wait sleeps until the minute changes or a key comes; the first call comes
+// before the screen is first shown, so that the screen has the clock from the start.
 void WaitForKey(Screen& s, const std::function<void()>& whileWaiting);
+
+// How long the host's clock stays on the minute it shows now.
+int MillisecondsToNextMinute(const DosDateTime& now);
 
 // WaitForKey, then ReadCommand.
 DosKey ReadCommandWhile(Screen& s, const std::function<void()>& whileWaiting);

@@ -88,6 +88,34 @@ TEST_F(CommandInputTest, WaitingRefreshesOnEveryEmptyPoll) {
   EXPECT_EQ(screen().CommandCode, 29);
 }
 
+// The clock shows minutes: after the look that finds no key, each wait sleeps until the
+// minute turns, so the clock is drawn at once and then as each new minute begins.
+TEST_F(CommandInputTest, WaitingSleepsUntilTheMinuteTurns) {
+  host().SetClock(DosDateTime{1992, 12, 31, 23, 58, 41, 7});
+  host().PushNoKey(3);
+  host().PushKey(Ordinary('y'));
+  std::vector<DosDateTime> drawn;
+  WaitForKey(screen(), [&] { drawn.push_back(host().Now()); });
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[0].minute, 58);
+  EXPECT_EQ(drawn[0].second * 100 + drawn[0].hundredths, 41 * 100 + 7);
+  EXPECT_EQ(drawn[1].minute, 59);
+  EXPECT_EQ(drawn[2].year, 1993);
+  EXPECT_EQ(drawn[2].hour * 60 + drawn[2].minute, 0);
+  for (size_t i = 1; i < drawn.size(); ++i) {
+    EXPECT_EQ(drawn[i].second * 100 + drawn[i].hundredths, 0) << i;
+  }
+  EXPECT_EQ(host().KeysLeft(), 1u);
+
+  struct Case {
+    int second, hundredths, milliseconds;
+  };
+  for (const Case& c : {Case{0, 0, 60000}, Case{30, 37, 29630}, Case{59, 99, 10}}) {
+    EXPECT_EQ(MillisecondsToNextMinute(DosDateTime{1992, 1, 3, 9, 5, c.second, c.hundredths}),
+              c.milliseconds);
+  }
+}
+
 TEST_F(CommandInputTest, YesNoKeyQuestion) {
   struct Case {
     const char* name;

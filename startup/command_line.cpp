@@ -154,8 +154,9 @@ void RunCountDown(Tav& tav, int seconds, const RegionBuffer& commandLineScreen) 
     CursorToWritePosition(s);
     tav.host.Pause(1000);
 
-    // At most one key a tick; further keys wait for the following ticks.
-    if (!tav.host.KeyWaiting()) continue;
+    // At most one key a tick; further keys wait for the following ticks. The key test does
+    // not wait, so each tick lasts its second and no more.
+    if (!tav.host.KeyWaitingWithin(0)) continue;
     ReadCommand(s);
     if (s.CommandCode == cmd::kEnter) {
       tav.RunInteractive = true;

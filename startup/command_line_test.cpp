@@ -14,10 +14,10 @@
 
 #include "host/program_end.h"
 #include "host/virtual_host.h"
+#include "program/tav.h"
 #include "screen/screen.h"
 #include "startup/handovers.h"
 #include "startup/startup.h"
-#include "program/tav.h"
 #include "store/store.h"
 #include "tests/watched_host.h"
 
@@ -336,12 +336,19 @@ TEST_F(CommandLineTest, CountDownAnswers) {
       {"every tick answered", [](VirtualHost& h) { h.PushKeys("abcdef"); }, 6, false, 0},
       {"more keys than ticks", [](VirtualHost& h) { h.PushKeys("abcdefgh"); }, 6, false, 2},
   };
+  auto milliseconds = [](const DosDateTime& t) {
+    return ((t.hour * 60 + t.minute) * 60 + t.second) * 1000 + t.hundredths * 10;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
     c.script(*host_);
+    const int started = milliseconds(host_->Now());
     const Outcome out = Run(" -T5");
     EXPECT_EQ(Ticks().size(), static_cast<size_t>(c.ticks));
+    // Each tick lasts its second: the key test after it does not wait. Enter adds the second
+    // of "Loading TAV...".
+    EXPECT_EQ(milliseconds(host_->Now()) - started, (c.ticks + (c.entered ? 1 : 0)) * 1000);
     EXPECT_EQ(host_->KeysLeft(), c.keysLeft);
     EXPECT_EQ(tav_->RunInteractive, c.entered);
     if (c.entered) {
