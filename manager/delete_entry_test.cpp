@@ -226,7 +226,7 @@ TEST_F(DeleteEntryTest, OtherKeysAreIgnoredWhileTheClockRuns) {
   for (const DosKey& key : {kEnterKey, Ordinary('x'), Extended(scan::kF1), Ordinary(' ')}) {
     host().PushKey(key);
   }
-  host().PushNoKey(200);  // ten seconds
+  host().PushNoKey(2);  // the look before the wait, then a wait that lasts to the new minute
   host().PushKey(Ordinary('y'));
   host().PushKey(kEnterKey);
   host().PushKey(Ordinary('q'));

@@ -214,9 +214,9 @@ TEST_F(EnvironmentViewerTest, TheClockRunsWhileTheyWait) {
     host().SetEnvironment(std::vector<std::string>(12, "NAME=VALUE"));
     host().SetClock(DosDateTime{1992, 1, 3, 12, 59, 55, 0});
     OpenOnMainScreen();
-    host().PushNoKey(200);  // ten seconds
+    host().PushNoKey(2);  // the look before the wait, then a wait that lasts to the new minute
     host().PushKey(kEnterKey);
-    host().PushNoKey(200);
+    host().PushNoKey(1);  // the look before the second wait: no time passes
     host().PushKey(kEnterKey);
     show(tav());
     EXPECT_EQ(Text(1, 69, 10), " 1:00 pm  ");
