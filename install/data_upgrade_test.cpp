@@ -1,0 +1,389 @@
+// Upgrading an earlier release's data on the virtual machine: the old setup and list files are
+// written by the test from the old layouts (store/old_records.h), the installer runs with the
+// version chosen in the selection, and what it left in C:\TAV is read back.
+#include "install/data_upgrade.h"
+
+#include <gtest/gtest.h>
+
+#include "install/install_machine.h"
+#include "store/old_records.h"
+
+namespace bv {
+namespace {
+
+class DataUpgradeTest : public InstallMachine {
+ public:
+  // An earlier release in C:\TAV: its program and an old guide.
+  void OldRelease() {
+    WriteHost("c/TAV/TAV.EXE", "old program");
+    WriteHost("c/TAV/TAV26.DOC", "old guide");
+  }
+  // Enter on the destination, the number in the selection, Enter.
+  void ChooseAndRun(const std::string& number) {
+    host().PushKey(Ordinary(13));
+    host().PushKeys(number);
+    host().PushKey(Ordinary(13));
+    Run();
+  }
+  void ExpectNoWorkFilesLeft() {
+    EXPECT_FALSE(HostExists("c/TAV/CFG.TMP"));
+    EXPECT_FALSE(HostExists("c/TAV/DAT.TMP"));
+    EXPECT_FALSE(HostExists("c/TAV/TAV.FIL"));
+  }
+  // A stored file of the test: CR LF lines.
+  void WriteLines(const std::string& relative, const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    WriteHost(relative, bytes);
+  }
+  static ConfigEntry DistributedSlot(int n) {
+    ConfigEntry e;
+    const std::vector<uint8_t> list = DistributedConfigList();
+    std::copy_n(list.begin() + (n - 1) * kConfigEntrySize, kConfigEntrySize, e.bytes.begin());
+    return e;
+  }
+  // A used slot of a v2 list (the fields up to ConfigExt; the password when there is one).
+  static ConfigEntry UsedSlot(int n, const std::string& description, const std::string& fileName,
+                              const std::string& password = "") {
+    ConfigEntry e;
+    e.bytes.fill(0xEE);  // free slots and bytes after the texts hold whatever was there
+    e.SetDescription(description);
+    e.SetFileName(fileName);
+    const SlotExtensionPair ext = SlotExtensions(n);
+    e.SetAutoexecExt(ext.autoexecExt);
+    e.SetConfigExt(ext.configExt);
+    e.SetPassword(password);
+    e.SetAutoexecSize(1);
+    e.SetConfigSize(2);
+    e.SetAutoexecTime("01:02:04");
+    e.SetAutoexecDate("05/06/94");
+    e.SetConfigTime("01:02:06");
+    e.SetConfigDate("05/06/94");
+    return e;
+  }
+  static ConfigEntry FreeSlot() {
+    ConfigEntry e;
+    e.bytes.fill(0xEE);
+    e.SetDescription("");
+    return e;
+  }
+  // The user's settings of a v2 setup record, in the 198 bytes the layouts share.
+  static void UserSettings(SetupRecord& r) {
+    r.SetBootDrive("D:\\");
+    r.SetHomeDirectory("C:\\OLDTAV");
+    r.SetRebootMode("C");
+    r.SetEditorPath("C:\\DOS\\EDIT.COM");
+    r.SetActiveDescription("Work");
+    r.SetActiveAutoexecExt("A02");
+    r.SetActiveConfigExt("C02");
+    for (size_t i = 0; i < setup_offset::kReservedSize; ++i) {
+      r.bytes[setup_offset::kReserved + i] = static_cast<uint8_t>(0x40 + i);
+    }
+    r.SetRunCount(17);
+  }
+  static void ExpectUserSettings(const SetupRecord& r) {
+    EXPECT_EQ(r.BootDrive(), "D:\\");
+    EXPECT_EQ(r.HomeDirectory(), "C:\\TAV");
+    EXPECT_EQ(r.RebootMode(), "C");
+    EXPECT_EQ(r.EditorPath(), "C:\\DOS\\EDIT.COM");
+    EXPECT_EQ(r.ActiveDescription(), "Work");
+    EXPECT_EQ(r.ActiveAutoexecExt(), "A02");
+    EXPECT_EQ(r.ActiveConfigExt(), "C02");
+    for (size_t i = 0; i < setup_offset::kReservedSize; ++i) {
+      EXPECT_EQ(r.bytes[setup_offset::kReserved + i], static_cast<uint8_t>(0x40 + i));
+    }
+    EXPECT_EQ(r.RunCount(), 2u);
+  }
+  // The 20 records of a v2 list of the given record size.
+  void WriteV2List(size_t recordSize, const std::vector<ConfigEntry>& slots) {
+    std::string bytes;
+    for (const ConfigEntry& e : slots) bytes.append(e.bytes.begin(), e.bytes.begin() + recordSize);
+    WriteHost("c/TAV/TAV.DAT", bytes);
+  }
+};
+
+TEST_F(DataUpgradeTest, AV26InstallationKeepsItsSlotsAndSettings) {
+  OldRelease();
+  SetupRecordV26 oldSetup;
+  SetupRecord shared;
+  UserSettings(shared);
+  std::copy_n(shared.bytes.begin(), kSetupRecordSizeV2, oldSetup.bytes.begin());
+  oldSetup.SetRootReadOnly("Y");
+  oldSetup.SetUsingCache("Y");
+  oldSetup.SetCacheFileName("SMARTDRV.EXE");
+  oldSetup.SetCacheFlushCommand("/C");
+  WriteHost("c/TAV/TAV.CFG", std::string(oldSetup.bytes.begin(), oldSetup.bytes.end()));
+
+  std::vector<ConfigEntry> slots(kSlotCount, FreeSlot());
+  slots[1] = UsedSlot(2, "Work", "WORK", "secret");
+  slots[4] = UsedSlot(5, "Games", "GAMES");
+  WriteV2List(kConfigEntrySize, slots);
+  chmod(HostPath("c/TAV/TAV.DAT").c_str(), 0644);  // as a DOS drive copied over brings it
+  // A header already right stays as it is, its remark lines too; one of an older description
+  // is put right.
+  WriteLines("c/TAV/WORK.A02", {"REM Work / AUTOEXEC.BAT", "REM the network", "NET START"});
+  WriteLines("c/TAV/WORK.C02", {"REM Work / CONFIG.SYS", "FILES=40"});
+  WriteLines("c/TAV/GAMES.A05", {"REM Play / AUTOEXEC.BAT", "REM sound", "", "SET BLASTER=A220"});
+  WriteLines("c/TAV/GAMES.C05", {"FILES=20"});
+  const std::string workBefore = ReadHost("c/TAV/WORK.A02");
+
+  std::vector<mode_t> oldListModes;
+  host().onPause = [&] {
+    if (HostExists("c/TAV/DAT.TMP")) oldListModes.push_back(HostMode("c/TAV/DAT.TMP"));
+  };
+  ChooseAndRun("3");
+  ASSERT_EQ(end(), End::Program);
+  EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+
+  const SetupRecord setup = SetupOnDisk("C:\\TAV\\TAV.CFG");
+  ExpectUserSettings(setup);
+  EXPECT_EQ(setup.RootReadOnly(), "Y");
+  EXPECT_EQ(setup.UsingCache(), "Y");
+  EXPECT_EQ(setup.CacheFileName(), "SMARTDRV.EXE");
+  EXPECT_EQ(setup.CacheFlushCommand(), "/C");
+
+  for (int n : {2, 5}) {
+    SCOPED_TRACE(n);
+    const ConfigEntry was = slots[n - 1];
+    const ConfigEntry now = SlotOnDisk("C:\\TAV\\TAV.DAT", n);
+    EXPECT_EQ(now.Description(), was.Description());
+    EXPECT_EQ(now.FileName(), was.FileName());
+    EXPECT_EQ(now.AutoexecExt(), was.AutoexecExt());
+    EXPECT_EQ(now.ConfigExt(), was.ConfigExt());
+    EXPECT_EQ(now.Password(), was.Password());
+    // Sizes and stamps refreshed from the stored files.
+    EXPECT_EQ(now.AutoexecSize(),
+              ReadHost("c/TAV/" + StoredFileName(now, FilePart::Autoexec)).size());
+    EXPECT_EQ(now.ConfigSize(), ReadHost("c/TAV/" + StoredFileName(now, FilePart::Config)).size());
+    EXPECT_EQ(now.AutoexecDate(),
+              StampDateText(Stamp("C:\\TAV\\" + StoredFileName(now, FilePart::Autoexec))));
+  }
+  EXPECT_EQ(SlotOnDisk("C:\\TAV\\TAV.DAT", 1).bytes, DistributedSlot(1).bytes);
+  EXPECT_EQ(SlotOnDisk("C:\\TAV\\TAV.DAT", 20).bytes, DistributedSlot(20).bytes);
+
+  EXPECT_EQ(ReadHost("c/TAV/WORK.A02"), workBefore);
+  EXPECT_EQ(Lines("C:\\TAV\\GAMES.A05"),
+            (std::vector<std::string>{"REM Games / AUTOEXEC.BAT", "", "SET BLASTER=A220"}));
+  EXPECT_EQ(Lines("C:\\TAV\\GAMES.C05"),
+            (std::vector<std::string>{"REM Games / CONFIG.SYS", "FILES=20"}));
+
+  ExpectNoWorkFilesLeft();
+  EXPECT_EQ(HostMode("c/TAV/TAV.DAT"), 0600u);
+  ASSERT_FALSE(oldListModes.empty());
+  for (mode_t mode : oldListModes) EXPECT_EQ(mode, 0600u);
+
+  const std::vector<std::string> expected = {"Copying TAV.EXE to C:\\TAV",
+                                             "Renaming TAV.CFG to CFG.TMP",
+                                             "Copying TAV.CFG to C:\\TAV",
+                                             "Updating TAV Setup File",
+                                             "Renaming TAV.DAT to DAT.TMP",
+                                             "Copying TAV.DAT to C:\\TAV",
+                                             "Updating Configuration Data File",
+                                             "Updating WORK.A02",
+                                             "Updating WORK.C02",
+                                             "Updating GAMES.A05",
+                                             "Updating GAMES.C05",
+                                             "Copying TAV262.DOC to C:\\TAV"};
+  const std::vector<std::string>& m = host().statusMessages;
+  ASSERT_GE(m.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(m.begin(), m.begin() + expected.size()), expected);
+}
+
+TEST_F(DataUpgradeTest, AV20ToV25ListComesOutWithoutPasswords) {
+  OldRelease();
+  SetupRecord oldSetup;
+  oldSetup.bytes.fill(0xAA);
+  UserSettings(oldSetup);
+  WriteHost("c/TAV/TAV.CFG",
+            std::string(oldSetup.bytes.begin(), oldSetup.bytes.begin() + kSetupRecordSizeV2));
+  std::vector<ConfigEntry> slots(kSlotCount, FreeSlot());
+  slots[0] = UsedSlot(1, "Default Configuration", "DEFAULT");
+  slots[1] = UsedSlot(2, "Work", "WORK");
+  WriteV2List(kListRecordSizeV2, slots);
+  for (const char* name : {"DEFAULT.A01", "DEFAULT.C01", "WORK.A02", "WORK.C02"}) {
+    WriteLines(std::string("c/TAV/") + name, {"ECHO " + std::string(name)});
+  }
+  ChooseAndRun("2");
+  ASSERT_EQ(end(), End::Program);
+
+  const SetupRecord setup = SetupOnDisk("C:\\TAV\\TAV.CFG");
+  ExpectUserSettings(setup);
+  // What v2.0 to v2.5 did not have comes as distributed.
+  const SetupRecord distributed{DistributedSetupRecord()};
+  EXPECT_EQ(setup.RootReadOnly(), distributed.RootReadOnly());
+  EXPECT_EQ(setup.UsingCache(), distributed.UsingCache());
+  EXPECT_EQ(setup.CacheFileName(), distributed.CacheFileName());
+  EXPECT_EQ(setup.CacheFlushCommand(), distributed.CacheFlushCommand());
+
+  for (int n : {1, 2}) {
+    const ConfigEntry now = SlotOnDisk("C:\\TAV\\TAV.DAT", n);
+    EXPECT_EQ(now.Description(), slots[n - 1].Description());
+    EXPECT_EQ(now.FileName(), slots[n - 1].FileName());
+    EXPECT_EQ(now.Password(), "");
+  }
+  // The stored files keep their names and get their headers.
+  EXPECT_EQ(Lines("C:\\TAV\\WORK.A02"),
+            (std::vector<std::string>{"REM Work / AUTOEXEC.BAT", "ECHO WORK.A02"}));
+  ExpectNoWorkFilesLeft();
+}
+
+TEST_F(DataUpgradeTest, AV10ToV12SlotGetsItsCurrentNameAndHeaders) {
+  struct Case {
+    std::string activeNumber;
+    std::string activeAutoexecExt, activeConfigExt;
+  };
+  // An old active number that is no number is configuration 1.
+  for (const Case& c : std::vector<Case>{{"3", "A03", "C03"}, {"?", "A01", "C01"}}) {
+    SCOPED_TRACE(c.activeNumber);
+    std::filesystem::remove_all(HostPath("c/TAV"));
+    StartHost("a");
+    OldRelease();
+    SetupRecordV1 oldSetup;
+    oldSetup.SetBootDrive("C:\\");
+    oldSetup.SetEditorPath("C:\\DOS\\EDIT.COM");
+    oldSetup.SetActiveDescription("Network");
+    oldSetup.SetActiveNumberText(c.activeNumber);
+    WriteHost("c/TAV/TAV.CFG", std::string(oldSetup.bytes.begin(), oldSetup.bytes.end()));
+
+    std::vector<std::array<uint8_t, kListRecordSizeV1>> list(kSlotCount);
+    ListRecordV1 network;
+    network.SetDescription("Network");
+    network.SetAutoexecSize(11);
+    network.SetConfigSize(22);
+    network.SetAutoexecTime("09:05:04");
+    network.SetAutoexecDate("01/03/92");
+    network.SetConfigTime("09:05:06");
+    network.SetConfigDate("01/03/92");
+    network.SetFileNumberText("3");
+    list[2] = network.bytes;
+    // A file number text that is no number: the slot's own number.
+    ListRecordV1 odd = network;
+    odd.SetDescription("Odd");
+    odd.SetFileNumberText("X");
+    list[6] = odd.bytes;
+    WriteRecords("c/TAV/TAV.FIL", list);
+    WriteLines("c/TAV/AUTOEXEC.3", {"REM old remark", "NET START"});
+    WriteLines("c/TAV/CONFIG.3", {"FILES=30"});
+    WriteLines("c/TAV/AUTOEXEC.X", {"ECHO odd"});
+    WriteLines("c/TAV/CONFIG.X", {"FILES=10"});
+
+    ChooseAndRun("1");
+    ASSERT_EQ(end(), End::Program);
+    EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+
+    const SetupRecord setup = SetupOnDisk("C:\\TAV\\TAV.CFG");
+    EXPECT_EQ(setup.BootDrive(), "C:\\");
+    EXPECT_EQ(setup.EditorPath(), "C:\\DOS\\EDIT.COM");
+    EXPECT_EQ(setup.ActiveDescription(), "Network");
+    EXPECT_EQ(setup.ActiveAutoexecExt(), c.activeAutoexecExt);
+    EXPECT_EQ(setup.ActiveConfigExt(), c.activeConfigExt);
+    EXPECT_EQ(setup.RebootMode(), SetupRecord{DistributedSetupRecord()}.RebootMode());
+    EXPECT_EQ(setup.RunCount(), 2u);
+
+    const ConfigEntry slot3 = SlotOnDisk("C:\\TAV\\TAV.DAT", 3);
+    EXPECT_EQ(slot3.Description(), "Network");
+    EXPECT_EQ(slot3.FileName(), "CONFIG3");
+    EXPECT_EQ(slot3.AutoexecExt(), "A03");
+    EXPECT_EQ(slot3.ConfigExt(), "C03");
+    EXPECT_EQ(slot3.Password(), "");
+    EXPECT_EQ(Lines("C:\\TAV\\CONFIG3.A03"),
+              (std::vector<std::string>{"REM Network / AUTOEXEC.BAT", "NET START"}));
+    EXPECT_EQ(Lines("C:\\TAV\\CONFIG3.C03"),
+              (std::vector<std::string>{"REM Network / CONFIG.SYS", "FILES=30"}));
+    EXPECT_EQ(slot3.AutoexecSize(), ReadHost("c/TAV/CONFIG3.A03").size());
+    const ConfigEntry slot7 = SlotOnDisk("C:\\TAV\\TAV.DAT", 7);
+    EXPECT_EQ(slot7.FileName(), "CONFIG7");
+    EXPECT_EQ(slot7.AutoexecExt(), "A07");
+    EXPECT_EQ(Lines("C:\\TAV\\CONFIG7.C07"),
+              (std::vector<std::string>{"REM Odd / CONFIG.SYS", "FILES=10"}));
+    for (const char* gone : {"AUTOEXEC.3", "CONFIG.3", "AUTOEXEC.X", "CONFIG.X"}) {
+      EXPECT_FALSE(HostExists(std::string("c/TAV/") + gone)) << gone;
+    }
+    EXPECT_EQ(SlotOnDisk("C:\\TAV\\TAV.DAT", 1).bytes, DistributedSlot(1).bytes);
+    ExpectNoWorkFilesLeft();
+    EXPECT_NE(std::find(host().statusMessages.begin(), host().statusMessages.end(),
+                        "Renaming TAV.FIL to DAT.TMP"),
+              host().statusMessages.end());
+  }
+}
+
+TEST_F(DataUpgradeTest, ThisReleasesOwnDataIsCarriedOverWhateverNumberIsChosen) {
+  for (const std::string number : {"1", "2", "3"}) {
+    SCOPED_TRACE(number);
+    std::filesystem::remove_all(HostPath("c/TAV"));
+    StartHost("a");
+    OldRelease();
+    SetupRecord own;
+    own.bytes = DistributedSetupRecord();
+    UserSettings(own);
+    own.SetRootReadOnly("Y");
+    own.SetUsingCache("Y");
+    own.SetCacheFileName("C:\\DOS\\SMARTDRV.EXE");  // longer than v2.6's 12 characters
+    own.SetCacheFlushCommand("/C /Q");
+    WriteHost("c/TAV/TAV.CFG", std::string(own.bytes.begin(), own.bytes.end()));
+    std::vector<ConfigEntry> slots(kSlotCount, FreeSlot());
+    slots[1] = UsedSlot(2, "Work", "WORK", "secret");
+    WriteV2List(kConfigEntrySize, slots);
+    WriteLines("c/TAV/WORK.A02", {"REM Work / AUTOEXEC.BAT"});
+    WriteLines("c/TAV/WORK.C02", {"REM Work / CONFIG.SYS"});
+
+    ChooseAndRun(number);
+    ASSERT_EQ(end(), End::Program);
+    EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+    // Every byte but HomeDirectory (the destination) and RunCount.
+    SetupRecord installed = SetupOnDisk("C:\\TAV\\TAV.CFG");
+    EXPECT_EQ(installed.HomeDirectory(), "C:\\TAV");
+    EXPECT_EQ(installed.RunCount(), 2u);
+    installed.SetRunCount(own.RunCount());
+    std::copy_n(own.bytes.begin() + setup_offset::kHomeDirectory,
+                setup_capacity::kHomeDirectory + 1,
+                installed.bytes.begin() + setup_offset::kHomeDirectory);
+    EXPECT_EQ(installed.bytes, own.bytes);
+    EXPECT_EQ(SlotOnDisk("C:\\TAV\\TAV.DAT", 2).Password(), "secret");
+    EXPECT_EQ(SlotOnDisk("C:\\TAV\\TAV.DAT", 2).FileName(), "WORK");
+    ExpectNoWorkFilesLeft();
+  }
+}
+
+TEST_F(DataUpgradeTest, TheSelectionAsksAgainAndBeepsOnlyOnAnEmptyEntry) {
+  OldRelease();
+  host().PushKey(Ordinary(13));
+  host().PushKeys("4");
+  host().PushKey(Ordinary(13));  // nothing visible happens
+  host().PushKey(Extended(scan::kDel));
+  host().PushKey(Ordinary(13));  // empty: the bell
+  host().PushKeys("3");
+  host().PushKey(Ordinary(13));
+  Run();
+  ASSERT_EQ(end(), End::Program);
+  EXPECT_EQ(host().bells, 1);
+  EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+  ASSERT_GE(host().keyScreens.size(), 2u);
+  const TextGrid& g = host().keyScreens[1];  // the first key read of the selection
+  EXPECT_EQ(GridRow(g, 9, 15, 50), std::string(10, ' ') + "Previous TAV Version Selection");
+  EXPECT_EQ(GridRow(g, 11, 15, 50),
+            std::string(6, ' ') + "Select Your Previous TAV Version Below:");
+  EXPECT_EQ(GridRow(g, 12, 29, 23), "1) TAV v1.0 to TAV v1.2");
+  EXPECT_EQ(GridRow(g, 13, 29, 23), "2) TAV v2.0 to TAV v2.5");
+  EXPECT_EQ(GridRow(g, 14, 29, 23), "3) TAV v2.6");
+  EXPECT_EQ(GridRow(g, 16, 29, 20), "Enter Number [1-3]:");
+  EXPECT_EQ(std::make_pair(g.cursorRow, g.cursorColumn), std::make_pair(16, 49));
+  EXPECT_EQ(GridRow(g, 18, 20, 14), " ENTER Accept");
+}
+
+TEST_F(DataUpgradeTest, EscInTheSelectionEndsTheInstallationAfterAChoiceOfOneMovedTheOldList) {
+  OldRelease();
+  WriteHost("c/TAV/TAV.FIL", std::string(20 * kListRecordSizeV1, 0));
+  host().PushKey(Ordinary(13));
+  host().PushKeys("1");
+  host().PushKey(Ordinary(27));
+  Run();
+  ASSERT_EQ(end(), End::Program);
+  EXPECT_EQ(exitCode(), 0);
+  EXPECT_EQ(Rows(1, 5), (std::vector<std::string>{"Bootvane v2.62", "",
+                                                  "Installation Has Not Been Completed.", "", ""}));
+  EXPECT_EQ(HostNames("c/TAV"), (std::vector<std::string>{"TAV.DAT", "TAV.EXE", "TAV26.DOC"}));
+}
+
+}  // namespace
+}  // namespace bv
