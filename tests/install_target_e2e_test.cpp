@@ -45,7 +45,8 @@ TEST_F(InstallTargetE2e, EveryPartLandsInItsPlace) {
   for (const char* file :
        {"share/bootvane/dist/TAV.CF_", "share/bootvane/dist/TAV.DA_",
         "share/bootvane/dist/README._", "share/bootvane/dist/TAV262.DO_", "share/man/man1/tav.1",
-        "share/man/man1/tav-install.1", "share/doc/bootvane/README.md"}) {
+        "share/man/man1/tav-install.1", "share/doc/bootvane/README.md",
+        "share/doc/bootvane/doc/screens/main-screen.svg"}) {
     EXPECT_NE(ReadHostFile(Installed(file)), "") << file << " is missing or empty";
   }
   // The set holds the program itself, byte for byte.
