@@ -61,8 +61,9 @@ class Host {
   virtual std::vector<std::string> EnvironmentBlock() = 0;
   virtual std::string CommandTail() = 0;
 
-  // Starts a program named by a DOS path with a command tail (split at blanks, no shell),
-  // hands it the terminal and waits for it. Answers 0 when it ran, else the DOS error code
+  // Starts a program named by a DOS path with a command tail (split at blanks, no shell) in
+  // the current directory, hands it the terminal and waits for it; the whole screen is drawn
+  // afresh when it ends. Answers 0 when it ran, else the DOS error code
   // of the failed start (2, 5, 8, 10, 11).
   virtual int RunProgram(const std::string& dosPath, const std::string& tail) = 0;
 

@@ -79,7 +79,8 @@ struct IgnoreInterrupts {
 
 }  // namespace
 
-int SpawnAndWait(const std::string& hostPath, const std::vector<std::string>& arguments) {
+int SpawnAndWait(const std::string& hostPath, const std::vector<std::string>& arguments,
+                 const std::string& workingDirectory) {
   if (int error = CheckStartable(hostPath)) return error;
 
   std::vector<char*> argv;
@@ -101,11 +102,28 @@ int SpawnAndWait(const std::string& hostPath, const std::vector<std::string>& ar
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+  // A DOS program inherits the current directory: the child starts in the host directory of
+  // the DOS machine's current one, whatever directory this process was started from.
+  posix_spawn_file_actions_t actions;
+  if (int e = posix_spawn_file_actions_init(&actions)) {
+    posix_spawnattr_destroy(&attr);
+    return StartErrorCode(e);
+  }
+  if (!workingDirectory.empty()) {
+    if (int e = posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str())) {
+      posix_spawn_file_actions_destroy(&actions);
+      posix_spawnattr_destroy(&attr);
+      return StartErrorCode(e);
+    }
+  }
+
   IgnoreInterrupts quiet;
   pid_t pid;
   // posix_spawn (not posix_spawnp): the path is used as it is, no PATH search, and glibc
-  // reports a failed exec here rather than through the child's exit status.
-  int e = posix_spawn(&pid, hostPath.c_str(), nullptr, &attr, argv.data(), environ);
+  // reports a failed exec (or change of directory) here rather than through the child's exit
+  // status.
+  int e = posix_spawn(&pid, hostPath.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (e != 0) return StartErrorCode(e);
 

@@ -20,9 +20,11 @@ int StartErrorCode(int hostError);
 int CheckStartable(const std::string& hostPath);
 
 // Starts the program with the arguments (the program's own path as argument 0) and the
-// current environment, and waits for it to end. Answers 0 when it ran, whatever its exit
-// status, else the DOS error code of the failed start. While the child runs, Ctrl-C and
-// Ctrl-\ are the child's alone (this process ignores SIGINT and SIGQUIT, as system() does).
-int SpawnAndWait(const std::string& hostPath, const std::vector<std::string>& arguments);
+// current environment, in workingDirectory (a host directory; "" keeps this process's own),
+// and waits for it to end. Answers 0 when it ran, whatever its exit status, else the DOS error
+// code of the failed start. While the child runs, Ctrl-C and Ctrl-\ are the child's alone
+// (this process ignores SIGINT and SIGQUIT, as system() does).
+int SpawnAndWait(const std::string& hostPath, const std::vector<std::string>& arguments,
+                 const std::string& workingDirectory = "");
 
 }  // namespace bv

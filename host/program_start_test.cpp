@@ -77,6 +77,22 @@ TEST_F(SpawnTest, RunsTheProgramWithItsArgumentsAndTheEnvironment) {
   EXPECT_EQ(Read("env"), "seen");
 }
 
+// The child starts in the directory given, whatever this process's own is; a relative name
+// it is given is found there.
+TEST_F(SpawnTest, RunsTheProgramInTheWorkingDirectoryGiven) {
+  ASSERT_EQ(mkdir((dir_ + "/HOME").c_str(), 0755), 0);
+  Write("HOME/CONFIG1.A01", "REM x\r\n", 0644);
+  std::string script = Write("append",
+                             "#!/bin/sh\npwd > \"$(dirname \"$0\")/cwd\"\n"
+                             "printf 'ECHO EDITED\\r\\n' >> \"$1\"\n",
+                             0755);
+  EXPECT_EQ(SpawnAndWait(script, {"CONFIG1.A01"}, dir_ + "/HOME"), 0);
+  EXPECT_EQ(Read("cwd"), dir_ + "/HOME\n");
+  EXPECT_EQ(Read("HOME/CONFIG1.A01"), "REM x\r\nECHO EDITED\r\n");
+  // A directory that is not there is a failed start.
+  EXPECT_EQ(SpawnAndWait(script, {}, dir_ + "/NONE"), 2);
+}
+
 TEST_F(SpawnTest, FailedStartsAnswerDosCodes) {
   struct Case {
     const char* what;

@@ -73,8 +73,13 @@ class RealHost : public Host {
     if (int error = disk_->ToHostPath(dosPath, &hostPath)) return error;
     // Refused starts leave the screen alone; only a program that can start gets the terminal.
     if (int error = CheckStartable(hostPath)) return error;
+    // The child runs in the current directory of the DOS machine, as a DOS program would.
+    std::string workingDirectory;
+    if (disk_->ToHostPath(disk_->CurrentDirectory(), &workingDirectory) != 0) {
+      workingDirectory.clear();
+    }
     SuspendTerminal(terminal_, grid_);
-    int result = SpawnAndWait(hostPath, SplitCommandTail(tail));
+    int result = SpawnAndWait(hostPath, SplitCommandTail(tail), workingDirectory);
     ResumeTerminal(terminal_, grid_);
     return result;
   }

@@ -633,6 +633,9 @@ void ResumeTerminal(Terminal& t, const TextGrid* grid) {
   gSignals.cursesOn = 1;
   t.active = true;
   LeaveAlternateScreen(t);
+  // Whatever the child left on the terminal, every cell is drawn again.
+  clearok(curscr, TRUE);
+  t.shownValid = false;
   ShowGrid(t, grid);
 }
 

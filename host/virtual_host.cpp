@@ -123,6 +123,10 @@ void VirtualHost::Pause(int milliseconds) {
 
 int VirtualHost::RunProgram(const std::string& dosPath, const std::string& tail) {
   programStarts.push_back(ProgramStartRecord{dosPath, tail});
+  if (programResult_ == 0 && whileProgramRunning) {
+    const ProgramStartRecord started = programStarts.back();
+    whileProgramRunning(started);
+  }
   return programResult_;
 }
 

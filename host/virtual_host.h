@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ class VirtualHost : public Host {
   void SetClock(DosDateTime now) { now_ = now; }
   // The result the next program starts answer (0 = ran).
   void SetProgramResult(int dosError) { programResult_ = dosError; }
+  // What a program that starts does while it runs (an editor changing its file), called after
+  // its start is recorded; not called for a start that fails.
+  std::function<void(const ProgramStartRecord&)> whileProgramRunning;
 
   // What the program did.
   int bells = 0;

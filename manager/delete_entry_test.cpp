@@ -38,16 +38,6 @@ class DeleteEntryTest : public TavMachine {
     return r;
   }
 
-  void ExpectScreen(const TextGrid& expected) {
-    for (int row = 1; row <= kScreenRows; ++row) {
-      ASSERT_EQ(GridText(grid(), row, 1, 80), GridText(expected, row, 1, 80)) << "row " << row;
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        ASSERT_EQ(grid().At(row, column), expected.At(row, column))
-            << "row " << row << " column " << column;
-      }
-    }
-  }
-
   // The main screen with the bar on the second entry, as it stands before F3.
   TextGrid ScreenBeforeDelete() {
     ThreeEntriesOnSecond();
@@ -81,7 +71,7 @@ TEST_F(DeleteEntryTest, NoOrEscAtTheFirstQuestionChangesNothing) {
     // The bar is back on the same entry and the screen as it was.
     EXPECT_EQ(tav().list.SelectedIndex, 2);
     EXPECT_EQ(tav().list.HighlightedDescription, "Second");
-    ExpectScreen(before);
+    ExpectScreenIs(before);
   }
 }
 

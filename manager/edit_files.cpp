@@ -1,8 +1,67 @@
-// The editor call is not written yet; until then Alt-A and Alt-C edit nothing.
 #include "manager/edit_files.h"
+
+#include <string>
+
+#include "manager/entry_password.h"
+#include "screen/command_input.h"
+#include "store/store.h"
 
 namespace bv {
 
-void EditStoredFile(Tav&, FilePart) {}
+namespace {
+
+// The text after the number for the start failures DOS names.
+const char* StartErrorText(int code) {
+  switch (code) {
+    case 2:
+      return " - File Not Found.";
+    case 8:
+      return " - Not Enough Memory.";
+    case 10:
+      return " - Invalid Environment.";
+    case 11:
+      return " - Invalid Format.";
+    default:
+      return nullptr;
+  }
+}
+
+void ReportStartFailure(Tav& tav, int code) {
+  Screen& s = tav.screen;
+  tav.host.Bell();
+  WriteWindow(s, 1, 1, "Not Able to Load Editor");
+  if (const char* text = StartErrorText(code)) {
+    WriteWindow(s, 2, 1, "DOS Error = " + std::to_string(code) + text);
+  }
+  WriteWindow(s, 4, 1, "Press Enter to Continue...");
+  do {
+    ReadCommand(s);
+  } while (s.CommandCode != cmd::kEnter && s.CommandCode != cmd::kEsc);
+}
+
+}  // namespace
+
+void EditStoredFile(Tav& tav, FilePart part) {
+  Screen& s = tav.screen;
+  Store& store = tav.store;
+  if (FindSlotByDescription(store, tav.list.HighlightedDescription) == 0) return;
+  if (!AskEntryPassword(tav)) return;
+  const ConfigEntry entry = store.entry;
+
+  // The editor opens a file that starts with its header, and whatever the user did to the
+  // first line is mended afterwards.
+  RepairHeaders(store, entry.FileName());
+  OpenWindow(s, 1, 1, kScreenRows, kScreenColumns, 7, 7, 0, 1);
+  ShowCursor(s);
+
+  ReadSetupRecord(store);
+  // The bare name: the home directory is the current one, for the editor as well.
+  const int result = tav.host.RunProgram(store.setup.EditorPath(), StoredFileName(entry, part));
+  if (result != 0) ReportStartFailure(tav, result);
+
+  RepairHeaders(store, entry.FileName());
+  RemoveWindow(s);
+  HideCursor(s);
+}
 
 }  // namespace bv

@@ -236,6 +236,18 @@ class TavMachine : public ::testing::Test {
     return text;
   }
   uint8_t AttrAt(int row, int column) { return grid().At(row, column).attr; }
+  // The screen is the expected one cell for cell (character and attribute).
+  void ExpectScreenIs(const TextGrid& expected) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      ASSERT_EQ(GridText(grid(), row, 1, kScreenColumns),
+                GridText(expected, row, 1, kScreenColumns))
+          << "row " << row;
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        ASSERT_EQ(grid().At(row, column), expected.At(row, column))
+            << "row " << row << " column " << column;
+      }
+    }
+  }
   int PairAttr(int k) { return Pair(tav_->screen, k); }
 
   static std::string GridText(const TextGrid& g, int row, int column, int length) {
