@@ -527,7 +527,7 @@ TEST_F(MainScreenTest, CommandsWithoutTheirDialogsLeaveTheMainScreenAsItWas) {
     uint8_t key;
     std::vector<DosKey> closing;  // the keys that close its screen
   };
-  const std::vector<Command> commands = {{scan::kF4, {}},
+  const std::vector<Command> commands = {{scan::kF4, {kEscKey}},
                                          {scan::kF5, {kEnterKey}},
                                          {scan::kF6, {kEnterKey}},
                                          {scan::kF7, {Ordinary(27)}}};

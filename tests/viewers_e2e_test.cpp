@@ -3,7 +3,10 @@
 // directory viewer (F4). Each returns to the main screen cell for cell as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,55 @@ TEST_F(ViewersE2eTest, ProgramInformation) {
   EXPECT_EQ(CellText(shown, 18, 15, 15), " ENTER Continue") << s.Screen();
 
   s.SendKeys({"Escape"});
+  ExpectBackOnMainScreenAndLeave(s);
+}
+
+// F4 on the demo machine's C:\DOS: the field starts from the current directory, the text is
+// typed in lower case, and the listing names every file there with its size and the totals.
+TEST_F(ViewersE2eTest, DirectoryOfTheDemoMachine) {
+  std::vector<std::string> names;
+  uintmax_t bytes = 0;
+  for (const auto& e : std::filesystem::directory_iterator(c_ + "/DOS")) {
+    if (!e.is_regular_file()) continue;
+    std::string name = e.path().filename().string();
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    names.push_back(name);
+    bytes += e.file_size();
+  }
+  std::sort(names.begin(), names.end());
+  ASSERT_FALSE(names.empty());
+  ASSERT_LE(names.size(), 43u);  // one page with "." and ".."
+  ASSERT_LT(bytes, 1000u);       // shown without separators
+
+  TmuxSession s(Options());
+  ASSERT_TRUE(OnMainScreen(s));
+  s.SendKeys({"F4"});
+  ASSERT_TRUE(s.WaitForRow(10, "Directory Selection")) << s.Screen();
+  EXPECT_EQ(CellText(s.CaptureCells(), 12, 44, 20), "C:\\TAV\\*.*          ") << s.Screen();
+  s.SendKeys(std::vector<std::string>(20, "DC"));
+  s.SendText("c:\\dos\\");
+  ASSERT_TRUE(s.WaitForRow(12, "C:\\DOS\\")) << s.Screen();
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(1, "Directory Search")) << s.Screen();
+
+  const Cells shown = s.CaptureCells();
+  EXPECT_EQ(CellText(shown, 3, 21, 10), "C:\\DOS\\*.*") << s.Screen();
+  EXPECT_EQ(CellText(shown, 4, 21, 3), std::to_string(names.size()) + "  ") << s.Screen();
+  const std::string used = std::to_string(bytes);
+  EXPECT_EQ(CellText(shown, 3, 62, static_cast<int>(used.size()) + 1), used + " ") << s.Screen();
+  EXPECT_EQ(CellText(shown, 8, 3, 23), "." + std::string(17, ' ') + "<DIR>") << s.Screen();
+  EXPECT_EQ(CellText(shown, 9, 3, 23), ".." + std::string(16, ' ') + "<DIR>") << s.Screen();
+  for (size_t i = 0; i < names.size(); ++i) {
+    const int n = static_cast<int>(i) + 2;  // after "." and ".."
+    const int row = 8 + n % 15, column = 3 + n / 15 * 26;
+    EXPECT_EQ(CellText(shown, row, column, static_cast<int>(names[i].size())), names[i])
+        << s.Screen();
+  }
+  EXPECT_EQ(CellText(shown, 7, 1, 3), "\u250C\u2500\u2500") << s.Screen();
+  EXPECT_EQ(CellText(shown, 23, 79, 1), "\u2518") << s.Screen();
+  EXPECT_EQ(CellText(shown, 24, 4, 15), " ENTER Continue") << s.Screen();
+
+  s.SendKeys({"Enter"});
   ExpectBackOnMainScreenAndLeave(s);
 }
 
