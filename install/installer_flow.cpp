@@ -71,7 +71,8 @@ void RecordHomeDirectory(Installer& in) {
   SetupRecord record;
   Check(disk.ReadRecord(setupFile, kSetupRecordSize, 0, record.bytes.data()));
   // A root is recorded as the platform names it, C:\.
-  record.SetHomeDirectory(in.RootDestination ? in.DestinationDriveRoot : in.DestinationPath);
+  record.SetHomeDirectory(in.RootDestination ? in.DestinationPath.substr(0, 2) + "\\"
+                                             : in.DestinationPath);
   Check(disk.WriteRecord(setupFile, kSetupRecordSize, 0, record.bytes.data()));
 }
 

@@ -60,6 +60,18 @@ TEST_F(InstallerFlowTest, TheDestinationDialogAndTheBackground) {
   EXPECT_EQ(g.At(5, 70).attr, 0x1F);
 }
 
+TEST_F(InstallerFlowTest, AMonochromeScreenTakesTheMonochromeTableAndFieldColours) {
+  host().SetColour(false);
+  host().PushKey(Ordinary(27));
+  Run();
+  ASSERT_FALSE(host().keyScreens.empty());
+  const TextGrid& g = host().keyScreens.front();
+  EXPECT_EQ(g.At(2, 1).attr, 0x0F);    // the backdrop
+  EXPECT_EQ(g.At(1, 27).attr, 0x07);   // the banner
+  EXPECT_EQ(g.At(5, 10).attr, 0x0F);   // the dialog's title row
+  EXPECT_EQ(g.At(15, 35).attr, 0x07);  // the field being edited
+}
+
 TEST_F(InstallerFlowTest, DestinationsAndWhereTheyLand) {
   struct Case {
     std::string entry;
