@@ -64,6 +64,7 @@ int DosDisk::HostEntryInfo(const std::string& hostPath, bool keepsDosAttributes,
 }
 
 int DosDisk::GetAttributes(const std::string& path, uint8_t* attributes) const {
+  Note(Operation::kReadAttributes, path);
   *attributes = 0;
   Resolved r;
   if (int error = Resolve(path, &r)) return error;
@@ -80,6 +81,7 @@ int DosDisk::GetAttributes(const std::string& path, uint8_t* attributes) const {
 // that value, so hidden and system go as on DOS; there the ioctl decides, because a vfat
 // mount may refuse chmod to anyone but the owner it was mounted for.
 int DosDisk::SetAttributesAlone(const std::string& path, bool readOnly) {
+  Note(Operation::kSetAttributes, path);
   Resolved r;
   if (int error = ResolveForChange(path, &r)) return error;
   if (r.isNulDevice) return 5;

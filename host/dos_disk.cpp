@@ -79,6 +79,7 @@ int DosDisk::DosErrorOf(int hostErrno, int fallback) {
 }
 
 int DosDisk::ReadFile(const std::string& path, std::vector<uint8_t>* bytes) const {
+  Note(Operation::kRead, path);
   bytes->clear();
   Resolved r;
   if (int error = Resolve(path, &r)) return error;
@@ -154,6 +155,7 @@ int DosDisk::WriteTextLines(const std::string& path, const std::vector<std::stri
 
 int DosDisk::ReadRecord(const std::string& path, size_t recordSize, uint32_t index,
                         uint8_t* record) const {
+  Note(Operation::kRead, path);
   Resolved r;
   if (int error = Resolve(path, &r)) return error;
   if (r.isNulDevice) return 100;
@@ -202,6 +204,7 @@ int DosDisk::WriteRecord(const std::string& path, size_t recordSize, uint32_t in
 }
 
 int DosDisk::FileSize(const std::string& path, uint32_t* size) const {
+  Note(Operation::kReadSize, path);
   *size = 0;
   Resolved r;
   if (int error = Resolve(path, &r)) return error;
@@ -217,6 +220,7 @@ int DosDisk::FileSize(const std::string& path, uint32_t* size) const {
 }
 
 int DosDisk::Delete(const std::string& path) {
+  Note(Operation::kDelete, path);
   Resolved r;
   if (int error = ResolveForChange(path, &r)) return error;
   if (r.isNulDevice) return 5;
@@ -230,6 +234,7 @@ int DosDisk::Delete(const std::string& path) {
 }
 
 int DosDisk::Rename(const std::string& from, const std::string& to) {
+  Note(Operation::kRename, from, to);
   Resolved source, target;
   if (int error = ResolveForChange(from, &source)) return error;
   if (source.isNulDevice) return 5;
@@ -264,6 +269,7 @@ int DosDisk::Rename(const std::string& from, const std::string& to) {
 }
 
 int DosDisk::MakeDirectory(const std::string& path) {
+  Note(Operation::kMakeDirectory, path);
   Resolved r;
   if (int error = ResolveForChange(path, &r)) return error;
   if (r.exists) return 5;

@@ -186,6 +186,30 @@ class DosDisk {
   void FailNthFileOperation(int n) { failOperationCountdown_ = n; }
   uint64_t FileOperationCount() const { return fileOperations_; }
 
+  // The operation the disk began last and the DOS path it named, as the program gave it: what
+  // the run-time error report names when a DOS result ends the program.
+  enum class Operation {
+    kNone,
+    kRead,
+    kWrite,
+    kRename,
+    kDelete,
+    kReadStamp,
+    kSetStamp,
+    kReadAttributes,
+    kSetAttributes,
+    kReadSize,
+    kChangeDirectory,
+    kMakeDirectory,
+    kSearch
+  };
+  struct LastOperation {
+    Operation operation = Operation::kNone;
+    std::string path;    // for a rename the old name
+    std::string target;  // for a rename the new name
+  };
+  const LastOperation& Last() const { return last_; }
+
  private:
   struct Drive {
     std::string hostRoot;  // absolute, no trailing slash ("" for /)
@@ -259,6 +283,12 @@ class DosDisk {
   mutable int failCountdown_ = 0;
   int failOperationCountdown_ = 0;
   uint64_t fileOperations_ = 0;
+  void Note(Operation operation, const std::string& path, const std::string& target = "") const {
+    last_.operation = operation;
+    last_.path = path;
+    last_.target = target;
+  }
+  mutable LastOperation last_;
   mutable unsigned tempCounter_ = 0;
   std::vector<std::string> sweptDirectories_;
 

@@ -284,6 +284,7 @@ int DosDisk::ResolveForChange(const std::string& dosPath, Resolved* out) const {
 }
 
 int DosDisk::ChangeDirectory(const std::string& path) {
+  Note(Operation::kChangeDirectory, path);
   if (path.empty()) return 3;
   Resolved r;
   if (Resolve(path, &r) != 0 || !r.exists || !r.isDirectory) return 3;

@@ -69,6 +69,7 @@ bool DosDisk::HostTimeOfStamp(const DosStamp& stamp, int64_t* seconds, int64_t* 
 }
 
 int DosDisk::GetStamp(const std::string& path, DosStamp* stamp) const {
+  Note(Operation::kReadStamp, path);
   Resolved r;
   if (int error = Resolve(path, &r)) return error;
   if (!r.exists) return 2;
@@ -79,6 +80,7 @@ int DosDisk::GetStamp(const std::string& path, DosStamp* stamp) const {
 }
 
 int DosDisk::SetStamp(const std::string& path, const DosStamp& stamp) {
+  Note(Operation::kSetStamp, path);
   Resolved r;
   if (int error = ResolveForChange(path, &r)) return error;
   if (r.isNulDevice) return 0;

@@ -81,6 +81,7 @@ bool MatchesDosPattern(const std::string& pattern, const std::string& name) {
 
 int DosDisk::FindFirst(const std::string& pattern, uint8_t attributeMask, FindState* state,
                        FindEntry* entry) const {
+  Note(Operation::kSearch, pattern);
   state->matches.clear();
   state->next = 0;
 

@@ -22,15 +22,26 @@ uint32_t SiteHash(const std::source_location& site) {
   return h;
 }
 
+RuntimeFailure FailureAt(int number, const std::source_location& site) {
+  uint32_t h = SiteHash(site);
+  return RuntimeFailure{number, static_cast<uint16_t>(h >> 16), static_cast<uint16_t>(h)};
+}
+
 }  // namespace
 
-void RunError(int number, std::source_location site) {
-  uint32_t h = SiteHash(site);
-  throw RuntimeFailure{number, static_cast<uint16_t>(h >> 16), static_cast<uint16_t>(h)};
+void RunError(int number, std::source_location site) { throw FailureAt(number, site); }
+
+void RunError(int number, const std::string& detail, std::source_location site) {
+  RuntimeFailure failure = FailureAt(number, site);
+  failure.detail = detail;
+  throw failure;
 }
 
 void Check(int dosResult, std::source_location site) {
-  if (dosResult != 0) RunError(dosResult, site);
+  if (dosResult == 0) return;
+  RuntimeFailure failure = FailureAt(dosResult, site);
+  failure.dosResult = true;
+  throw failure;
 }
 
 std::string RuntimeErrorLine(const RuntimeFailure& failure) {

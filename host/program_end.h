@@ -15,11 +15,15 @@ struct ProgramEnd {
   int code;
 };
 
-// The run-time error report: "Runtime error N at SSSS:OOOO", exit status N.
+// The run-time error report: "Runtime error N at SSSS:OOOO", exit status N, and a second line
+// naming what failed: `detail` when the failure says it itself, else, for the result of a DOS
+// operation (Check), the disk's last operation and its path.
 struct RuntimeFailure {
   int number;
   uint16_t segment;
   uint16_t offset;
+  bool dosResult = false;
+  std::string detail = {};
 };
 
 // A restart of the computer; the host turns it into exit status 80 (warm) or 81 (cold), or
@@ -48,6 +52,9 @@ enum DosError : int {
 // Ends the program with the run-time error report for error `number`; the address names the
 // call site, so two failures at different places report different addresses.
 [[noreturn]] void RunError(int number, std::source_location site = std::source_location::current());
+// The same with the report's second line given ("reading the keyboard: ...").
+[[noreturn]] void RunError(int number, const std::string& detail,
+                           std::source_location site = std::source_location::current());
 
 // Checks a DOS result: 0 passes, anything else ends the program with the run-time error
 // report at the caller's address.

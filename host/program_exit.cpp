@@ -17,6 +17,7 @@ ExitPlan PlanForEnd(const ProgramEnd& end) {
 ExitPlan PlanForFailure(const RuntimeFailure& failure) {
   ExitPlan plan;
   plan.line = RuntimeErrorLine(failure);
+  if (!failure.detail.empty()) plan.detail = "  " + failure.detail;
   plan.status = failure.number & 0xFF;
   return plan;
 }

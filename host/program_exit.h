@@ -18,7 +18,7 @@ struct ExitPlan {
 };
 
 ExitPlan PlanForEnd(const ProgramEnd& end);
-// "Runtime error N at SSSS:OOOO", status N.
+// "Runtime error N at SSSS:OOOO", status N; the failure's detail, indented, under it.
 ExitPlan PlanForFailure(const RuntimeFailure& failure);
 // Exit status 80 (warm) or 81 (cold) with "Warm restart requested." / "Cold restart
 // requested."; when restartProgram (BOOTVANE_RESTART) names a program, that program is

@@ -1,7 +1,11 @@
 #include "host/real_host.h"
 
+#include <errno.h>
+#include <langinfo.h>
 #include <limits.h>
+#include <locale.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -12,9 +16,12 @@
 #include <string>
 
 #include "host/environment_block.h"
+#include "host/failure_detail.h"
+#include "host/plain_screen.h"
 #include "host/program_end.h"
 #include "host/program_exit.h"
 #include "host/program_start.h"
+#include "host/stdin_keyboard.h"
 #include "host/terminal_backend.h"
 
 extern char** environ;
@@ -28,12 +35,15 @@ namespace {
 constexpr int kHeapOverflow = 203;
 constexpr int kUnexpectedFailure = 217;
 
+// Without a terminal (`keyboard` given) the screen stays in memory, keys come from standard
+// input, pauses sleep and the bell is silent.
 class RealHost : public Host {
  public:
-  RealHost(DosDisk* disk, Terminal& terminal, std::vector<std::string> environment,
-           std::string tail)
+  RealHost(DosDisk* disk, Terminal& terminal, StdinKeyboard* keyboard,
+           std::vector<std::string> environment, std::string tail)
       : Host(disk),
         terminal_(terminal),
+        keyboard_(keyboard),
         environment_(std::move(environment)),
         tail_(std::move(tail)) {}
 
@@ -41,11 +51,18 @@ class RealHost : public Host {
   // A colour adapter's underline cursor, lines 6 to 7.
   CursorShape StartupCursorShape() override { return CursorShape{6, 7}; }
   void ShowScreen() override { ShowGrid(terminal_, grid_); }
-  bool KeyWaiting() override { return TerminalKeyWaiting(terminal_, grid_); }
+  bool KeyWaiting() override {
+    if (keyboard_ != nullptr) return StdinKeyWaiting(*keyboard_);
+    return TerminalKeyWaiting(terminal_, grid_);
+  }
   bool KeyWaitingWithin(int milliseconds) override {
+    if (keyboard_ != nullptr) return StdinKeyWaitingWithin(*keyboard_, milliseconds);
     return TerminalKeyWaitingWithin(terminal_, grid_, milliseconds);
   }
-  DosKey ReadKey() override { return TerminalReadKey(terminal_, grid_); }
+  DosKey ReadKey() override {
+    if (keyboard_ != nullptr) return StdinReadKey(*keyboard_);
+    return TerminalReadKey(terminal_, grid_);
+  }
 
   DosDateTime Now() override {
     struct timespec ts;
@@ -63,8 +80,18 @@ class RealHost : public Host {
     return now;
   }
 
-  void Pause(int milliseconds) override { TerminalPause(terminal_, grid_, milliseconds); }
-  void Bell() override { TerminalBell(terminal_); }
+  void Pause(int milliseconds) override {
+    if (keyboard_ != nullptr) {
+      struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+      while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+      }
+      return;
+    }
+    TerminalPause(terminal_, grid_, milliseconds);
+  }
+  void Bell() override {
+    if (keyboard_ == nullptr) TerminalBell(terminal_);
+  }
   std::vector<std::string> EnvironmentBlock() override { return environment_; }
   std::string CommandTail() override { return tail_; }
 
@@ -86,9 +113,21 @@ class RealHost : public Host {
 
  private:
   Terminal& terminal_;
+  StdinKeyboard* keyboard_;
   std::vector<std::string> environment_;
   std::string tail_;
 };
+
+bool LocaleIsUtf8() {
+  setlocale(LC_CTYPE, "");
+  return strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// What a program that ran without a terminal leaves: its last screen as plain lines.
+void WritePlainScreen(const TextGrid* grid, bool utf8) {
+  if (grid == nullptr) return;
+  for (const std::string& row : PlainRows(*grid, utf8)) std::printf("%s\n", row.c_str());
+}
 
 std::string WorkingDirectory() {
   char buffer[PATH_MAX];
@@ -113,9 +152,15 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
   }
   DosDisk disk(drives ? drives : "", WorkingDirectory());
   Terminal terminal;
-  RealHost host(&disk, terminal, DosEnvironmentBlock(environ, disk),
-                CommandTailFromArgs(argc, argv));
-  if (!StartTerminal(terminal)) return kUnusableSettingStatus;
+  StdinKeyboard keyboard;
+  const bool inTerminal = RunsInTerminal();
+  RealHost host(&disk, terminal, inTerminal ? nullptr : &keyboard,
+                DosEnvironmentBlock(environ, disk), CommandTailFromArgs(argc, argv));
+  if (inTerminal) {
+    if (!StartTerminal(terminal)) return kUnusableSettingStatus;
+  } else {
+    keyboard.utf8 = LocaleIsUtf8();
+  }
 
   ExitPlan plan;
   try {
@@ -123,7 +168,9 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
   } catch (const ProgramEnd& end) {
     plan = PlanForEnd(end);
   } catch (const RuntimeFailure& failure) {
-    plan = PlanForFailure(failure);
+    RuntimeFailure named = failure;
+    if (named.detail.empty() && named.dosResult) named.detail = FailureDetail(disk, named.number);
+    plan = PlanForFailure(named);
   } catch (const RestartRequest& restart) {
     plan = PlanForRestart(restart, getenv("BOOTVANE_RESTART"));
   } catch (const std::bad_alloc&) {
@@ -132,7 +179,11 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
     plan = PlanForFailure(RuntimeFailure{kUnexpectedFailure, 0, 0});
   }
 
-  EndTerminal(terminal, host.Grid());
+  if (inTerminal) {
+    EndTerminal(terminal, host.Grid());
+  } else {
+    WritePlainScreen(host.Grid(), keyboard.utf8);
+  }
   return CarryOut(plan, terminal.clearRow);
 }
 

@@ -293,6 +293,7 @@ void DosDisk::Discard(StagedFile* staged) {
 
 int DosDisk::StageReplace(const std::string& path, const std::vector<uint8_t>& bytes,
                           const DosStamp* stamp, bool ownerOnly, StagedFile* staged) {
+  Note(Operation::kWrite, path);
   StageSource source;
   source.bytes = &bytes;
   source.stamp = stamp;
@@ -302,6 +303,7 @@ int DosDisk::StageReplace(const std::string& path, const std::vector<uint8_t>& b
 
 int DosDisk::StageCopy(const std::string& sourcePath, const std::string& target,
                        StagedFile* staged) {
+  Note(Operation::kRead, sourcePath);
   Resolved r;
   if (int error = Resolve(sourcePath, &r)) return error;
   if (!r.exists) return 2;
@@ -324,6 +326,7 @@ int DosDisk::StageCopy(const std::string& sourcePath, const std::string& target,
   source.hasHostTime = true;
   source.hostTime = st.st_mtim;
   source.executable = (st.st_mode & 0111) != 0;
+  Note(Operation::kWrite, target);
   int result = Stage(target, source, staged);
   close(fd);
   return result;
@@ -399,6 +402,7 @@ int DosDisk::Commit(std::initializer_list<StagedFile*> files) {
     StagedFile* f = pending[i];
     if (f->discardOnly_) continue;
     if (int e = CountedRename(f->temp_, f->target_)) {
+      Note(Operation::kWrite, ToDosPath(f->target_));
       // Back to the former files, last replaced first.
       for (size_t j = i; j-- > 0;) {
         if (!renamed[j]) continue;

@@ -2,6 +2,7 @@
 // the end-to-end tests can watch what the terminal and the exit status show afterwards.
 //   host-probe end N          draws a screen, ends with exit code N
 //   host-probe fail N         draws a screen, ends with the run-time error report N
+//   host-probe failread NAME  the same for the failure to read the DOS file NAME
 //   host-probe restart warm|cold
 //   host-probe wait           draws a screen and waits for a key (then ends with 0)
 //   host-probe run PROGRAM [TAIL]   starts the DOS path PROGRAM with the cursor at row 5 and
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/program_end.h"
 #include "host/real_host.h"
@@ -48,10 +50,14 @@ void Probe(bv::Host& host, int argc, char** argv) {
   grid.cursorColumn = 1;
 
   if (mode == "end") bv::EndProgram(std::atoi(argument.c_str()));
-  if (mode == "fail") {
+  if (mode == "fail" || mode == "failread") {
     Put(grid, 3, 1, "Failing now");
+    // What the report must not run into: rows full of the screen under it.
+    for (int row = 5; row <= 7; ++row) Put(grid, row, 1, std::string(80, '\xB0'));
     grid.cursorColumn = 12;
-    bv::RunError(std::atoi(argument.c_str()));
+    if (mode == "fail") bv::RunError(std::atoi(argument.c_str()));
+    std::vector<uint8_t> bytes;
+    bv::Check(host.Disk().ReadFile(argument, &bytes));
   }
   if (mode == "restart") throw bv::RestartRequest{argument == "cold"};
   if (mode == "run") {

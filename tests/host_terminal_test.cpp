@@ -200,12 +200,29 @@ TEST_F(HostTerminal, RuntimeErrorReportAfterTheRestoredTerminal) {
   ASSERT_TRUE(s.Started());
   EXPECT_EQ(s.WaitForExit(), 100);
   ASSERT_TRUE(s.WaitFor("Runtime error 100 at "));
+  ASSERT_TRUE(s.WaitForRow(6, "$"));
   std::vector<std::string> rows = s.Capture();
   EXPECT_EQ(rows[0], "Host probe: fail");
   EXPECT_EQ(rows[2], "Failing now");
-  // The cursor stood in the middle of row 4: the report goes on the row below it.
+  // The cursor stood in the middle of row 4: the report goes on the row below it, which it
+  // clears, and so does the prompt after it.
   EXPECT_TRUE(std::regex_match(rows[4], std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}")))
       << s.Screen();
+  EXPECT_EQ(rows[5], "$") << s.Screen();
+  ExpectUsableTerminal(s);
+}
+
+TEST_F(HostTerminal, TheReportOfAFailedFileOperationNamesItAndItsPath) {
+  // The current directory is C:\, so the name is reported as C:\WORK.C02.
+  TmuxSession s(Probe("failread WORK.C02"));
+  ASSERT_TRUE(s.Started());
+  EXPECT_EQ(s.WaitForExit(), 2);
+  ASSERT_TRUE(s.WaitForRow(7, "$"));
+  std::vector<std::string> rows = s.Capture();
+  EXPECT_TRUE(std::regex_match(rows[4], std::regex("Runtime error 2 at [0-9A-F]{4}:[0-9A-F]{4}")))
+      << s.Screen();
+  EXPECT_EQ(rows[5], "  opening C:\\WORK.C02: file not found") << s.Screen();
+  EXPECT_EQ(rows[6], "$") << s.Screen();
   ExpectUsableTerminal(s);
 }
 

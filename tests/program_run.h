@@ -1,10 +1,11 @@
 // A program of the build tree run without a terminal, as a script runs it: standard input
-// from /dev/null, standard output and standard error caught, the exit status read.
+// from /dev/null or a file, standard output and standard error caught, the exit status read.
 #pragma once
 
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,14 +21,20 @@ struct ProgramRun {
 };
 
 // Runs `command` (a shell command line) in `directory` with the variables set on top of the
-// test's own environment.
+// test's own environment; standard input holds `input` when it is given.
 inline ProgramRun RunWithoutTerminal(
     const std::string& command, const std::string& directory,
-    const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    const std::vector<std::pair<std::string, std::string>>& environment = {},
+    const std::optional<std::string>& input = std::nullopt) {
   const std::string scratch = MakeTempDirectory("bv-run");
+  std::string stdinPath = "/dev/null";
+  if (input) {
+    stdinPath = scratch + "/in";
+    WriteHostFile(stdinPath, *input);
+  }
   std::string line = "cd " + ShellQuote(directory) + " && ";
   for (const auto& [name, value] : environment) line += name + "=" + ShellQuote(value) + " ";
-  line += command + " </dev/null >" + ShellQuote(scratch + "/out") + " 2>" +
+  line += command + " <" + ShellQuote(stdinPath) + " >" + ShellQuote(scratch + "/out") + " 2>" +
           ShellQuote(scratch + "/err");
   ProgramRun run;
   const int raw = std::system(line.c_str());

@@ -1,0 +1,23 @@
+// What the second line of the run-time error report says of a failed DOS operation: the
+// operation and the DOS path it named, "opening C:\TAV\WORK.C02: file not found", so that a
+// user can act on it.
+#pragma once
+
+#include <string>
+
+#include "host/dos_disk.h"
+
+namespace bv {
+
+// The text of a DOS error number: "file not found", "access denied"; "DOS error N" for one
+// without a text of its own.
+std::string DosErrorText(int error);
+
+// A DOS path in full, as DOS names it: drive, directories from the root, capitals.
+// Characters that would reach the terminal as control bytes are shown as "?".
+std::string FullDosPath(const DosDisk& disk, const std::string& path);
+
+// The detail of error `error` in the disk's last operation; "" when it began none.
+std::string FailureDetail(const DosDisk& disk, int error);
+
+}  // namespace bv

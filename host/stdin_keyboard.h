@@ -1,0 +1,33 @@
+// The keyboard of the DOS machine without a terminal (a script, a desktop launcher, an
+// emulator's start script): keys come from standard input when there is any, decoded as a
+// terminal's bytes are, with a line end taken for Enter. Its end, or no standard input at all,
+// reads as Esc, so that every question a program asks is answered as Esc answers it. A program
+// that goes on asking long after the end (a screen that only Enter leaves) ends with the
+// run-time error report of a read past the end (100) instead of waiting for ever.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/dos_key.h"
+
+namespace bv {
+
+struct StdinKeyboard {
+  bool utf8 = true;    // standard input sends characters as UTF-8 (the locale's character set)
+  std::string input;   // bytes read, not yet decoded
+  bool ended = false;  // standard input is at its end, or there is none
+  bool afterCarriageReturn = false;  // a line feed now ends the line a CR already ended
+  int escapesAfterEnd = 0;
+  std::optional<DosKey> waiting;  // a key found by a key test, kept for the next read
+};
+
+// True when a key is waiting; waits up to about 50 ms for one, never spins.
+bool StdinKeyWaiting(StdinKeyboard& k);
+// The same with a deadline: waits up to `milliseconds` for a key; 0 looks without waiting.
+bool StdinKeyWaitingWithin(StdinKeyboard& k, int milliseconds);
+
+// The next key; blocks until one comes.
+DosKey StdinReadKey(StdinKeyboard& k);
+
+}  // namespace bv
