@@ -95,10 +95,12 @@ std::optional<DosKey> NextKey(StdinKeyboard& k, int milliseconds) {
     int wait = -1;
     if (milliseconds >= 0) {
       int64_t left = deadline - NowMilliseconds();
-      if (left <= 0) return std::nullopt;
-      wait = static_cast<int>(left);
+      wait = left > 0 ? static_cast<int>(left) : 0;
     }
-    Fill(k, wait);
+    // Nothing came in time: no key, unless the input has just ended (that reads as Esc).
+    if (!Fill(k, wait) && wait >= 0 && NowMilliseconds() >= deadline && !k.ended) {
+      return std::nullopt;
+    }
   }
 }
 
