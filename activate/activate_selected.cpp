@@ -62,9 +62,11 @@ void ActivateSelected(Tav& tav) {
   const ConfigEntry entry = store.entry;
   const std::string a = StoredFileName(entry, FilePart::Autoexec);
   const std::string c = StoredFileName(entry, FilePart::Config);
+  const std::string storedA = RequireStoredFile(store, entry, slot, FilePart::Autoexec);
+  const std::string storedC = RequireStoredFile(store, entry, slot, FilePart::Config);
 
-  if (CheckNotEmpty(store, InHomeDirectory(store, a))) return;
-  if (CheckNotEmpty(store, InHomeDirectory(store, c))) return;
+  if (CheckNotEmpty(store, storedA)) return;
+  if (CheckNotEmpty(store, storedC)) return;
 
   if (!entry.Password().empty() && !AskPassword(s, entry.Password())) {
     tav.loop.ActivationRefused = true;
@@ -77,9 +79,9 @@ void ActivateSelected(Tav& tav) {
   const std::string bootDrive = store.setup.BootDrive();
   WriteCentred(s, 12, 20, 60, Pair(s, kBodyPair),
                "Copying " + a + " to " + bootDrive + "AUTOEXEC.BAT");
-  CopyToRoot(store, InHomeDirectory(store, a), bootDrive + "AUTOEXEC.BAT");
   WriteCentred(s, 13, 20, 60, kKeepAttr, "Copying " + c + " to " + bootDrive + "CONFIG.SYS");
-  CopyToRoot(store, InHomeDirectory(store, c), bootDrive + "CONFIG.SYS");
+  // The root pair switches as one: a failure leaves the former pair whole.
+  CopyPairToRoot(store, storedA, storedC);
   // A disk cache gets time to write the copies out before anything else happens.
   if (store.setup.UsingCache() == "Y") tav.host.Pause(2000);
 

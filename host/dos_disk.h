@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -138,7 +137,7 @@ class DosDisk {
   // the targets already replaced get their former files back (a target that did not exist
   // goes again), every temporary file is removed and the error is answered: the targets are
   // then all as they were. Files not staged are passed over.
-  int Commit(std::initializer_list<StagedFile*> files);
+  int Commit(const std::vector<StagedFile*>& files);
 
   // Text files: lines end with CR LF, a lone LF or a lone CR; character 26 ends the text; a
   // line keeps at most 255 characters. Writing puts CR LF after every line.

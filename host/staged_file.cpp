@@ -366,7 +366,7 @@ int DosDisk::KeepCopyOf(const std::string& hostPath, std::string* kept) {
   return error;
 }
 
-int DosDisk::Commit(std::initializer_list<StagedFile*> files) {
+int DosDisk::Commit(const std::vector<StagedFile*>& files) {
   std::vector<StagedFile*> pending;
   for (StagedFile* f : files) {
     if (f != nullptr && f->disk_ == this) pending.push_back(f);

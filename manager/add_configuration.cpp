@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/program_end.h"
-#include "manager/dos_name.h"
+#include "store/dos_name.h"
 #include "manager/list_view.h"
 #include "manager/main_screen.h"
 #include "screen/command_input.h"
@@ -39,35 +39,6 @@ constexpr char kDefaultImportConfig[] = "C:\\CONFIG.SYS";
 // A dialog's rectangle (shadow included) and the cells it covers while it is open.
 std::string RootName(FilePart part) {
   return part == FilePart::Autoexec ? kRootAutoexec : kRootConfig;
-}
-
-// The root refresh of a save, for one part: when the entry of `slot` is the active
-// configuration for that part, its stored file goes over the root file and the setup record
-// names it as the active one.
-void RefreshRootPart(Tav& tav, int slot, FilePart part) {
-  Store& store = tav.store;
-  ReadSlot(store, slot);
-  ReadSetupRecord(store);
-  const bool autoexec = part == FilePart::Autoexec;
-  const std::string ext = autoexec ? store.entry.AutoexecExt() : store.entry.ConfigExt();
-  const std::string active =
-      autoexec ? store.setup.ActiveAutoexecExt() : store.setup.ActiveConfigExt();
-  if (ext != active) return;
-
-  const std::string description = store.entry.Description();
-  CopyToRoot(store, StoredFileName(store.entry, part), store.setup.BootDrive() + RootName(part));
-  tav.loop.ShownActiveDescription = description;
-  ReadSetupRecord(store);
-  store.setup.SetActiveDescription(description);
-  if (autoexec) {
-    store.setup.SetActiveAutoexecExt(ext);
-  } else {
-    store.setup.SetActiveConfigExt(ext);
-  }
-  WriteSetupRecord(store);
-  if (store.setup.UsingCache() == "Y") tav.host.Pause(kCacheMilliseconds);
-  DrawActiveLines(tav);
-  RefreshStamps(store);
 }
 
 // The not-found window of the import: the dialog pattern on (10, 20, 5, 41) without a mark,
@@ -142,9 +113,48 @@ void ShowInvalidFileName(Tav& tav) {
 }
 
 void RefreshRootIfActive(Tav& tav, int slot) {
-  RefreshRootPart(tav, slot, FilePart::Autoexec);
-  RefreshRootPart(tav, slot, FilePart::Config);
-  ReadSlot(tav.store, slot);
+  Store& store = tav.store;
+  ReadSlot(store, slot);
+  ReadSetupRecord(store);
+  const ConfigEntry entry = store.entry;
+  const bool autoexec = entry.AutoexecExt() == store.setup.ActiveAutoexecExt();
+  const bool config = entry.ConfigExt() == store.setup.ActiveConfigExt();
+  if (autoexec || config) {
+    // The root pair switches as one, whichever of its files the entry is active for.
+    CopyPairToRoot(store, autoexec ? RequireStoredFile(store, entry, slot, FilePart::Autoexec) : "",
+                   config ? RequireStoredFile(store, entry, slot, FilePart::Config) : "");
+    const std::string description = entry.Description();
+    tav.loop.ShownActiveDescription = description;
+    ReadSetupRecord(store);
+    store.setup.SetActiveDescription(description);
+    if (autoexec) store.setup.SetActiveAutoexecExt(entry.AutoexecExt());
+    if (config) store.setup.SetActiveConfigExt(entry.ConfigExt());
+    WriteSetupRecord(store);
+    if (store.setup.UsingCache() == "Y") {
+      for (bool part : {autoexec, config}) {
+        if (part) tav.host.Pause(kCacheMilliseconds);
+      }
+    }
+    DrawActiveLines(tav);
+    RefreshStamps(store);
+  }
+  ReadSlot(store, slot);
+}
+
+bool RootFilesPresent(Tav& tav) {
+  Store& store = tav.store;
+  ReadSetupRecord(store);
+  bool present = true;
+  for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
+    const std::string path = store.setup.BootDrive() + RootName(part);
+    if (tav.host.Disk().FileExists(path)) continue;
+    present = false;
+    ShowNotFound(tav.screen,
+                 part == FilePart::Autoexec ? "Root AUTOEXEC.BAT Not Found"
+                                            : "Root CONFIG.SYS Not Found",
+                 path);
+  }
+  return present;
 }
 
 void AddConfiguration(Tav& tav) {
@@ -229,12 +239,21 @@ void SaveEntry(Tav& tav) {
   // A new entry's files hold only their headers until its pair is filled; should it land in
   // the slot of the active configuration, the root is refreshed only after the fill.
   const bool newEntry = tav.loop.AddingNew;
+  const bool fill = newEntry && !tav.loop.AddFromReconciliation;
 
   DialogFrame prompt{12, 15, 5, 51, {}};
   OpenDialog(s, prompt, "Save Configuration Changes", true);
   WriteAt(s, 14, 22, Pair(s, kBodyPair), "Save Configuration Changes [Y/N]:");
   if (!AskYesNoField(s, 14, 56, "Y ", true)) {
     ReadSlot(store, slot);  // the dialog's values are dropped
+    CloseDialog(s, prompt);
+    return;
+  }
+  // Where a new pair comes from is settled before anything is written, so that an add from
+  // root files of which one is missing adds nothing.
+  NewPairSource source;
+  if (fill && !ChooseNewPairSource(tav, &source)) {
+    ReadSlot(store, slot);
     CloseDialog(s, prompt);
     return;
   }
@@ -245,45 +264,52 @@ void SaveEntry(Tav& tav) {
   store.entry.SetPassword(e.EditPassword);
   WriteSlot(store, slot);
   tav.loop.LastSavedSlot = slot;
+  const ConfigEntry saved = store.entry;
 
   if (e.EditFileName != e.OldFileName) {
     // The rename dialog has made sure that no file stands under the new names. A stored file
-    // that is not there has nothing to move: the re-heading below makes it afresh under the
-    // new name, as it does for a new entry.
+    // that is not there (or that the record names none for) has nothing to move: the
+    // re-heading below makes it afresh under the new name, as it does for a new entry. The
+    // pair moves as one: when the second file cannot move, the first moves back.
     DosDisk& disk = tav.host.Disk();
-    ConfigEntry old = store.entry;
+    ConfigEntry old = saved;
     old.SetFileName(e.OldFileName);
+    std::string movedFrom, movedTo;
     for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
-      const std::string from = StoredFileName(old, part);
-      if (disk.FileExists(from)) Check(disk.Rename(from, StoredFileName(store.entry, part)));
+      const std::string from = StoredFilePath(store, old, slot, part);
+      if (from.empty() || !disk.FileExists(from)) continue;
+      const std::string to = RequireStoredFile(store, saved, slot, part);
+      if (const int result = disk.Rename(from, to)) {
+        if (!movedFrom.empty()) (void)disk.Rename(movedTo, movedFrom);
+        Check(result);
+      }
+      movedFrom = from;
+      movedTo = to;
     }
   }
 
-  e.AutoexecExisted = ReheadStoredFile(store, StoredFileName(store.entry, FilePart::Autoexec),
-                                       store.entry.Description(), FilePart::Autoexec);
-  if (!newEntry) RefreshRootPart(tav, slot, FilePart::Autoexec);
-
+  const PairExisted existed =
+      ReheadStoredPair(store, RequireStoredFile(store, saved, slot, FilePart::Autoexec),
+                       RequireStoredFile(store, saved, slot, FilePart::Config),
+                       saved.Description());
+  e.AutoexecExisted = existed.autoexec;
+  e.ConfigExisted = existed.config;
+  if (!newEntry) RefreshRootIfActive(tav, slot);
   ReadSlot(store, slot);
-  e.ConfigExisted = ReheadStoredFile(store, StoredFileName(store.entry, FilePart::Config),
-                                     store.entry.Description(), FilePart::Config);
-  if (!newEntry) RefreshRootPart(tav, slot, FilePart::Config);
-  ReadSlot(store, slot);
 
-  if (tav.loop.AddingNew && !tav.loop.AddFromReconciliation) {
-    FillNewPair(tav);
+  if (fill) {
+    FillNewPair(tav, source);
     RefreshRootIfActive(tav, slot);
   }
   CloseDialog(s, prompt);
 }
 
-void FillNewPair(Tav& tav) {
+bool ChooseNewPairSource(Tav& tav, NewPairSource* source) {
   Screen& s = tav.screen;
-  Store& store = tav.store;
-  const EditState& e = tav.edit;
-  const ConfigEntry entry = store.entry;  // the working slot, as saved
-  const std::string description = entry.Description();
+  const std::string description = tav.edit.EditDescription;
 
-  DialogFrame adding{9, 10, 11, 61, {}};
+  source->adding = DialogFrame{9, 10, 11, 61, {}};
+  DialogFrame& adding = source->adding;
   OpenDialog(s, adding, "Adding New Configuration", false);
   WriteCentred(s, 11, adding.column, adding.Right(), Pair(s, kPanelPair),
                "Configuration Description");
@@ -304,9 +330,12 @@ void FillNewPair(Tav& tav) {
   bool import = AskYesNoKey(s, question);
   ShowCursor(s);
 
-  std::string paths[2] = {kDefaultImportAutoexec, kDefaultImportConfig};
-  DialogFrame importWindow{11, 10, 10, 61, {}};
-  const bool importOpened = import;
+  std::string* paths = source->paths;
+  paths[0] = kDefaultImportAutoexec;
+  paths[1] = kDefaultImportConfig;
+  source->importWindow = DialogFrame{11, 10, 10, 61, {}};
+  DialogFrame& importWindow = source->importWindow;
+  source->importOpened = import;
   if (import) {
     OpenDialog(s, importWindow, "Import Configuration Information", false);
     WriteCentred(s, 13, importWindow.column, importWindow.Right(), Pair(s, kBodyPair),
@@ -341,16 +370,37 @@ void FillNewPair(Tav& tav) {
       if (found[0] && found[1] && !paths[0].empty() && !paths[1].empty()) break;
     }
   }
+  source->import = import;
+  if (!import && !RootFilesPresent(tav)) {
+    if (source->importOpened) CloseDialog(s, importWindow);
+    CloseDialog(s, adding);
+    return false;
+  }
+  return true;
+}
+
+void FillNewPair(Tav& tav, const NewPairSource& source) {
+  Screen& s = tav.screen;
+  Store& store = tav.store;
+  const EditState& e = tav.edit;
+  const ConfigEntry entry = store.entry;  // the working slot, as saved
+  const int slot = e.workingSlot;
+  const std::string description = entry.Description();
 
   ReadSetupRecord(store);
   DialogFrame progress{13, 10, 5, 61, {}};
   OpenDialog(s, progress, "", false);
   const FilePart parts[2] = {FilePart::Autoexec, FilePart::Config};
   const bool existed[2] = {e.AutoexecExisted, e.ConfigExisted};
+  // The two stored files are filled as one, once both are known: nothing is written while
+  // the second question waits.
+  std::vector<FileContents> filled;
   for (int i = 0; i < 2; ++i) {
     const FilePart part = parts[i];
     const std::string stored = StoredFileName(entry, part);
+    const std::string storedPath = RequireStoredFile(store, entry, slot, part);
     bool copy = true;
+    std::vector<uint8_t> start;
     if (existed[i]) {
       // Files kept from a deleted entry of this slot and name: overwrite them only when asked.
       s.host.Bell();
@@ -359,31 +409,33 @@ void FillNewPair(Tav& tav) {
       ProgressLine(s, "Overwrite " + stored + " [Y/N]: ");
       CursorToWritePosition(s);
       copy = AskYesNoKey(s);
-      if (copy) Check(tav.host.Disk().WriteTextLines(stored, {HeaderLine(description, part)}));
     }
     if (copy) {
-      std::string source;
-      if (import) {
-        source = paths[i];
+      // A new file holds its header alone, and so does a kept one the user lets go.
+      start = TextFileBytes({HeaderLine(description, part)});
+      std::string sourcePath;
+      if (source.import) {
+        sourcePath = source.paths[i];
         ProgressTitle(s, "Copying Import Configuration");
-        ProgressLine(s, "Copying " + source + " To " + stored);
+        ProgressLine(s, "Copying " + sourcePath + " To " + stored);
       } else {
-        source = store.setup.BootDrive() + RootName(part);
+        sourcePath = store.setup.BootDrive() + RootName(part);
         ProgressTitle(s, "Copying Root Drive Configuration");
         ProgressLine(
             s, std::string("Copying ") +
                    (part == FilePart::Autoexec ? kDefaultImportAutoexec : kDefaultImportConfig) +
                    " To " + stored);
       }
-      AppendWithoutRemarks(store, source, stored);
+      filled.push_back({storedPath, WithLinesAppended(store, sourcePath, std::move(start))});
       tav.host.Pause(kCopyMilliseconds);
     }
     if (existed[i]) HideCursor(s);
   }
+  if (!filled.empty()) ReplaceFilesTogether(store, filled);
 
   CloseDialog(s, progress);
-  if (importOpened) CloseDialog(s, importWindow);
-  CloseDialog(s, adding);
+  if (source.importOpened) CloseDialog(s, source.importWindow);
+  CloseDialog(s, source.adding);
   tav.loop.AddingNew = false;
 }
 

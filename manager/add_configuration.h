@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "program/tav.h"
+#include "screen/dialog.h"
 
 namespace bv {
 
@@ -23,8 +24,28 @@ void AddConfiguration(Tav& tav);
 // the current entry is the working slot's record as it stands on disk.
 void SaveEntry(Tav& tav);
 
-// Fills the new pair of the working slot from the root files or from two files the user names.
-void FillNewPair(Tav& tav);
+// Where the pair of a new entry comes from: the root files or two files the user names. The
+// windows that ask stay open until the pair is filled.
+struct NewPairSource {
+  bool import = false;
+  std::string paths[2];  // the import's AUTOEXEC and CONFIG paths
+  DialogFrame adding, importWindow;
+  bool importOpened = false;
+};
+
+// Asks whether to import and, for an import, the two paths (each must name a file). When the
+// root files are to be copied, both must be there: one that is missing is named in its
+// window, the windows close, and the answer is false (nothing is to be added).
+bool ChooseNewPairSource(Tav& tav, NewPairSource* source);
+
+// Fills the new pair of the working slot (the current entry) from the source chosen, asking
+// before it overwrites a stored file kept from a deleted entry; both files are written as
+// one at the end. Closes the windows of ChooseNewPairSource.
+void FillNewPair(Tav& tav, const NewPairSource& source);
+
+// True when both root files of BootDrive are there; each that is missing is named in a
+// window ("Root CONFIG.SYS Not Found" over the path and " Not Found.") for two seconds.
+bool RootFilesPresent(Tav& tav);
 
 // True when a file of that path can be opened for reading; the read-only attribute does not
 // matter.
@@ -42,7 +63,7 @@ void RefreshRootIfActive(Tav& tav, int slot);
 // from a form: the cursor is hidden while the window shows and visible again afterwards.
 void ShowFieldRefusal(Tav& tav, const std::string& title, const std::vector<std::string>& lines);
 
-// The refusal of a file name that is not a DOS base name (see manager/dos_name.h): a beep and
+// The refusal of a file name that is not a DOS base name (see store/dos_name.h): a beep and
 // the "Invalid File Name" window for two seconds, restored afterwards. Called from a form: the
 // cursor is hidden while the window shows and visible again afterwards.
 void ShowInvalidFileName(Tav& tav);

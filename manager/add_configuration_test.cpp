@@ -719,7 +719,9 @@ TEST_F(AddConfigurationTest, TheImportQuestionBeepsAtOtherKeys) {
   EXPECT_EQ(Text(17, 25, 5), " Yes ");
   EXPECT_EQ(Text(17, 51, 4), " No ");
   EXPECT_TRUE(grid().cursor.Hidden());
-  EXPECT_EQ(SlotOnDisk(2).Description(), "Work");  // the save came first
+  // Nothing is written while the source of the pair is still open.
+  EXPECT_EQ(SlotOnDisk(2).Description(), "");
+  EXPECT_EQ(HomeFiles(), (std::set<std::string>{"CONFIG1.A01", "CONFIG1.C01", "TAV.CFG", "TAV.DAT"}));
 }
 
 TEST_F(AddConfigurationTest, FileExistsAnswersForFilesThatCanBeRead) {

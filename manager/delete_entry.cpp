@@ -96,10 +96,14 @@ void DeleteStoredFiles(Tav& tav, int slot, const std::string& name) {
   HideCursor(s);
   if (!yes) return;  // the files stay, for a later entry of this slot and name to find
 
-  if (FindSlotByFileNameFrom(store, name, slot, true) == 0) return;
+  const int found = FindSlotByFileNameFrom(store, name, slot, true);
+  if (found == 0) return;
   const ConfigEntry entry = store.entry;
-  DeleteIfThere(tav, StoredFileName(entry, FilePart::Autoexec));
-  DeleteIfThere(tav, StoredFileName(entry, FilePart::Config));
+  // A record that names no stored file has none to delete.
+  for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
+    const std::string path = StoredFilePath(store, entry, found, part);
+    if (!path.empty()) DeleteIfThere(tav, path);
+  }
 }
 
 }  // namespace bv

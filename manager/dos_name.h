@@ -1,14 +1,5 @@
-// The check of a file name the user types for a configuration pair. The name becomes the base
-// of two file names in the home directory (NAME.A03, NAME.C03), so it must be a plain DOS base
-// name: anything else would name another directory or no file at all.
+// The file name check of the dialogs lives with the store, which checks every name it reads
+// from the list file by the same rule.
 #pragma once
 
-#include <string>
-
-namespace bv {
-
-// True when name is a DOS base name: 1 to 8 characters, no blank, no control character and
-// none of \ / : * ? " < > | . + , ; = [ ], and not the name of a DOS device (NUL, CON, ...).
-bool IsDosBaseName(const std::string& name);
-
-}  // namespace bv
+#include "store/dos_name.h"

@@ -37,25 +37,30 @@ std::vector<DifferingPart> DifferingParts(const Store& store) {
 }
 
 // Choice 1 and the restore of choice 3: the differing parts of the entry of `slot` go over
-// the root files.
+// the root files, both at once.
 void CopyDifferingPartsToRoot(Store& store, int slot) {
   ReadSlot(store, slot);
   const ConfigEntry entry = store.entry;
+  std::string stored[2];
   for (const DifferingPart& p : DifferingParts(store)) {
-    CopyToRoot(store, StoredFileName(entry, p.part), store.setup.BootDrive() + p.rootName);
+    stored[p.part == FilePart::Autoexec ? 0 : 1] = RequireStoredFile(store, entry, slot, p.part);
   }
+  CopyPairToRoot(store, stored[0], stored[1]);
 }
 
 // Choice 2: the differing root files go into the stored files of the active slot, stamps
-// included, so the next comparison finds them equal.
+// included, so the next comparison finds them equal; the two stored files change as one.
 void CopyRootToActive(Store& store) {
   ReadSetupRecord(store);
   const int slot = FindSlotByAutoexecExt(store, store.setup.ActiveAutoexecExt());
   if (slot == 0) return;
   const ConfigEntry entry = store.entry;
+  std::vector<FileCopy> copies;
   for (const DifferingPart& p : DifferingParts(store)) {
-    CopyFileWithStamp(store, store.setup.BootDrive() + p.rootName, StoredFileName(entry, p.part));
+    copies.push_back(
+        {store.setup.BootDrive() + p.rootName, RequireStoredFile(store, entry, slot, p.part)});
   }
+  CopyFilesWithStamp(store, copies);
 }
 
 // Choice 3 with a full list: the root files are kept as AUTOEXEC.TMP and CONFIG.TMP in the
@@ -67,8 +72,7 @@ void KeepRootAsTemporaryFiles(Tav& tav) {
   const std::string boot = store.setup.BootDrive();
   const std::string autoexecCopy = InHomeDirectory(store, "AUTOEXEC.TMP");
   const std::string configCopy = InHomeDirectory(store, "CONFIG.TMP");
-  CopyFileWithStamp(store, boot + kRootAutoexec, autoexecCopy);
-  CopyFileWithStamp(store, boot + kRootConfig, configCopy);
+  CopyFilesWithStamp(store, {{boot + kRootAutoexec, autoexecCopy}, {boot + kRootConfig, configCopy}});
 
   HideCursor(s);
   // The dialog pattern on (10, 10, 6, 61) without a mark; its title is written after the two
@@ -96,6 +100,9 @@ void KeepRootAsTemporaryFiles(Tav& tav) {
 void AddRootAsConfiguration(Tav& tav) {
   Store& store = tav.store;
   LoopFlags& loop = tav.loop;
+  // The root files are the new pair: with one of them missing nothing is added (and nothing
+  // written), and the user is told which.
+  if (!RootFilesPresent(tav)) return;
   loop.AddFromReconciliation = true;
   loop.LastSavedSlot = 0;  // tells a confirmed save from an add that ended without one
   AddConfiguration(tav);
@@ -110,8 +117,9 @@ void AddRootAsConfiguration(Tav& tav) {
     const ConfigEntry entry = store.entry;
     // Files kept from a deleted entry of this slot and name keep their lines; the root
     // files' lines follow them.
-    AppendWithoutRemarks(store, boot + kRootAutoexec, StoredFileName(entry, FilePart::Autoexec));
-    AppendWithoutRemarks(store, boot + kRootConfig, StoredFileName(entry, FilePart::Config));
+    AppendPairWithoutRemarks(
+        store, boot + kRootAutoexec, RequireStoredFile(store, entry, added, FilePart::Autoexec),
+        boot + kRootConfig, RequireStoredFile(store, entry, added, FilePart::Config));
     // An entry that landed in the active configuration's slot goes to the root only now that
     // it holds the root files' lines.
     RefreshRootIfActive(tav, added);

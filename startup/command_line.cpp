@@ -186,7 +186,8 @@ void ActivateNamed(Tav& tav) {
   WriteAt(s, 4, 1, kKeepAttr, "Selected Configuration: " + name);
 
   // Free slots are passed over, so a deleted configuration is never activated by its name.
-  if (FindSlotByFileName(store, name) == 0) {
+  const int slot = FindSlotByFileName(store, name);
+  if (slot == 0) {
     CloseStore(store);
     s.host.Bell();
     WriteAt(s, 6, 1, kKeepAttr, "Invalid Parameter. " + name + " - Configuration Not Found.");
@@ -195,11 +196,11 @@ void ActivateNamed(Tav& tav) {
   }
 
   // Kept aside: the root check reads the active configuration into the current entry.
-  const std::string description = store.entry.Description();
-  const std::string fileName = store.entry.FileName();
-  const std::string autoexecExt = store.entry.AutoexecExt();
-  const std::string configExt = store.entry.ConfigExt();
-  const std::string password = store.entry.Password();
+  const ConfigEntry named = store.entry;
+  const std::string description = named.Description();
+  const std::string autoexecExt = named.AutoexecExt();
+  const std::string configExt = named.ConfigExt();
+  const std::string password = named.Password();
 
   // The root check compares the root files with the configuration active now, not with the
   // one named. With no slot holding the active description nothing is compared, and nothing
@@ -219,17 +220,16 @@ void ActivateNamed(Tav& tav) {
   }
 
   const std::string boot = store.setup.BootDrive();
-  const std::string storedAutoexec = InHomeDirectory(store, fileName + "." + autoexecExt);
-  const std::string storedConfig = InHomeDirectory(store, fileName + "." + configExt);
-  // Both stored files must be there before the first is copied: a failure between the two
-  // copies would leave the root files half of one configuration and half of another.
-  std::vector<uint8_t> bytes;
-  Check(tav.host.Disk().ReadFile(storedAutoexec, &bytes));
-  Check(tav.host.Disk().ReadFile(storedConfig, &bytes));
+  const std::string storedAutoexec = RequireStoredFile(store, named, slot, FilePart::Autoexec);
+  const std::string storedConfig = RequireStoredFile(store, named, slot, FilePart::Config);
+  // Both stored files must be there before the first is copied (their sizes tell, their
+  // contents need not be read), and the root pair switches as one.
+  uint32_t size = 0;
+  Check(tav.host.Disk().FileSize(storedAutoexec, &size));
+  Check(tav.host.Disk().FileSize(storedConfig, &size));
   WriteAt(s, 6, 1, kKeepAttr, "Copying " + storedAutoexec + " to " + boot + "AUTOEXEC.BAT");
-  CopyToRoot(store, storedAutoexec, boot + "AUTOEXEC.BAT");
   WriteAt(s, 7, 1, kKeepAttr, "Copying " + storedConfig + " to " + boot + "CONFIG.SYS");
-  CopyToRoot(store, storedConfig, boot + "CONFIG.SYS");
+  CopyPairToRoot(store, storedAutoexec, storedConfig);
 
   // The record in memory is the one the root check has just read; only the three fields of
   // the active configuration change (RunCount counts interactive starts only).

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/program_end.h"
+#include "store/config_pair.h"
 
 namespace bv {
 
@@ -92,6 +93,7 @@ struct PartStamp {
 PartStamp StampOf(Store& store, const std::string& path) {
   DosDisk& disk = store.host.Disk();
   PartStamp result;
+  if (path.empty()) return result;  // a record that names no stored file
   uint32_t size = 0;
   DosStamp stamp;
   if (!disk.FileExists(path) || disk.FileSize(path, &size) != 0 ||
@@ -110,11 +112,9 @@ void RefreshStamps(Store& store) {
   for (int n = 1; n <= kSlotCount; ++n) {
     ReadSlot(store, n);
     if (store.entry.Free()) continue;
-    // The extensions come from the slot number; by the slot rule they are the entry's own.
-    SlotExtensionPair ext = SlotExtensions(n);
-    std::string base = store.entry.FileName() + ".";
-    PartStamp autoexec = StampOf(store, InHomeDirectory(store, base + ext.autoexecExt));
-    PartStamp config = StampOf(store, InHomeDirectory(store, base + ext.configExt));
+    PartStamp autoexec =
+        StampOf(store, StoredFilePath(store, store.entry, n, FilePart::Autoexec));
+    PartStamp config = StampOf(store, StoredFilePath(store, store.entry, n, FilePart::Config));
     store.entry.SetAutoexecSize(autoexec.size);
     store.entry.SetAutoexecTime(autoexec.time);
     store.entry.SetAutoexecDate(autoexec.date);

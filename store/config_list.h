@@ -44,8 +44,8 @@ int FindSlotByAutoexecExt(Store& store, const std::string& ext);
 int FindFreeSlot(Store& store);
 
 // Rewrites the sizes, times and dates of every used slot from its stored files
-// (HomeDirectory + "\" + FileName + "." + the slot's own extensions). A stored part that is
-// missing gets size 0 and empty time and date texts. Free slots are neither read for stamps
+// (StoredFilePath). A stored part that is missing, or that the record names no stored file
+// for, gets size 0 and empty time and date texts. Free slots are neither read for stamps
 // nor rewritten.
 void RefreshStamps(Store& store);
 

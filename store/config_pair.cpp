@@ -5,6 +5,7 @@
 
 #include "host/program_end.h"
 #include "store/config_list.h"
+#include "store/dos_name.h"
 
 namespace bv {
 
@@ -18,17 +19,70 @@ void AppendLine(std::vector<uint8_t>& bytes, const std::string& line) {
   bytes.push_back('\n');
 }
 
-// Every rewrite of a text file goes through here: the new contents are complete before the
-// file is touched, and the host replaces it in one step.
-void ReplaceTextFile(Store& store, const std::string& name, const std::vector<std::string>& lines) {
-  std::vector<uint8_t> bytes;
-  for (const std::string& line : lines) AppendLine(bytes, line);
-  Check(store.host.Disk().ReplaceFile(name, bytes));
-}
-
 bool NotFound(int dosResult) { return dosResult == kFileNotFound; }
 
+// What ReheadStoredFile writes: the header, then the file's former lines less empty and
+// remark lines. Reading the file here is the test whether it exists.
+std::vector<uint8_t> ReheadedBytes(Store& store, const std::string& name,
+                                   const std::string& description, FilePart part, bool* existed) {
+  std::vector<std::string> old;
+  int result = store.host.Disk().ReadTextLines(name, &old);
+  std::vector<uint8_t> bytes;
+  AppendLine(bytes, HeaderLine(description, part));
+  *existed = !NotFound(result);
+  if (!*existed) return bytes;
+  Check(result);
+  for (const std::string& line : old) {
+    if (!line.empty() && !IsRemarkLine(line)) AppendLine(bytes, line);
+  }
+  return bytes;
+}
+
+// The target's present bytes; a missing target is taken as empty.
+std::vector<uint8_t> PresentBytes(Store& store, const std::string& target) {
+  std::vector<uint8_t> bytes;
+  int result = store.host.Disk().ReadFile(target, &bytes);
+  if (NotFound(result)) return {};
+  Check(result);
+  return bytes;
+}
+
+// What RepairHeader writes: the header and the file's former lines less remark lines; false
+// when the first line already is the header (nothing to write).
+bool RepairedBytes(Store& store, const std::string& name, const std::string& description,
+                   FilePart part, std::vector<uint8_t>* bytes) {
+  std::vector<std::string> old;
+  Check(store.host.Disk().ReadTextLines(name, &old));
+  const std::string header = HeaderLine(description, part);
+  if (!old.empty() && old.front() == header) return false;  // remark lines after it remain
+  bytes->clear();
+  AppendLine(*bytes, header);
+  for (const std::string& line : old) {
+    if (!IsRemarkLine(line)) AppendLine(*bytes, line);
+  }
+  return true;
+}
+
 }  // namespace
+
+bool NamesStoredFile(const ConfigEntry& entry, int slot, FilePart part) {
+  if (slot < 1 || slot > kSlotCount || !IsDosBaseName(entry.FileName())) return false;
+  const SlotExtensionPair own = SlotExtensions(slot);
+  return part == FilePart::Autoexec ? entry.AutoexecExt() == own.autoexecExt
+                                    : entry.ConfigExt() == own.configExt;
+}
+
+std::string StoredFilePath(const Store& store, const ConfigEntry& entry, int slot, FilePart part) {
+  if (!NamesStoredFile(entry, slot, part)) return "";
+  return InHomeDirectory(store, StoredFileName(entry, part));
+}
+
+std::string RequireStoredFile(const Store& store, const ConfigEntry& entry, int slot,
+                              FilePart part, std::source_location site) {
+  std::string path = StoredFilePath(store, entry, slot, part);
+  if (path.empty()) RunError(kFileNotFound, site);
+  return path;
+}
 
 std::string StoredFileName(const ConfigEntry& entry, FilePart part) {
   return entry.FileName() + "." +
@@ -39,37 +93,37 @@ std::string HeaderLine(const std::string& description, FilePart part) {
   return "REM " + description + (part == FilePart::Autoexec ? " / AUTOEXEC.BAT" : " / CONFIG.SYS");
 }
 
-bool ReheadStoredFile(Store& store, const std::string& name, const std::string& description,
-                      FilePart part) {
-  std::vector<std::string> old;
-  int result = store.host.Disk().ReadTextLines(name, &old);
-  std::vector<std::string> lines{HeaderLine(description, part)};
-  if (NotFound(result)) {
-    ReplaceTextFile(store, name, lines);
-    return false;
-  }
-  Check(result);
-  for (const std::string& line : old) {
-    if (!line.empty() && !IsRemarkLine(line)) lines.push_back(line);
-  }
-  ReplaceTextFile(store, name, lines);
-  return true;
+std::vector<uint8_t> TextFileBytes(const std::vector<std::string>& lines) {
+  std::vector<uint8_t> bytes;
+  for (const std::string& line : lines) AppendLine(bytes, line);
+  return bytes;
 }
 
-void AppendWithoutRemarks(Store& store, const std::string& source, const std::string& target) {
-  DosDisk& disk = store.host.Disk();
-  std::vector<std::string> sourceLines;
-  Check(disk.ReadTextLines(source, &sourceLines));
+bool ReheadStoredFile(Store& store, const std::string& name, const std::string& description,
+                      FilePart part) {
+  bool existed = false;
+  std::vector<uint8_t> bytes = ReheadedBytes(store, name, description, part, &existed);
+  Check(store.host.Disk().ReplaceFile(name, bytes));
+  return existed;
+}
 
+PairExisted ReheadStoredPair(Store& store, const std::string& autoexecName,
+                             const std::string& configName, const std::string& description) {
+  PairExisted existed;
+  std::vector<uint8_t> autoexec =
+      ReheadedBytes(store, autoexecName, description, FilePart::Autoexec, &existed.autoexec);
+  std::vector<uint8_t> config =
+      ReheadedBytes(store, configName, description, FilePart::Config, &existed.config);
+  ReplaceFilesTogether(store, {{autoexecName, std::move(autoexec)}, {configName, std::move(config)}});
+  return existed;
+}
+
+std::vector<uint8_t> WithLinesAppended(Store& store, const std::string& source,
+                                       std::vector<uint8_t> bytes) {
+  std::vector<std::string> sourceLines;
+  Check(store.host.Disk().ReadTextLines(source, &sourceLines));
   // The target's own bytes stay as they are, up to the character 26 that ends its text; the
   // new lines follow on a line of their own.
-  std::vector<uint8_t> bytes;
-  int result = disk.ReadFile(target, &bytes);
-  if (NotFound(result)) {
-    bytes.clear();
-  } else {
-    Check(result);
-  }
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == 26) {
       bytes.resize(i);
@@ -83,29 +137,46 @@ void AppendWithoutRemarks(Store& store, const std::string& source, const std::st
   for (const std::string& line : sourceLines) {
     if (!IsRemarkLine(line)) AppendLine(bytes, line);
   }
-  Check(disk.ReplaceFile(target, bytes));
+  return bytes;
+}
+
+void AppendWithoutRemarks(Store& store, const std::string& source, const std::string& target) {
+  std::vector<uint8_t> bytes = WithLinesAppended(store, source, PresentBytes(store, target));
+  Check(store.host.Disk().ReplaceFile(target, bytes));
+}
+
+void AppendPairWithoutRemarks(Store& store, const std::string& autoexecSource,
+                              const std::string& autoexecTarget, const std::string& configSource,
+                              const std::string& configTarget) {
+  std::vector<uint8_t> autoexec =
+      WithLinesAppended(store, autoexecSource, PresentBytes(store, autoexecTarget));
+  std::vector<uint8_t> config =
+      WithLinesAppended(store, configSource, PresentBytes(store, configTarget));
+  ReplaceFilesTogether(store,
+                       {{autoexecTarget, std::move(autoexec)}, {configTarget, std::move(config)}});
 }
 
 bool RepairHeader(Store& store, const std::string& name, const std::string& description,
                   FilePart part) {
-  std::vector<std::string> old;
-  Check(store.host.Disk().ReadTextLines(name, &old));
-  std::string header = HeaderLine(description, part);
-  if (!old.empty() && old.front() == header) return false;  // remark lines after it remain
-  std::vector<std::string> lines{header};
-  for (const std::string& line : old) {
-    if (!IsRemarkLine(line)) lines.push_back(line);
-  }
-  ReplaceTextFile(store, name, lines);
+  std::vector<uint8_t> bytes;
+  if (!RepairedBytes(store, name, description, part, &bytes)) return false;
+  Check(store.host.Disk().ReplaceFile(name, bytes));
   return true;
 }
 
 void RepairHeaders(Store& store, const std::string& fileName) {
-  if (FindSlotByFileName(store, fileName) == 0) return;
+  const int slot = FindSlotByFileName(store, fileName);
+  if (slot == 0) return;
   const ConfigEntry entry = store.entry;
+  std::vector<FileContents> repaired;
   for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
-    RepairHeader(store, StoredFileName(entry, part), entry.Description(), part);
+    const std::string name = RequireStoredFile(store, entry, slot, part);
+    std::vector<uint8_t> bytes;
+    if (RepairedBytes(store, name, entry.Description(), part, &bytes)) {
+      repaired.push_back({name, std::move(bytes)});
+    }
   }
+  if (!repaired.empty()) ReplaceFilesTogether(store, repaired);
 }
 
 }  // namespace bv

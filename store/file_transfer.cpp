@@ -2,6 +2,7 @@
 // comparison.
 #include "store/file_transfer.h"
 
+#include <memory>
 #include <vector>
 
 #include "host/program_end.h"
@@ -11,12 +12,32 @@
 namespace bv {
 
 void CopyFileWithStamp(Store& store, const std::string& source, const std::string& target) {
+  // The copy streams and carries the source's exact modification time.
+  Check(store.host.Disk().CopyFile(source, target));
+}
+
+void CopyFilesWithStamp(Store& store, const std::vector<FileCopy>& copies) {
   DosDisk& disk = store.host.Disk();
-  std::vector<uint8_t> bytes;
-  Check(disk.ReadFile(source, &bytes));
-  DosStamp stamp;
-  Check(disk.GetStamp(source, &stamp));
-  Check(disk.ReplaceFile(target, bytes, &stamp));
+  std::vector<std::unique_ptr<StagedFile>> staged;
+  std::vector<StagedFile*> all;
+  for (const FileCopy& c : copies) {
+    staged.push_back(std::make_unique<StagedFile>());
+    all.push_back(staged.back().get());
+    Check(disk.StageCopy(c.source, c.target, staged.back().get()));
+  }
+  Check(disk.Commit(all));
+}
+
+void ReplaceFilesTogether(Store& store, const std::vector<FileContents>& files) {
+  DosDisk& disk = store.host.Disk();
+  std::vector<std::unique_ptr<StagedFile>> staged;
+  std::vector<StagedFile*> all;
+  for (const FileContents& f : files) {
+    staged.push_back(std::make_unique<StagedFile>());
+    all.push_back(staged.back().get());
+    Check(disk.StageReplace(f.path, f.bytes, nullptr, false, staged.back().get()));
+  }
+  Check(disk.Commit(all));
 }
 
 bool IsReadOnly(Store& store, const std::string& path) {
@@ -46,6 +67,21 @@ void CopyToRoot(Store& store, const std::string& stored, const std::string& root
   if (IsReadOnly(store, root)) SetAttributes(store, root, attr::kArchive);
   CopyFileWithStamp(store, stored, root);
   if (RootKeptReadOnly(store)) SetAttributes(store, root, attr::kReadOnly);
+}
+
+void CopyPairToRoot(Store& store, const std::string& storedAutoexec,
+                    const std::string& storedConfig) {
+  const std::string boot = store.setup.BootDrive();
+  std::vector<FileCopy> copies;
+  if (!storedAutoexec.empty()) copies.push_back({storedAutoexec, boot + "AUTOEXEC.BAT"});
+  if (!storedConfig.empty()) copies.push_back({storedConfig, boot + "CONFIG.SYS"});
+  for (const FileCopy& c : copies) {
+    if (IsReadOnly(store, c.target)) SetAttributes(store, c.target, attr::kArchive);
+  }
+  CopyFilesWithStamp(store, copies);
+  if (RootKeptReadOnly(store)) {
+    for (const FileCopy& c : copies) SetAttributes(store, c.target, attr::kReadOnly);
+  }
 }
 
 bool CheckNotEmpty(Store& store, const std::string& path) {
@@ -98,17 +134,17 @@ void CompareWithRoot(Store& store) {
   // An empty ActiveDescription names no configuration: looking it up would find the lowest
   // free slot, whose stored files are gone or belong to a deleted entry.
   const std::string active = store.setup.ActiveDescription();
-  if (active.empty() || FindSlotByDescription(store, active) == 0) return;
+  const int slot = active.empty() ? 0 : FindSlotByDescription(store, active);
+  if (slot == 0) return;
   store.AutoexecDiffers = false;
   store.ConfigDiffers = false;
   const ConfigEntry& entry = store.entry;
   std::string bootDrive = store.setup.BootDrive();
   store.AutoexecDiffers =
       PartDiffers(store, bootDrive + "AUTOEXEC.BAT",
-                  InHomeDirectory(store, entry.FileName() + "." + entry.AutoexecExt()));
-  store.ConfigDiffers =
-      PartDiffers(store, bootDrive + "CONFIG.SYS",
-                  InHomeDirectory(store, entry.FileName() + "." + entry.ConfigExt()));
+                  RequireStoredFile(store, entry, slot, FilePart::Autoexec));
+  store.ConfigDiffers = PartDiffers(store, bootDrive + "CONFIG.SYS",
+                                    RequireStoredFile(store, entry, slot, FilePart::Config));
   store.BothDiffer = store.AutoexecDiffers && store.ConfigDiffers;
 }
 

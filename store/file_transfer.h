@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "store/store.h"
 
@@ -16,6 +17,20 @@ namespace bv {
 // or a target that cannot be written (read-only, a directory, a full disk) ends the program
 // with its run-time error.
 void CopyFileWithStamp(Store& store, const std::string& source, const std::string& target);
+
+// Several copies or rewrites that belong together (the root pair, a stored pair) are made as
+// one: every new file is written out beside its target before the first target is replaced,
+// and the targets are replaced back to back. A failure leaves every target as it was and
+// ends the program with its run-time error.
+struct FileCopy {
+  std::string source, target;
+};
+void CopyFilesWithStamp(Store& store, const std::vector<FileCopy>& copies);
+struct FileContents {
+  std::string path;
+  std::vector<uint8_t> bytes;
+};
+void ReplaceFilesTogether(Store& store, const std::vector<FileContents>& files);
 
 // True when the file exists and has the read-only attribute.
 bool IsReadOnly(Store& store, const std::string& path);
@@ -28,6 +43,13 @@ void SetAttributes(Store& store, const std::string& path, uint8_t value);
 // afterwards it is made read-only when RootReadOnly of the setup record in memory is "Y"
 // (callers read the record before). A missing stored file ends with run-time error 2.
 void CopyToRoot(Store& store, const std::string& stored, const std::string& root);
+
+// CopyToRoot for the root pair as one: storedAutoexec over BootDrive + "AUTOEXEC.BAT" and
+// storedConfig over BootDrive + "CONFIG.SYS" ("" leaves that root file alone). Both sources
+// are checked and both copies written out before either root file is replaced, so the root
+// holds one configuration or the other, never half of each.
+void CopyPairToRoot(Store& store, const std::string& storedAutoexec,
+                    const std::string& storedConfig);
 
 // Answers TRUE WHEN THE FILE IS EMPTY, and then shows the "WARNING - Invalid File Size"
 // window for two seconds with the bell; answers false for a file that holds anything. A

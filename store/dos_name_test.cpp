@@ -1,4 +1,4 @@
-#include "manager/dos_name.h"
+#include "store/dos_name.h"
 
 #include <gtest/gtest.h>
 
