@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "host/program_end.h"
-#include "store/dos_name.h"
 #include "manager/list_view.h"
 #include "manager/main_screen.h"
 #include "screen/command_input.h"
@@ -12,6 +11,7 @@
 #include "screen/field_editor.h"
 #include "screen/key_buttons.h"
 #include "screen/key_labels.h"
+#include "store/dos_name.h"
 #include "store/store.h"
 
 namespace bv {
@@ -149,10 +149,10 @@ bool RootFilesPresent(Tav& tav) {
     const std::string path = store.setup.BootDrive() + RootName(part);
     if (tav.host.Disk().FileExists(path)) continue;
     present = false;
-    ShowNotFound(tav.screen,
-                 part == FilePart::Autoexec ? "Root AUTOEXEC.BAT Not Found"
-                                            : "Root CONFIG.SYS Not Found",
-                 path);
+    ShowNotFound(
+        tav.screen,
+        part == FilePart::Autoexec ? "Root AUTOEXEC.BAT Not Found" : "Root CONFIG.SYS Not Found",
+        path);
   }
   return present;
 }
@@ -288,10 +288,9 @@ void SaveEntry(Tav& tav) {
     }
   }
 
-  const PairExisted existed =
-      ReheadStoredPair(store, RequireStoredFile(store, saved, slot, FilePart::Autoexec),
-                       RequireStoredFile(store, saved, slot, FilePart::Config),
-                       saved.Description());
+  const PairExisted existed = ReheadStoredPair(
+      store, RequireStoredFile(store, saved, slot, FilePart::Autoexec),
+      RequireStoredFile(store, saved, slot, FilePart::Config), saved.Description());
   e.AutoexecExisted = existed.autoexec;
   e.ConfigExisted = existed.config;
   if (!newEntry) RefreshRootIfActive(tav, slot);

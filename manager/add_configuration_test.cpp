@@ -430,6 +430,38 @@ TEST_F(AddConfigurationTest, AnImportPathThatDoesNotExistIsReportedAndAskedAgain
   EXPECT_EQ(Lines("C:\\TAV\\CONFIG2.C02"), With("REM Imported / CONFIG.SYS", {"FILES=40"}));
 }
 
+// A machine without CONFIG.SYS (or AUTOEXEC.BAT) is common: an add from the root files then
+// names the missing file in a window and writes nothing at all.
+TEST_F(AddConfigurationTest, AnAddFromRootFilesOfWhichOneIsMissingAddsNothing) {
+  struct Case {
+    std::string missing, title, text;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"CONFIG.SYS", "Root CONFIG.SYS Not Found", "C:\\CONFIG.SYS Not Found."},
+           {"AUTOEXEC.BAT", "Root AUTOEXEC.BAT Not Found", "C:\\AUTOEXEC.BAT Not Found."}}) {
+    SCOPED_TRACE(c.missing);
+    Reset();
+    AddEntry(1, "Office", "CONFIG1");
+    WriteRootFiles();
+    std::filesystem::remove(hostDir() + "/" + c.missing);
+    Open();
+    host().recordPauseScreens = true;
+    const std::set<std::string> before = AllNames();
+    AddFromRootKeys("Work");
+    ASSERT_TRUE(Add());
+
+    const TextGrid* window = ScreenShowing(host().pauseScreens, 10, c.title);
+    ASSERT_NE(window, nullptr);
+    const int length = static_cast<int>(c.text.size());
+    EXPECT_EQ(GridText(*window, 12, (80 - length) / 2, length), c.text);
+    EXPECT_EQ(host().bells, 1);
+    EXPECT_TRUE(SlotOnDisk(2).Free());
+    EXPECT_EQ(AllNames(), before);
+    EXPECT_EQ(tav().loop.LastSavedSlot, 0);
+    EXPECT_FALSE(tav().loop.AddingNew);
+  }
+}
+
 TEST_F(AddConfigurationTest, AnImportPathEmptiedAfterItWasFoundIsNoSourceToCopy) {
   AddEntry(1, "Office", "CONFIG1");
   WriteRootFiles();
@@ -721,7 +753,8 @@ TEST_F(AddConfigurationTest, TheImportQuestionBeepsAtOtherKeys) {
   EXPECT_TRUE(grid().cursor.Hidden());
   // Nothing is written while the source of the pair is still open.
   EXPECT_EQ(SlotOnDisk(2).Description(), "");
-  EXPECT_EQ(HomeFiles(), (std::set<std::string>{"CONFIG1.A01", "CONFIG1.C01", "TAV.CFG", "TAV.DAT"}));
+  EXPECT_EQ(HomeFiles(),
+            (std::set<std::string>{"CONFIG1.A01", "CONFIG1.C01", "TAV.CFG", "TAV.DAT"}));
 }
 
 TEST_F(AddConfigurationTest, FileExistsAnswersForFilesThatCanBeRead) {

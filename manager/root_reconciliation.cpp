@@ -72,7 +72,8 @@ void KeepRootAsTemporaryFiles(Tav& tav) {
   const std::string boot = store.setup.BootDrive();
   const std::string autoexecCopy = InHomeDirectory(store, "AUTOEXEC.TMP");
   const std::string configCopy = InHomeDirectory(store, "CONFIG.TMP");
-  CopyFilesWithStamp(store, {{boot + kRootAutoexec, autoexecCopy}, {boot + kRootConfig, configCopy}});
+  CopyFilesWithStamp(store,
+                     {{boot + kRootAutoexec, autoexecCopy}, {boot + kRootConfig, configCopy}});
 
   HideCursor(s);
   // The dialog pattern on (10, 10, 6, 61) without a mark; its title is written after the two

@@ -250,6 +250,30 @@ TEST_F(RootReconciliationTest, ChoiceThreeKeepsTheRootAsANewEntryAndPutsTheActiv
   EXPECT_TRUE(host().pauses.empty());
 }
 
+// Without CONFIG.SYS in the root there is no pair to keep: the window names the missing
+// file, and neither the list nor any stored file changes.
+TEST_F(RootReconciliationTest, ChoiceThreeWithARootFileMissingAddsNothing) {
+  PrepareOfficeAndHome();
+  std::filesystem::remove(hostDir() + "/CONFIG.SYS");
+  Open();
+  host().recordPauseScreens = true;
+  const std::set<std::string> before = HomeFiles();
+  const Snapshot rootAutoexec = Take("C:\\AUTOEXEC.BAT");
+  Keys("3");
+  ASSERT_TRUE(Reconcile());
+  bool named = false;
+  for (const TextGrid& g : host().pauseScreens) {
+    named = named || (GridText(g, 10, 28, 25) == "Root CONFIG.SYS Not Found" &&
+                      GridText(g, 12, 28, 24) == "C:\\CONFIG.SYS Not Found.");
+  }
+  EXPECT_TRUE(named);
+  EXPECT_TRUE(SlotOnDisk(3).Free());
+  EXPECT_EQ(HomeFiles(), before);
+  ExpectSame("C:\\AUTOEXEC.BAT", rootAutoexec);
+  EXPECT_FALSE(disk().FileExists("C:\\CONFIG.SYS"));
+  EXPECT_TRUE(tav().loop.ActivationAllowed);
+}
+
 TEST_F(RootReconciliationTest, ChoiceThreeAppendsTheRootLinesAfterFilesKeptFromADeletedEntry) {
   PrepareOfficeAndHome();
   slot(3).SetFileName("CONFIG3");  // deleted, files kept

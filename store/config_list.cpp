@@ -112,8 +112,7 @@ void RefreshStamps(Store& store) {
   for (int n = 1; n <= kSlotCount; ++n) {
     ReadSlot(store, n);
     if (store.entry.Free()) continue;
-    PartStamp autoexec =
-        StampOf(store, StoredFilePath(store, store.entry, n, FilePart::Autoexec));
+    PartStamp autoexec = StampOf(store, StoredFilePath(store, store.entry, n, FilePart::Autoexec));
     PartStamp config = StampOf(store, StoredFilePath(store, store.entry, n, FilePart::Config));
     store.entry.SetAutoexecSize(autoexec.size);
     store.entry.SetAutoexecTime(autoexec.time);

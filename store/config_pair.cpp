@@ -77,8 +77,8 @@ std::string StoredFilePath(const Store& store, const ConfigEntry& entry, int slo
   return InHomeDirectory(store, StoredFileName(entry, part));
 }
 
-std::string RequireStoredFile(const Store& store, const ConfigEntry& entry, int slot,
-                              FilePart part, std::source_location site) {
+std::string RequireStoredFile(const Store& store, const ConfigEntry& entry, int slot, FilePart part,
+                              std::source_location site) {
   std::string path = StoredFilePath(store, entry, slot, part);
   if (path.empty()) RunError(kFileNotFound, site);
   return path;
@@ -114,7 +114,8 @@ PairExisted ReheadStoredPair(Store& store, const std::string& autoexecName,
       ReheadedBytes(store, autoexecName, description, FilePart::Autoexec, &existed.autoexec);
   std::vector<uint8_t> config =
       ReheadedBytes(store, configName, description, FilePart::Config, &existed.config);
-  ReplaceFilesTogether(store, {{autoexecName, std::move(autoexec)}, {configName, std::move(config)}});
+  ReplaceFilesTogether(store,
+                       {{autoexecName, std::move(autoexec)}, {configName, std::move(config)}});
   return existed;
 }
 

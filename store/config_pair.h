@@ -12,8 +12,8 @@
 // The names in the list file are outside input: a damaged or hand-made TAV.DAT may hold a
 // FileName such as ..\EVIL or Z:\E. So a record becomes the paths of its stored files in one
 // place only, StoredFilePath, which checks the FileName by the rule of the add dialog and the
-// extension against the slot's own; a record that fails names no stored file. Lines are read as text
-// lines (CR LF, LF or CR; character 26 ends the text; 255 characters kept).
+// extension against the slot's own; a record that fails names no stored file. Lines are read as
+// text lines (CR LF, LF or CR; character 26 ends the text; 255 characters kept).
 #pragma once
 
 #include <cstdint>
@@ -42,8 +42,7 @@ std::string StoredFilePath(const Store& store, const ConfigEntry& entry, int slo
 // StoredFilePath where the stored file must be there to be read or is to be written: a
 // record that fails the check ends the program with run-time error 2 (file not found), at
 // the caller's address, as a missing stored file would.
-std::string RequireStoredFile(const Store& store, const ConfigEntry& entry, int slot,
-                              FilePart part,
+std::string RequireStoredFile(const Store& store, const ConfigEntry& entry, int slot, FilePart part,
                               std::source_location site = std::source_location::current());
 
 // "REM Network / AUTOEXEC.BAT" / "REM Network / CONFIG.SYS".

@@ -39,6 +39,42 @@ TEST_F(ConfigPairTest, NamesAndHeaders) {
   EXPECT_EQ(HeaderLine(std::string(45, 'D'), FilePart::Autoexec).size(), 64u);
 }
 
+// A record names a stored file only when its FileName is a DOS base name and the part's
+// extension is its slot's own; then the path is the home directory's.
+TEST_F(ConfigPairTest, OnlyASoundRecordNamesAStoredFile) {
+  struct Case {
+    std::string fileName, autoexecExt, configExt;
+    int slot;
+    std::string autoexec, config;  // StoredFilePath, "" for none
+  };
+  const std::vector<Case> cases = {
+      {"CONFIG3", "A03", "C03", 3, "C:\\TAV\\CONFIG3.A03", "C:\\TAV\\CONFIG3.C03"},
+      {"NET", "A12", "C12", 12, "C:\\TAV\\NET.A12", "C:\\TAV\\NET.C12"},
+      {"..\\EVIL", "A01", "C01", 1, "", ""},
+      {"Z:\\E", "A01", "C01", 1, "", ""},
+      {"\\DOS\\E", "A01", "C01", 1, "", ""},
+      {"A.B", "A01", "C01", 1, "", ""},
+      {"NUL", "A01", "C01", 1, "", ""},
+      {"", "A01", "C01", 1, "", ""},
+      {"CONFIG3", "A04", "C03", 3, "", "C:\\TAV\\CONFIG3.C03"},  // another slot's extension
+      {"CONFIG3", "A03", "..\\", 3, "C:\\TAV\\CONFIG3.A03", ""},
+      {"CONFIG3", "a03", "C03", 3, "", "C:\\TAV\\CONFIG3.C03"},
+      {"CONFIG3", "A03", "C03", 0, "", ""},   // no such slot
+      {"CONFIG3", "A03", "C03", 21, "", ""},  // no such slot
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileName + "." + c.autoexecExt + " slot " + std::to_string(c.slot));
+    ConfigEntry e;
+    e.SetFileName(c.fileName);
+    e.SetAutoexecExt(c.autoexecExt);
+    e.SetConfigExt(c.configExt);
+    EXPECT_EQ(StoredFilePath(*store, e, c.slot, FilePart::Autoexec), c.autoexec);
+    EXPECT_EQ(StoredFilePath(*store, e, c.slot, FilePart::Config), c.config);
+    EXPECT_EQ(RunTimeErrorOf([&] { RequireStoredFile(*store, e, c.slot, FilePart::Autoexec); }),
+              c.autoexec.empty() ? 2 : 0);
+  }
+}
+
 TEST_F(ConfigPairTest, ReheadDropsEmptyAndRemarkLinesUnderTheNewHeader) {
   WriteHost("TAV/NET.A02",
             "REM Old Name / AUTOEXEC.BAT\r\n"

@@ -14,8 +14,8 @@ constexpr std::string_view kRefused = "\\/:*?\"<>|.+,;=[]";
 
 // The names of DOS devices: a file named after one is the device itself (NUL.A03 is NUL), so a
 // configuration stored under such a name would lose its files.
-constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1",  "COM2",
-                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3",  "CLOCK$"};
+constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
 
 bool IsDeviceName(const std::string& name) {
   std::string upper = name;

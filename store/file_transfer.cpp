@@ -140,9 +140,8 @@ void CompareWithRoot(Store& store) {
   store.ConfigDiffers = false;
   const ConfigEntry& entry = store.entry;
   std::string bootDrive = store.setup.BootDrive();
-  store.AutoexecDiffers =
-      PartDiffers(store, bootDrive + "AUTOEXEC.BAT",
-                  RequireStoredFile(store, entry, slot, FilePart::Autoexec));
+  store.AutoexecDiffers = PartDiffers(store, bootDrive + "AUTOEXEC.BAT",
+                                      RequireStoredFile(store, entry, slot, FilePart::Autoexec));
   store.ConfigDiffers = PartDiffers(store, bootDrive + "CONFIG.SYS",
                                     RequireStoredFile(store, entry, slot, FilePart::Config));
   store.BothDiffer = store.AutoexecDiffers && store.ConfigDiffers;
