@@ -83,13 +83,20 @@ void ConvertV1Slot(int i, const ListRecordV1& old, ConfigEntry& entry) {
   entry.SetPassword("");
 }
 
-void RenameV1Files(Installer& in, const ListRecordV1& old, const ConfigEntry& entry) {
+// The old files are named by the old record's number text, the new ones by the converted
+// entry (its slot's own extensions and a DOS base name), each checked as every name from a
+// list file is: a record that fails names no files, which ends with run-time error 2 as
+// missing old files do.
+void RenameV1Files(Installer& in, int slot, const ListRecordV1& old, const ConfigEntry& entry) {
   DosDisk& disk = in.host.Disk();
   const std::string number = old.FileNumberText();
+  const bool digits =
+      !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits) RunError(kFileNotFound);
   Check(disk.Rename(InDestination(in, "AUTOEXEC." + number),
-                    InDestination(in, StoredFileName(entry, FilePart::Autoexec))));
+                    RequireStoredFileIn(in.DestinationPath, entry, slot, FilePart::Autoexec)));
   Check(disk.Rename(InDestination(in, "CONFIG." + number),
-                    InDestination(in, StoredFileName(entry, FilePart::Config))));
+                    RequireStoredFileIn(in.DestinationPath, entry, slot, FilePart::Config)));
 }
 
 }  // namespace
@@ -185,7 +192,7 @@ void ConvertConfigList(Installer& in) {
       if (version == 2) entry.SetPassword("");
     }
     Check(disk.WriteRecord(listFile, kConfigEntrySize, index, entry.bytes.data(), true));
-    if (version == 1) RenameV1Files(in, v1, entry);
+    if (version == 1) RenameV1Files(in, i + 1, v1, entry);
   }
   Check(disk.Delete(oldList));
   ClearStatus(in);
@@ -214,7 +221,8 @@ void UpdateHeaders(Installer& in) {
       const std::string name = StoredFileName(entry, part);
       ClearStatus(in);
       ShowStatus(in, "Updating " + name);
-      RepairHeader(in.store, name, entry.Description(), part);
+      RepairHeader(in.store, RequireStoredFileIn(in.DestinationPath, entry, n, part),
+                   entry.Description(), part);
     }
     in.host.Pause(kStepPauseMilliseconds);
   }

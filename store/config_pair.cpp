@@ -72,16 +72,28 @@ bool NamesStoredFile(const ConfigEntry& entry, int slot, FilePart part) {
                                     : entry.ConfigExt() == own.configExt;
 }
 
-std::string StoredFilePath(const Store& store, const ConfigEntry& entry, int slot, FilePart part) {
+std::string StoredFilePathIn(const std::string& directory, const ConfigEntry& entry, int slot,
+                             FilePart part) {
   if (!NamesStoredFile(entry, slot, part)) return "";
-  return InHomeDirectory(store, StoredFileName(entry, part));
+  const std::string name = StoredFileName(entry, part);
+  if (!directory.empty() && directory.back() == '\\') return directory + name;
+  return directory + "\\" + name;
+}
+
+std::string StoredFilePath(const Store& store, const ConfigEntry& entry, int slot, FilePart part) {
+  return StoredFilePathIn(store.setup.HomeDirectory(), entry, slot, part);
+}
+
+std::string RequireStoredFileIn(const std::string& directory, const ConfigEntry& entry, int slot,
+                                FilePart part, std::source_location site) {
+  std::string path = StoredFilePathIn(directory, entry, slot, part);
+  if (path.empty()) RunError(kFileNotFound, site);
+  return path;
 }
 
 std::string RequireStoredFile(const Store& store, const ConfigEntry& entry, int slot, FilePart part,
                               std::source_location site) {
-  std::string path = StoredFilePath(store, entry, slot, part);
-  if (path.empty()) RunError(kFileNotFound, site);
-  return path;
+  return RequireStoredFileIn(store.setup.HomeDirectory(), entry, slot, part, site);
 }
 
 std::string StoredFileName(const ConfigEntry& entry, FilePart part) {

@@ -39,11 +39,19 @@ bool NamesStoredFile(const ConfigEntry& entry, int slot, FilePart part);
 // its name is never followed.
 std::string StoredFilePath(const Store& store, const ConfigEntry& entry, int slot, FilePart part);
 
+// StoredFilePath in another directory (the installer's destination, where the converted
+// list's stored files lie): directory + "\" + StoredFileName, or "".
+std::string StoredFilePathIn(const std::string& directory, const ConfigEntry& entry, int slot,
+                             FilePart part);
+
 // StoredFilePath where the stored file must be there to be read or is to be written: a
 // record that fails the check ends the program with run-time error 2 (file not found), at
 // the caller's address, as a missing stored file would.
 std::string RequireStoredFile(const Store& store, const ConfigEntry& entry, int slot, FilePart part,
                               std::source_location site = std::source_location::current());
+std::string RequireStoredFileIn(const std::string& directory, const ConfigEntry& entry, int slot,
+                                FilePart part,
+                                std::source_location site = std::source_location::current());
 
 // "REM Network / AUTOEXEC.BAT" / "REM Network / CONFIG.SYS".
 std::string HeaderLine(const std::string& description, FilePart part);
