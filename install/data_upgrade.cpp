@@ -4,6 +4,7 @@
 
 #include "host/program_end.h"
 #include "install/distribution_files.h"
+#include "store/dos_name.h"
 #include "store/old_records.h"
 
 namespace bv {
@@ -90,9 +91,8 @@ void ConvertV1Slot(int i, const ListRecordV1& old, ConfigEntry& entry) {
 void RenameV1Files(Installer& in, int slot, const ListRecordV1& old, const ConfigEntry& entry) {
   DosDisk& disk = in.host.Disk();
   const std::string number = old.FileNumberText();
-  const bool digits =
-      !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
-  if (!digits) RunError(kFileNotFound);
+  // The number text is the old files' extension: a plain name part, never a path.
+  if (!IsDosBaseName(number)) RunError(kFileNotFound);
   Check(disk.Rename(InDestination(in, "AUTOEXEC." + number),
                     RequireStoredFileIn(in.DestinationPath, entry, slot, FilePart::Autoexec)));
   Check(disk.Rename(InDestination(in, "CONFIG." + number),
