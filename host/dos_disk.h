@@ -112,6 +112,9 @@ class DosDisk {
   int MakeDirectory(const std::string& path);
   bool DirectoryExists(const std::string& path) const;
   bool FileExists(const std::string& path) const;  // a file (not a directory) of that name
+  // The same for a file whose name the host spells exactly as the path does (the directories
+  // on the way are matched as always): found without listing its directory.
+  bool FileExistsAsSpelled(const std::string& path) const;
 
   // Whole files.
   int ReadFile(const std::string& path, std::vector<uint8_t>* bytes) const;

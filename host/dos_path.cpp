@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/dos_disk.h"
 
@@ -118,6 +119,8 @@ std::string MatchComponent(const std::string& directory, const std::string& comp
   if (dir == nullptr) return "";
   std::vector<std::string> candidates;
   while (dirent* e = readdir(dir)) {
+    // Most names of a large directory differ in length: they are passed over unread.
+    if (std::strlen(e->d_name) != key.size()) continue;
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     if (Upper(name) == key) candidates.push_back(name);
@@ -310,6 +313,17 @@ bool DosDisk::FileExists(const std::string& path) const {
   if (r.isNulDevice) return true;
   struct stat st;
   return stat(r.hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DosDisk::FileExistsAsSpelled(const std::string& path) const {
+  const size_t cut = path.find_last_of("\\/");
+  if (cut == std::string::npos) return false;
+  const std::string name = WithoutFinalPoint(path.substr(cut + 1));
+  Resolved r;
+  if (name.empty() || !CreatableName(name) || IsNulName(name)) return false;
+  if (Resolve(path.substr(0, cut + 1), &r) != 0 || !r.exists || !r.isDirectory) return false;
+  struct stat st;
+  return stat(HostJoin(r.hostPath, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 int DosDisk::ToHostPath(const std::string& dosPath, std::string* hostPath) const {

@@ -175,5 +175,21 @@ TEST_F(DosPathTest, DirectoriesFilesAndTheNullDevice) {
   EXPECT_TRUE(bytes.empty());
 }
 
+// A file spelled on the host exactly as the path spells its name; the directories on the way
+// match in any case.
+TEST_F(DosPathTest, FilesUnderTheirExactSpelling) {
+  DosDisk disk(Drives(), Host("c"));
+  EXPECT_TRUE(disk.FileExistsAsSpelled("C:\\SUB\\DEEP\\Leaf.Dat"));
+  EXPECT_TRUE(disk.FileExistsAsSpelled("\\DUP.TXT"));
+  EXPECT_TRUE(disk.FileExistsAsSpelled("C:\\README."));               // no extension
+  EXPECT_FALSE(disk.FileExistsAsSpelled("C:\\SUB\\DEEP\\LEAF.DAT"));  // spelled otherwise
+  EXPECT_FALSE(disk.FileExistsAsSpelled("C:\\AUTOEXEC.BAT"));
+  EXPECT_FALSE(disk.FileExistsAsSpelled("C:\\sub"));  // a directory
+  EXPECT_FALSE(disk.FileExistsAsSpelled("C:\\NOPE\\DUP.TXT"));
+  EXPECT_FALSE(disk.FileExistsAsSpelled("C:\\TAV\\NUL"));
+  EXPECT_FALSE(disk.FileExistsAsSpelled("C:\\*.TXT"));
+  EXPECT_FALSE(disk.FileExistsAsSpelled("E:\\DUP.TXT"));
+}
+
 }  // namespace
 }  // namespace bv

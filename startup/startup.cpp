@@ -82,6 +82,16 @@ void RefuseLongHomeDirectory(Tav& tav, const std::string& home) {
   EndProgram(0);
 }
 
+// Whether a directory search for the setup file over ordinary files (not hidden, not system)
+// finds it in the directory: under its own name alone, or under any spelling of it.
+bool HoldsSetupFile(DosDisk& disk, const std::string& directory, bool asSpelled) {
+  const std::string path = directory + "\\TAV.CFG";
+  if (asSpelled ? !disk.FileExistsAsSpelled(path) : !disk.FileExists(path)) return false;
+  uint8_t attributes = 0;
+  return disk.GetAttributes(path, &attributes) == 0 &&
+         (attributes & (attr::kHidden | attr::kSystem)) == 0;
+}
+
 }  // namespace
 
 std::string FirstEnvironmentString(Tav& tav) {
@@ -95,13 +105,19 @@ std::string CommandTail(Tav& tav) { return tav.host.CommandTail().substr(0, kCom
 
 void LocateHomeDirectory(Tav& tav) {
   DosDisk& disk = tav.host.Disk();
-  for (const std::string& entry : PathEntries(PathList(tav))) {
-    if (entry.empty()) continue;
-    FindState search;
-    FindEntry found;
-    if (disk.FindFirst(entry + "\\TAV.CFG", 0, &search, &found) != 0) continue;
-    // A drive-qualified entry makes its drive current as well; ChangeDirectory does both.
-    Check(disk.ChangeDirectory(entry));
+  const std::vector<std::string> entries = PathEntries(PathList(tav));
+  // The setup file carries the name INSTALL gave it, and looking for that name lists no
+  // directory. Only when no entry holds a file of that spelling are the directories listed
+  // for another one (a file copied as tav.cfg); nothing was made current by then.
+  for (const bool asSpelled : {true, false}) {
+    bool found = false;
+    for (const std::string& entry : entries) {
+      if (entry.empty() || !HoldsSetupFile(disk, entry, asSpelled)) continue;
+      // A drive-qualified entry makes its drive current as well; ChangeDirectory does both.
+      Check(disk.ChangeDirectory(entry));
+      found = true;
+    }
+    if (found) return;
   }
 }
 

@@ -147,6 +147,43 @@ TEST_F(StartupTest, PathSearchMakesTheLastDirectoryHoldingTheSetupFileCurrent) {
   }
 }
 
+// The setup file is looked for under its own name first; another spelling of it (a copy
+// made as tav.cfg) is found only where no entry holds the file under its own name.
+TEST_F(StartupTest, PathSearchPrefersTheSetupFileUnderItsOwnName) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> installed;  // directory, setup file name
+    const char* path;
+    const char* home;
+  };
+  const std::vector<Case> cases = {
+      {"another spelling alone", {{"c/TAV", "tav.cfg"}}, "C:\\DOS;C:\\TAV", "C:\\TAV"},
+      {"its own name before a later other spelling",
+       {{"c/TAV", "TAV.CFG"}, {"d/OLD", "tav.cfg"}},
+       "C:\\TAV;D:\\OLD",
+       "C:\\TAV"},
+      {"of two other spellings the last",
+       {{"c/A", "tav.cfg"}, {"d/B", "Tav.Cfg"}},
+       "C:\\A;D:\\B;C:\\DOS",
+       "D:\\B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_ / "c");
+    fs::remove_all(root_ / "d");
+    fs::create_directories(root_ / "c");
+    fs::create_directories(root_ / "d");
+    for (const auto& [dir, name] : c.installed) {
+      Install(root_ / dir);
+      if (std::string(name) != "TAV.CFG") fs::rename(root_ / dir / "TAV.CFG", root_ / dir / name);
+    }
+    Start(root_ / "d", c.path);
+    ASSERT_EQ(failure_, 0);
+    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(host_->Disk().CurrentDirectory(), c.home);
+  }
+}
+
 TEST_F(StartupTest, EveryPathEntryIsSearchedBeyondTheTwentieth) {
   std::string path;
   for (int i = 1; i <= 30; ++i) path += "C:\\DIR" + std::to_string(i) + ";";
