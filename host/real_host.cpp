@@ -160,6 +160,7 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
     if (!StartTerminal(terminal)) return kUnusableSettingStatus;
   } else {
     keyboard.utf8 = LocaleIsUtf8();
+    StartStdinKeyboard(keyboard);
   }
 
   ExitPlan plan;
@@ -182,6 +183,7 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
   if (inTerminal) {
     EndTerminal(terminal, host.Grid());
   } else {
+    EndStdinKeyboard(keyboard);
     WritePlainScreen(host.Grid(), keyboard.utf8);
   }
   return CarryOut(plan, terminal.clearRow);

@@ -2,6 +2,8 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,6 +23,21 @@ constexpr int kEscapeDelayMilliseconds = 25;
 constexpr int kEscapesAfterEnd = 100;
 
 constexpr uint8_t kEnter = 13, kEsc = 27;
+
+// The terminal modes of standard input before the keyboard took it, for the signal handlers
+// (which can reach nothing but static data).
+struct SavedModes {
+  struct termios modes;
+  volatile sig_atomic_t saved = 0;
+  struct sigaction oldTerm, oldHup, oldInt;
+};
+SavedModes gStdinModes;
+
+void OnEndSignal(int sig) {
+  if (gStdinModes.saved) tcsetattr(STDIN_FILENO, TCSANOW, &gStdinModes.modes);
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered, with the default action, once this handler returns
+}
 
 int64_t NowMilliseconds() {
   struct timespec ts;
@@ -105,6 +122,33 @@ std::optional<DosKey> NextKey(StdinKeyboard& k, int milliseconds) {
 }
 
 }  // namespace
+
+void StartStdinKeyboard(StdinKeyboard&) {
+  if (gStdinModes.saved || !isatty(STDIN_FILENO)) return;
+  struct termios modes;
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  gStdinModes.modes = modes;
+  gStdinModes.saved = 1;
+  struct sigaction end = {};
+  end.sa_handler = OnEndSignal;
+  sigemptyset(&end.sa_mask);
+  sigaction(SIGTERM, &end, &gStdinModes.oldTerm);
+  sigaction(SIGHUP, &end, &gStdinModes.oldHup);
+  sigaction(SIGINT, &end, &gStdinModes.oldInt);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+}
+
+void EndStdinKeyboard(StdinKeyboard&) {
+  if (!gStdinModes.saved) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &gStdinModes.modes);
+  gStdinModes.saved = 0;
+  sigaction(SIGTERM, &gStdinModes.oldTerm, nullptr);
+  sigaction(SIGHUP, &gStdinModes.oldHup, nullptr);
+  sigaction(SIGINT, &gStdinModes.oldInt, nullptr);
+}
 
 bool StdinKeyWaiting(StdinKeyboard& k) { return StdinKeyWaitingWithin(k, kKeyTestMilliseconds); }
 

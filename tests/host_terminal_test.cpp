@@ -263,6 +263,12 @@ TEST_F(HostTerminal, SignalsRestoreTheTerminal) {
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, sig), 0);
     EXPECT_EQ(s.WaitForExit(), 128 + sig);
+    // The cursor stood after the text of row 3: what follows (the shell's word on the signal,
+    // its prompt) starts on the row below.
+    ASSERT_TRUE(s.WaitFor("$"));
+    EXPECT_EQ(s.Row(3), "Waiting for a key");
+    const std::string after = s.Row(4);
+    EXPECT_TRUE(after == "$" || after == "Terminated" || after == "Hangup") << s.Screen();
     ExpectUsableTerminal(s);
   }
 }

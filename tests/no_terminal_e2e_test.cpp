@@ -4,6 +4,7 @@
 // program's own. The machine is the demo machine: DEFAULT active, WORK, and GAMES with the
 // password "joystick".
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <optional>
 #include <regex>
@@ -133,6 +134,39 @@ TEST_F(NoTerminalE2e, AScreenThatWaitsForEnterEndsWhenInputHasEnded) {
                                std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}")))
       << ended.out;
   EXPECT_EQ(lines.back(), "  reading the keyboard: standard input has ended");
+}
+
+// Standard output to a file, keys from the terminal: the password typed there is not shown,
+// and the terminal has its modes back afterwards.
+TEST_F(NoTerminalE2e, KeysFromATerminalAreNotEchoed) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxOptions o;
+  o.command = ShellQuote(BuildPath("tav")) + " /GAMES >" + ShellQuote(dir_ + "/out");
+  o.workingDirectory = c_ + "/TAV";
+  o.environment = {{"BOOTVANE_DRIVES", "C=" + c_}};
+  TmuxSession s(o);
+  ASSERT_TRUE(s.Started());
+  // Typed once TAV has taken the terminal's echo away.
+  bool quiet = false;
+  for (int i = 0; i < 200 && !quiet; ++i) {
+    const int pid = s.ProgramPid();
+    if (pid > 0) {
+      const std::string tty = "/proc/" + std::to_string(pid) + "/fd/0";
+      quiet = RunWithoutTerminal("stty -a -F " + tty, dir_).out.find("-echo ") != std::string::npos;
+    }
+    if (!quiet) usleep(50000);
+  }
+  ASSERT_TRUE(quiet);
+  s.SendText("joystick");
+  s.SendKeys({"Enter"});
+  EXPECT_EQ(s.WaitForExit(), 80) << s.Screen();
+  EXPECT_EQ(s.Screen().find("joystick"), std::string::npos) << s.Screen();
+  EXPECT_EQ(Lines(ReadHostFile(dir_ + "/out")).back(), "Warm restart requested.");
+  EXPECT_EQ(RootAutoexec(), Stored("GAMES.A03"));
+  s.SendText("echo typed-$((6*7))");
+  EXPECT_TRUE(s.WaitFor("echo typed-$((6*7))"));  // echoed again
+  s.SendKeys({"Enter"});
+  EXPECT_TRUE(s.WaitFor("typed-42"));
 }
 
 }  // namespace
