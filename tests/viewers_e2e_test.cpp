@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/grouped_number.h"
 #include "tests/tmux_session.h"
 
 namespace bv::e2e {
@@ -141,8 +142,6 @@ TEST_F(ViewersE2eTest, DirectoryOfTheDemoMachine) {
   }
   std::sort(names.begin(), names.end());
   ASSERT_FALSE(names.empty());
-  ASSERT_LE(names.size(), 43u);  // one page with "." and ".."
-  ASSERT_LT(bytes, 1000u);       // shown without separators
 
   TmuxSession s(Options());
   ASSERT_TRUE(OnMainScreen(s));
@@ -157,12 +156,14 @@ TEST_F(ViewersE2eTest, DirectoryOfTheDemoMachine) {
 
   const Cells shown = s.CaptureCells();
   EXPECT_EQ(CellText(shown, 3, 21, 10), "C:\\DOS\\*.*") << s.Screen();
-  EXPECT_EQ(CellText(shown, 4, 21, 3), std::to_string(names.size()) + "  ") << s.Screen();
-  const std::string used = std::to_string(bytes);
+  const std::string files = std::to_string(names.size());
+  EXPECT_EQ(CellText(shown, 4, 21, static_cast<int>(files.size()) + 1), files + " ") << s.Screen();
+  const std::string used = GroupedNumber(bytes, 9);
   EXPECT_EQ(CellText(shown, 3, 62, static_cast<int>(used.size()) + 1), used + " ") << s.Screen();
   EXPECT_EQ(CellText(shown, 8, 3, 23), "." + std::string(17, ' ') + "<DIR>") << s.Screen();
   EXPECT_EQ(CellText(shown, 9, 3, 23), ".." + std::string(16, ' ') + "<DIR>") << s.Screen();
-  for (size_t i = 0; i < names.size(); ++i) {
+  // The first page: "." and ".." and 43 files.
+  for (size_t i = 0; i < names.size() && i < 43; ++i) {
     const int n = static_cast<int>(i) + 2;  // after "." and ".."
     const int row = 8 + n % 15, column = 3 + n / 15 * 26;
     EXPECT_EQ(CellText(shown, row, column, static_cast<int>(names[i].size())), names[i])
@@ -170,9 +171,12 @@ TEST_F(ViewersE2eTest, DirectoryOfTheDemoMachine) {
   }
   EXPECT_EQ(CellText(shown, 7, 1, 3), "\u250C\u2500\u2500") << s.Screen();
   EXPECT_EQ(CellText(shown, 23, 79, 1), "\u2518") << s.Screen();
-  EXPECT_EQ(CellText(shown, 24, 4, 15), " ENTER Continue") << s.Screen();
+  // One page ends with Continue (Enter closes it); more end it with More (Esc leaves at once).
+  const bool onePage = names.size() <= 43;
+  const std::string button = onePage ? " ENTER Continue" : " PgDn More";
+  EXPECT_EQ(CellText(shown, 24, 4, static_cast<int>(button.size())), button) << s.Screen();
 
-  s.SendKeys({"Enter"});
+  s.SendKeys({onePage ? "Enter" : "Escape"});
   ExpectBackOnMainScreenAndLeave(s);
 }
 
