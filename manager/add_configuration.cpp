@@ -262,9 +262,23 @@ void SaveEntry(Tav& tav) {
   store.entry.SetDescription(e.EditDescription);
   store.entry.SetFileName(e.EditFileName);
   store.entry.SetPassword(e.EditPassword);
+  const ConfigEntry saved = store.entry;
+  if (fill) {
+    // A new entry: its pair is written in full first, in one step, and the slot after it,
+    // so a failure leaves no entry whose files hold half of what they should.
+    DosDisk& disk = tav.host.Disk();
+    e.AutoexecExisted = disk.FileExists(RequireStoredFile(store, saved, slot, FilePart::Autoexec));
+    e.ConfigExisted = disk.FileExists(RequireStoredFile(store, saved, slot, FilePart::Config));
+    FillNewPair(tav, source);
+    store.entry = saved;
+    WriteSlot(store, slot);
+    tav.loop.LastSavedSlot = slot;
+    RefreshRootIfActive(tav, slot);
+    CloseDialog(s, prompt);
+    return;
+  }
   WriteSlot(store, slot);
   tav.loop.LastSavedSlot = slot;
-  const ConfigEntry saved = store.entry;
 
   if (e.EditFileName != e.OldFileName) {
     // The rename dialog has made sure that no file stands under the new names. A stored file
@@ -295,11 +309,6 @@ void SaveEntry(Tav& tav) {
   e.ConfigExisted = existed.config;
   if (!newEntry) RefreshRootIfActive(tav, slot);
   ReadSlot(store, slot);
-
-  if (fill) {
-    FillNewPair(tav, source);
-    RefreshRootIfActive(tav, slot);
-  }
   CloseDialog(s, prompt);
 }
 
@@ -382,7 +391,7 @@ void FillNewPair(Tav& tav, const NewPairSource& source) {
   Screen& s = tav.screen;
   Store& store = tav.store;
   const EditState& e = tav.edit;
-  const ConfigEntry entry = store.entry;  // the working slot, as saved
+  const ConfigEntry entry = store.entry;  // the working slot's new record, not yet written
   const int slot = e.workingSlot;
   const std::string description = entry.Description();
 
@@ -399,7 +408,6 @@ void FillNewPair(Tav& tav, const NewPairSource& source) {
     const std::string stored = StoredFileName(entry, part);
     const std::string storedPath = RequireStoredFile(store, entry, slot, part);
     bool copy = true;
-    std::vector<uint8_t> start;
     if (existed[i]) {
       // Files kept from a deleted entry of this slot and name: overwrite them only when asked.
       s.host.Bell();
@@ -410,8 +418,8 @@ void FillNewPair(Tav& tav, const NewPairSource& source) {
       copy = AskYesNoKey(s);
     }
     if (copy) {
-      // A new file holds its header alone, and so does a kept one the user lets go.
-      start = TextFileBytes({HeaderLine(description, part)});
+      // A new file holds its header alone before the lines come, and so does a kept one the
+      // user lets go.
       std::string sourcePath;
       if (source.import) {
         sourcePath = source.paths[i];
@@ -425,12 +433,18 @@ void FillNewPair(Tav& tav, const NewPairSource& source) {
                    (part == FilePart::Autoexec ? kDefaultImportAutoexec : kDefaultImportConfig) +
                    " To " + stored);
       }
-      filled.push_back({storedPath, WithLinesAppended(store, sourcePath, std::move(start))});
+      filled.push_back(
+          {storedPath,
+           WithLinesAppended(store, sourcePath, TextFileBytes({HeaderLine(description, part)}))});
       tav.host.Pause(kCopyMilliseconds);
+    } else {
+      // Kept: its former lines under the new header.
+      bool there = false;
+      filled.push_back({storedPath, ReheadedBytes(store, storedPath, description, part, &there)});
     }
     if (existed[i]) HideCursor(s);
   }
-  if (!filled.empty()) ReplaceFilesTogether(store, filled);
+  ReplaceFilesTogether(store, filled);
 
   CloseDialog(s, progress);
   if (source.importOpened) CloseDialog(s, source.importWindow);

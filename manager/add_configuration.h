@@ -19,9 +19,11 @@ void AddConfiguration(Tav& tav);
 // EditFileName and EditPassword into the working slot, moves the stored pair from OldFileName
 // to EditFileName when they differ, re-heads both stored files (AutoexecExisted,
 // ConfigExisted), and copies them to the root when the entry is the active configuration.
-// A new entry (AddingNew) is filled by FillNewPair first, unless AddFromReconciliation is set,
-// and only then copied to the root, so the root never holds a header-only file. Afterwards
-// the current entry is the working slot's record as it stands on disk.
+// A new entry (AddingNew, unless AddFromReconciliation is set) first settles where its pair
+// comes from (ChooseNewPairSource; nothing is saved when root files are missing), then its
+// pair is written whole by FillNewPair, then its slot, and only then is it copied to the
+// root, so the root never holds a header-only file. Afterwards the current entry is the
+// working slot's record as it stands on disk.
 void SaveEntry(Tav& tav);
 
 // Where the pair of a new entry comes from: the root files or two files the user names. The
@@ -38,9 +40,10 @@ struct NewPairSource {
 // window, the windows close, and the answer is false (nothing is to be added).
 bool ChooseNewPairSource(Tav& tav, NewPairSource* source);
 
-// Fills the new pair of the working slot (the current entry) from the source chosen, asking
-// before it overwrites a stored file kept from a deleted entry; both files are written as
-// one at the end. Closes the windows of ChooseNewPairSource.
+// Fills the new pair of the working slot (the current entry, the record about to be saved)
+// from the source chosen, asking before it overwrites a stored file kept from a deleted entry
+// (AutoexecExisted, ConfigExisted); a kept file gets the new header over its former lines.
+// Both files are written as one at the end. Closes the windows of ChooseNewPairSource.
 void FillNewPair(Tav& tav, const NewPairSource& source);
 
 // True when both root files of BootDrive are there; each that is missing is named in a

@@ -51,8 +51,10 @@ std::string TakenStoredFile(Tav& tav, const ConfigEntry& entry, const std::strin
   ConfigEntry renamed = entry;
   renamed.SetFileName(newName);
   for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
-    const std::string name = StoredFileName(renamed, part);
-    if (disk.FileExists(name) || disk.DirectoryExists(name)) return name;
+    // The path from the one checked place: an extension that is not the slot's names nothing.
+    const std::string path = StoredFilePath(tav.store, renamed, tav.edit.workingSlot, part);
+    if (path.empty()) continue;
+    if (disk.FileExists(path) || disk.DirectoryExists(path)) return StoredFileName(renamed, part);
   }
   return "";
 }

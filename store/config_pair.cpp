@@ -21,8 +21,8 @@ void AppendLine(std::vector<uint8_t>& bytes, const std::string& line) {
 
 bool NotFound(int dosResult) { return dosResult == kFileNotFound; }
 
-// What ReheadStoredFile writes: the header, then the file's former lines less empty and
-// remark lines. Reading the file here is the test whether it exists.
+}  // namespace
+
 std::vector<uint8_t> ReheadedBytes(Store& store, const std::string& name,
                                    const std::string& description, FilePart part, bool* existed) {
   std::vector<std::string> old;
@@ -37,6 +37,8 @@ std::vector<uint8_t> ReheadedBytes(Store& store, const std::string& name,
   }
   return bytes;
 }
+
+namespace {
 
 // The target's present bytes; a missing target is taken as empty.
 std::vector<uint8_t> PresentBytes(Store& store, const std::string& target) {

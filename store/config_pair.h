@@ -63,6 +63,10 @@ std::string HeaderLine(const std::string& description, FilePart part);
 bool ReheadStoredFile(Store& store, const std::string& name, const std::string& description,
                       FilePart part);
 
+// What ReheadStoredFile writes, without writing it; existed tells whether the file was there.
+std::vector<uint8_t> ReheadedBytes(Store& store, const std::string& name,
+                                   const std::string& description, FilePart part, bool* existed);
+
 // ReheadStoredFile for both files of a pair, written as one; the results tell whether each
 // file existed.
 struct PairExisted {
