@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -151,9 +152,11 @@ class TavMachine : public ::testing::Test {
     ASSERT_EQ(disk().ReplaceFile("C:\\TAV\\TAV.DAT", list, nullptr, true), 0);
   }
 
-  // Writes the store and runs TAV from its start to its end on the scripted keys.
-  void Run() {
+  // Writes the store and runs TAV from its start to its end on the scripted keys;
+  // justBeforeStart runs once the machine is ready, as TAV starts.
+  void Run(const std::function<void()>& justBeforeStart = {}) {
     WriteStore();
+    if (justBeforeStart) justBeforeStart();
     tav_ = std::make_unique<Tav>(*host_);
     end_ = End::None;
     try {
