@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <set>
 
 #include "manager/list_view.h"
+#include "tests/host_files.h"
 #include "tests/virtual_tav_machine.h"
 
 namespace bv {
@@ -219,6 +222,35 @@ TEST_F(ActivateTest, CopyWindowStaysWithADiskCache) {
   EXPECT_EQ(shown.At(13, 22).attr, PairAttr(8));
   EXPECT_EQ(shown.At(15, 60).attr, 0x08);  // the shadow's corner
   EXPECT_TRUE(RootHolds("SECOND"));
+}
+
+// A pair of several megabytes reaches the root byte for byte, each file with its stored file's
+// modification time to the nanosecond, and nothing else is left in the root.
+TEST_F(ActivateTest, ALargePairArrivesByteExactWithItsStamp) {
+  TwoEntries();
+  std::string autoexec, config;
+  for (int i = 0; i < 3 * 1024 * 1024; ++i) autoexec += static_cast<char>((i * 7 + i / 251) & 0xFF);
+  for (int i = 0; i < 2 * 1024 * 1024 + 17; ++i) config += static_cast<char>((i * 13) & 0xFF);
+  const std::string home = hostDir() + "/TAV/";
+  e2e::WriteHostFile(home + "SECOND.A02", autoexec);
+  e2e::WriteHostFile(home + "SECOND.C02", config);
+  e2e::SetModificationTime(home + "SECOND.A02", 700000000, 123456789);
+  e2e::SetModificationTime(home + "SECOND.C02", 700000010, 987654321);
+  Prepare(2);
+  ActivateSelected(tav());
+
+  EXPECT_TRUE(e2e::ReadHostFile(hostDir() + "/AUTOEXEC.BAT") == autoexec);
+  EXPECT_TRUE(e2e::ReadHostFile(hostDir() + "/CONFIG.SYS") == config);
+  EXPECT_TRUE(
+      e2e::SameTime(e2e::ModificationTime(hostDir() + "/AUTOEXEC.BAT"), {700000000, 123456789}));
+  EXPECT_TRUE(
+      e2e::SameTime(e2e::ModificationTime(hostDir() + "/CONFIG.SYS"), {700000010, 987654321}));
+  std::set<std::string> root;
+  for (const auto& e : std::filesystem::directory_iterator(hostDir())) {
+    root.insert(e.path().filename().string());
+  }
+  EXPECT_EQ(root, (std::set<std::string>{"AUTOEXEC.BAT", "CONFIG.SYS", "TAV"}));
+  EXPECT_EQ(SetupOnDisk().ActiveDescription(), "Second");
 }
 
 }  // namespace
