@@ -1,0 +1,219 @@
+// Fuzzes TAV on damaged store files: the input changes the bytes of a valid TAV.CFG and
+// TAV.DAT (each input byte is XORed onto the file's byte, so an empty input is the valid
+// machine), may cut either file short, picks the command line and a few keys, and runs TAV
+// in-process from start to end. Whatever the files hold, the run ends in one of the program's
+// own ways, and it writes nothing but files of the home directory and the root files
+// AUTOEXEC.BAT and CONFIG.SYS.
+//
+// Input layout: byte 0 the command line (0 none, 1 "/" and the first slot's file name,
+// 2 "/WORK", 3 "-T1"); bytes 1-2 the length TAV.CFG is cut to (when below 264), bytes 3-4 that
+// of TAV.DAT (when below 2560); then up to 16 key bytes up to a byte FFh; then the XOR bytes
+// for TAV.CFG (264) and TAV.DAT (2560).
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/program_end.h"
+#include "host/virtual_host.h"
+#include "program/tav.h"
+#include "startup/startup.h"
+#include "store/config_pair.h"
+#include "store/distribution_data.h"
+#include "tests/fuzz/fuzz_scratch.h"
+#include "tests/tree_snapshot.h"
+
+namespace {
+
+using bv::ConfigEntry;
+using bv::kConfigEntrySize;
+using bv::kSetupRecordSize;
+using bv::kSlotCount;
+
+constexpr size_t kListSize = kConfigEntrySize * kSlotCount;
+
+struct Machine {
+  std::string root;
+  std::vector<uint8_t> setup, list;
+  bv::TreeSnapshot start;
+
+  Machine() {
+    std::string pattern = FuzzScratch("store");
+    if (mkdtemp(pattern.data()) == nullptr) abort();
+    root = pattern.c_str();
+    RemoveAtExit(root);
+    for (const char* dir : {"/c", "/c/TAV", "/c/DOS", "/d", "/z", "/z/BIN"}) {
+      mkdir((root + dir).c_str(), 0755);
+    }
+    bv::SetupRecord record;
+    record.bytes = bv::DistributedSetupRecord();
+    record.SetBootDrive("C:\\");
+    record.SetHomeDirectory("C:\\TAV");
+    record.SetEditorPath("Z:\\BIN\\EDIT");
+    record.SetRunCount(5);
+    record.SetActiveDescription("Work");
+    record.SetActiveAutoexecExt("A01");
+    record.SetActiveConfigExt("C01");
+    setup.assign(record.bytes.begin(), record.bytes.end());
+    list = bv::DistributedConfigList();
+    AddEntry(1, "Work", "WORK", "");
+    AddEntry(2, "Games", "GAMES", "secret");
+    Write("/c/AUTOEXEC.BAT", "REM Work / AUTOEXEC.BAT\r\nPATH C:\\DOS\r\n");
+    Write("/c/CONFIG.SYS", "REM Work / CONFIG.SYS\r\nFILES=30\r\n");
+    Write("/c/DOS/COMMAND.COM", "\xc3");
+    Write("/d/README.TXT", "outside\r\n");
+    Write("/z/BIN/EDIT", "#!/bin/sh\n");
+    start = bv::SnapshotTree(root);
+  }
+
+  void AddEntry(int n, const std::string& description, const std::string& name,
+                const std::string& password) {
+    ConfigEntry e;
+    std::copy_n(list.begin() + (n - 1) * kConfigEntrySize, kConfigEntrySize, e.bytes.begin());
+    e.SetDescription(description);
+    e.SetFileName(name);
+    e.SetPassword(password);
+    std::copy(e.bytes.begin(), e.bytes.end(), list.begin() + (n - 1) * kConfigEntrySize);
+    for (auto part : {bv::FilePart::Autoexec, bv::FilePart::Config}) {
+      Write("/c/TAV/" + bv::StoredFileName(e, part),
+            bv::HeaderLine(description, part) + "\r\nREM " + name + "\r\n");
+    }
+  }
+
+  void Write(const std::string& path, const std::string& text) {
+    std::ofstream(root + path, std::ios::binary | std::ios::trunc) << text;
+  }
+
+  // The tree as it was made, whatever the last run did to it.
+  void Restore() {
+    std::error_code ignored;
+    for (auto& e : std::filesystem::recursive_directory_iterator(root, ignored)) {
+      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+    for (const char* drive : {"/c", "/d", "/z"}) {
+      for (auto& e : std::filesystem::recursive_directory_iterator(root + drive, ignored)) {
+        if (e.is_regular_file(ignored) &&
+            start.count(std::filesystem::relative(e.path(), root)) == 0) {
+          std::filesystem::remove(e.path(), ignored);
+        }
+      }
+    }
+    for (const auto& [path, state] : start) {
+      Write("/" + path, state.bytes);
+      struct timespec times[2] = {{0, UTIME_OMIT},
+                                  {static_cast<time_t>(state.modifiedNanoseconds / 1000000000),
+                                   static_cast<long>(state.modifiedNanoseconds % 1000000000)}};
+      utimensat(AT_FDCWD, (root + "/" + path).c_str(), times, 0);
+    }
+  }
+};
+
+bv::DosKey KeyOfByte(uint8_t b) {
+  static const bv::DosKey keys[] = {
+      bv::Ordinary(13),
+      bv::Ordinary(27),
+      bv::Ordinary('y'),
+      bv::Ordinary('n'),
+      bv::Ordinary('1'),
+      bv::Ordinary('2'),
+      bv::Ordinary('3'),
+      bv::Ordinary('4'),
+      bv::Ordinary('W'),
+      bv::Ordinary(8),
+      bv::Extended(bv::scan::kDown),
+      bv::Extended(bv::scan::kUp),
+      bv::Extended(bv::scan::kF1),
+      bv::Extended(bv::scan::kF2),
+      bv::Extended(bv::scan::kF3),
+      bv::Extended(bv::scan::kF4),
+      bv::Extended(bv::scan::kF5),
+      bv::Extended(bv::scan::kF6),
+      bv::Extended(bv::scan::kF7),
+      bv::Extended(bv::scan::kF8),
+      bv::Extended(bv::scan::kF10),
+      bv::Extended(30),
+      bv::Extended(46),
+      bv::Extended(bv::scan::kPgDn),
+  };
+  return keys[b % (sizeof keys / sizeof keys[0])];
+}
+
+// A file a run may write: one of the home directory, or a root file (whatever directory the
+// setup file names as the boot drive).
+bool MayBeWritten(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  if (name == "AUTOEXEC.BAT" || name == "CONFIG.SYS") return true;
+  return path.rfind("c/TAV/", 0) == 0 && path.find('/', 6) == std::string::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Machine machine;
+  machine.Restore();
+  const uint8_t* end = data + size;
+  auto next = [&](uint8_t fallback = 0) { return data < end ? *data++ : fallback; };
+
+  const uint8_t mode = next();
+  const size_t setupLength = next(0xff) << 8 | next(0xff);
+  const size_t listLength = next(0xff) << 8 | next(0xff);
+  std::vector<bv::DosKey> keys;
+  while (data < end && *data != 0xff && keys.size() < 16) keys.push_back(KeyOfByte(next()));
+  next();
+  std::vector<uint8_t> setup = machine.setup, list = machine.list;
+  for (uint8_t& b : setup) b ^= next();
+  for (uint8_t& b : list) b ^= next();
+  if (setupLength < setup.size()) setup.resize(setupLength);
+  if (listLength < list.size()) list.resize(listLength);
+  machine.Write("/c/TAV/TAV.CFG", std::string(setup.begin(), setup.end()));
+  machine.Write("/c/TAV/TAV.DAT", std::string(list.begin(), list.end()));
+  const bv::TreeSnapshot before = bv::SnapshotTree(machine.root);
+
+  const std::string& r = machine.root;
+  bv::VirtualHost host("C=" + r + "/c;D=" + r + "/d;Z=" + r + "/z", r + "/c/TAV");
+  host.SetEnvironment({"PATH=C:\\DOS;C:\\TAV", "COMSPEC=C:\\DOS\\COMMAND.COM"});
+  switch (mode % 4) {
+    case 1: {
+      ConfigEntry first;
+      if (list.size() >= kConfigEntrySize)
+        std::copy_n(list.begin(), kConfigEntrySize, first.bytes.begin());
+      host.SetCommandTail(" /" + first.FileName());
+      break;
+    }
+    case 2:
+      host.SetCommandTail(" /WORK");
+      break;
+    case 3:
+      host.SetCommandTail(" -T1");
+      break;
+    default:
+      break;
+  }
+  for (const bv::DosKey& key : keys) host.PushKey(key);
+  {
+    bv::Tav tav(host);
+    try {
+      bv::RunTav(tav);
+    } catch (const bv::ProgramEnd&) {
+    } catch (const bv::RestartRequest&) {
+    } catch (const bv::RuntimeFailure&) {
+    } catch (const bv::KeyScriptExhausted&) {
+    }
+  }
+
+  for (const std::string& path : bv::ChangedFiles(before, bv::SnapshotTree(machine.root))) {
+    if (!MayBeWritten(path)) {
+      std::fprintf(stderr, "TAV on damaged store files wrote %s\n", path.c_str());
+      abort();
+    }
+  }
+  return 0;
+}
