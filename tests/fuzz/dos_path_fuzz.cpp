@@ -1,7 +1,7 @@
 // Fuzzes the DOS path resolver and the directory search: any text as a DOS path (a second
 // text after a byte FFh as a file name to match). Whatever the text, a path that resolves
-// names a host file inside one of the mapped drives, a path holding a control character
-// names nothing, and the current directory stays one the resolver finds again.
+// names a host file inside one of the mapped drives (or the null device), a path holding a control
+// character names nothing, and the current directory stays one the resolver finds again.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -63,8 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string host;
   const int resolved = disk.ToHostPath(path, &host);
   if (resolved == 0) {
-    Require(host.compare(0, machine.root.size() + 1, machine.root + "/") == 0,
-            "resolved outside the mapped drives to " + host, path);
+    // NUL is the null device DOS has in every directory.
+    Require(
+        host.compare(0, machine.root.size() + 1, machine.root + "/") == 0 || host == "/dev/null",
+        "resolved outside the mapped drives to " + host, path);
     Require(!HoldsControlCharacter(path), "a path with a control character resolved", path);
   }
   if (HoldsControlCharacter(path)) {
