@@ -146,11 +146,16 @@ bv::DosKey KeyOfByte(uint8_t b) {
   return keys[b % (sizeof keys / sizeof keys[0])];
 }
 
-// A file a run may write: one of the home directory, or a root file (whatever directory the
-// setup file names as the boot drive).
+// A file a run may write: one of the home directory, or a root file, named by BootDrive +
+// "AUTOEXEC.BAT" or + "CONFIG.SYS" whatever the setup file holds as the boot drive (so its last
+// component may begin with what BootDrive holds after its last backslash).
 bool MayBeWritten(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
-  if (name == "AUTOEXEC.BAT" || name == "CONFIG.SYS") return true;
+  auto endsWith = [&name](const std::string& tail) {
+    return name.size() >= tail.size() &&
+           name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (endsWith("AUTOEXEC.BAT") || endsWith("CONFIG.SYS")) return true;
   return path.rfind("c/TAV/", 0) == 0 && path.find('/', 6) == std::string::npos;
 }
 
