@@ -37,7 +37,6 @@ using bv::kConfigEntrySize;
 using bv::kSetupRecordSize;
 using bv::kSlotCount;
 
-constexpr size_t kListSize = kConfigEntrySize * kSlotCount;
 
 struct Machine {
   std::string root;
