@@ -29,6 +29,13 @@ class StartupTest : public ::testing::Test {
     fs::create_directories(root_ / "d");
   }
   void TearDown() override { fs::remove_all(root_); }
+  // Drives C: and D: empty again, for the next case of a table.
+  void FreshDrives() {
+    for (const char* drive : {"c", "d"}) {
+      fs::remove_all(root_ / drive);
+      fs::create_directories(root_ / drive);
+    }
+  }
 
   std::string Drives() const {
     return "C=" + (root_ / "c").string() + ";D=" + (root_ / "d").string();
@@ -130,10 +137,7 @@ TEST_F(StartupTest, PathSearchMakesTheLastDirectoryHoldingTheSetupFileCurrent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root_ / "c");
-    fs::remove_all(root_ / "d");
-    fs::create_directories(root_ / "c");
-    fs::create_directories(root_ / "d");
+    FreshDrives();
     for (const char* dir : c.installed) Install(root_ / dir);
     Start(root_ / c.startIn, c.path);
     ASSERT_EQ(failure_, 0);
@@ -169,10 +173,7 @@ TEST_F(StartupTest, PathSearchPrefersTheSetupFileUnderItsOwnName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root_ / "c");
-    fs::remove_all(root_ / "d");
-    fs::create_directories(root_ / "c");
-    fs::create_directories(root_ / "d");
+    FreshDrives();
     for (const auto& [dir, name] : c.installed) {
       Install(root_ / dir);
       if (std::string(name) != "TAV.CFG") fs::rename(root_ / dir / "TAV.CFG", root_ / dir / name);
