@@ -29,6 +29,9 @@ namespace {
 // take to arrive before a lone ESC counts as the Esc key.
 constexpr int kKeyTestMilliseconds = 50;
 constexpr int kEscapeDelayMilliseconds = 25;
+// A key wait longer than this is split, its last stretch waited for on its own.
+constexpr int kLongWaitMilliseconds = 2000;
+constexpr int kLastStretchMilliseconds = 1000;
 // While the terminal is too small, how often its size is looked at again in case a resize
 // signal was missed.
 constexpr int kSizeRecheckMilliseconds = 250;
@@ -454,6 +457,10 @@ std::optional<DosKey> NextKey(Terminal& t, int milliseconds) {
       int64_t left = deadline - NowMilliseconds();
       if (left <= 0 && looked) return std::nullopt;
       wait = left > 0 ? static_cast<int>(left) : 0;
+      // The kernel lets a poll run over its timeout by up to a thousandth of it (60 ms for the
+      // clock's minute, more for a niced process), so a long wait ends a second early and the
+      // last second is waited for on its own.
+      if (wait > kLongWaitMilliseconds) wait -= kLastStretchMilliseconds;
     }
     looked = true;
     bool resized = false;
