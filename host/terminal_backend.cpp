@@ -317,8 +317,18 @@ bool WaitForInput(int milliseconds, bool* resized) {
   return (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
+// After a stop the terminal holds the shell's lines and curses' idea of it is stale: the
+// cursor was made visible behind its back, so it is told so, and everything is drawn anew.
+void RedrawAfterStop(Terminal& t) {
+  gSignals.resumed = 0;
+  curs_set(1);
+  clearok(curscr, TRUE);
+  t.shownValid = false;
+}
+
 void WaitUntilLargeEnough(Terminal& t) {
   while (t.tooSmall) {
+    if (gSignals.resumed) RedrawAfterStop(t);
     char text[160];
     snprintf(text, sizeof text,
              "Please enlarge the terminal to %d x %d (now %d x %d), or press Ctrl-C to leave.",
@@ -340,15 +350,6 @@ void WaitUntilLargeEnough(Terminal& t) {
     }
     CheckSize(t);
   }
-}
-
-// After a stop the terminal holds the shell's lines and curses' idea of it is stale: the
-// cursor was made visible behind its back, so it is told so, and everything is drawn anew.
-void RedrawAfterStop(Terminal& t) {
-  gSignals.resumed = 0;
-  curs_set(1);
-  clearok(curscr, TRUE);
-  t.shownValid = false;
 }
 
 void DrawCell(const Terminal& t, int index, const Cell& cell) {
