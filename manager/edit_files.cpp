@@ -44,9 +44,13 @@ void ReportStartFailure(Tav& tav, int code) {
 void EditStoredFile(Tav& tav, FilePart part) {
   Screen& s = tav.screen;
   Store& store = tav.store;
-  if (FindSlotByDescription(store, tav.list.HighlightedDescription) == 0) return;
+  const int slot = FindSlotByDescription(store, tav.list.HighlightedDescription);
+  if (slot == 0) return;
   if (!AskEntryPassword(tav)) return;
   const ConfigEntry entry = store.entry;
+  // The name handed to the editor is checked as every stored file's name is: a record that
+  // names no stored file is a missing one.
+  RequireStoredFile(store, entry, slot, part);
 
   // The editor opens a file that starts with its header, and whatever the user did to the
   // first line is mended afterwards.

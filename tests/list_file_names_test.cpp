@@ -60,6 +60,12 @@ TEST_F(ListFileNamesTest, ARecordNamingAFileOutsideItsPlaceIsAMissingStoredFile)
        {enter},
        {"C:\\EVIL.A01", "C:\\EVIL.C01"}},
       {"another drive, on Enter", "Z:\\E", "A01", "", {enter}, {}},
+      {"a parent directory, on Alt-A to edit",
+       "..\\EVIL",
+       "A01",
+       "",
+       {Extended(scan::kAltA)},
+       {"C:\\EVIL.A01", "C:\\EVIL.C01"}},
       {"the root directory, on Enter",
        "\\DOS\\E",
        "A01",
@@ -97,6 +103,7 @@ TEST_F(ListFileNamesTest, ARecordNamingAFileOutsideItsPlaceIsAMissingStoredFile)
     EXPECT_EQ(end(), End::RuntimeError);
     EXPECT_EQ(exitCode(), 2);
     EXPECT_EQ(Files(), before);
+    EXPECT_TRUE(host().programStarts.empty());  // no editor was handed the name
   }
 }
 
