@@ -139,7 +139,8 @@ TEST_F(FirstRunE2eTest, FirstStartStoresTheDefaultPairThenTheSetupScreenOnce) {
     s.SendKeys({"Escape"});
     ASSERT_TRUE(s.WaitFor("Save Setup Changes [Y/N]:")) << s.Screen();
     s.SendKeys({"Enter"});
-    ASSERT_TRUE(s.WaitForRow(24, "F10 Quit")) << s.Screen();
+    // The command bar stands under the dialog too: the frame's title tells that it closed.
+    ASSERT_TRUE(s.WaitForRow(7, "Configuration Selection")) << s.Screen();
     EXPECT_EQ(s.Screen().find("Change TAV Setup"), std::string::npos) << s.Screen();
     s.SendKeys({"F10"});
     EXPECT_EQ(s.WaitForExit(), 0) << s.Screen();
