@@ -98,7 +98,9 @@ TEST_F(RenameEntryTest, WithoutAPasswordTheDialogOpensAtOnce) {
   for (const Place& p : places) {
     EXPECT_EQ(Text(p.row, p.column, static_cast<int>(p.text.size())), p.text)
         << "row " << p.row << " column " << p.column;
-    if (p.pair >= 0) EXPECT_EQ(AttrAt(p.row, p.column), PairAttr(p.pair)) << p.text;
+    if (p.pair >= 0) {
+      EXPECT_EQ(AttrAt(p.row, p.column), PairAttr(p.pair)) << p.text;
+    }
   }
   EXPECT_FALSE(grid().cursor.Hidden());
   EXPECT_EQ(AttrAt(24, 4), PairColours(tav().screen, 17));  // the command bar dimmed

@@ -144,7 +144,7 @@ class EntryCommandsE2eTest : public ::testing::Test {
     EXPECT_EQ(stat(Home(name).c_str(), &st), 0) << name;
     struct tm local {};
     localtime_r(&st.st_mtime, &local);
-    char stamp[32];
+    char stamp[80];
     std::snprintf(stamp, sizeof stamp, "%02d/%02d/%02d  %02d:%02d:%02d", local.tm_mon + 1,
                   local.tm_mday, local.tm_year % 100, local.tm_hour, local.tm_min,
                   local.tm_sec / 2 * 2);
