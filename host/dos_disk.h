@@ -272,6 +272,9 @@ class DosDisk {
   void RemoveStaleTemporaryFiles(const std::string& directory);
   // The counted host calls of the fault seam: 0 or an errno.
   int CountedWrite(int fd, const uint8_t* data, size_t size);
+  // Copies the rest of `from` into `to` in the kernel, a write of the seam per chunk; copied
+  // false (and 0) when the kernel cannot copy between these files.
+  int CountedKernelCopy(int from, int to, bool* copied);
   int CountedSync(int fd);
   int CountedClose(int fd);
   int CountedRename(const std::string& from, const std::string& to);

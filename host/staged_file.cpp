@@ -25,6 +25,7 @@ namespace bv {
 namespace {
 
 constexpr size_t kCopyBuffer = 65536;
+constexpr size_t kKernelCopyChunk = 1 << 20;
 
 // The signals that end the program are held back while any file is staged, process-wide
 // (the program is single-threaded): the first staged file holds them, the last one that is
@@ -100,6 +101,28 @@ int DosDisk::CountedWrite(int fd, const uint8_t* data, size_t size) {
     data += written;
     size -= static_cast<size_t>(written);
   }
+  return 0;
+}
+
+int DosDisk::CountedKernelCopy(int from, int to, bool* copied) {
+  *copied = false;
+  bool started = false;
+  for (;;) {
+    if (FailThisOperation()) return ENOSPC;
+    ssize_t done = copy_file_range(from, nullptr, to, nullptr, kKernelCopyChunk, 0);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      // Nothing copied yet and the kernel cannot: the caller copies through its buffer.
+      if (!started && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                       errno == EOPNOTSUPP || errno == EBADF || errno == EPERM)) {
+        return 0;
+      }
+      return errno;
+    }
+    if (done == 0) break;
+    started = true;
+  }
+  *copied = true;
   return 0;
 }
 
@@ -236,8 +259,14 @@ int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFil
     }
   } else if (source.fd >= 0) {
     bool failNow = failCountdown_ > 0 && --failCountdown_ == 0;
+    // The kernel copies between the two files itself where it can, so no byte passes through
+    // this process; where it cannot (another file system, an old kernel) the buffer does.
+    bool copied = false;
+    if (!failNow) {
+      if (int e = CountedKernelCopy(source.fd, fd, &copied)) return fail(DosErrorOf(e, 101));
+    }
     uint8_t buffer[kCopyBuffer];
-    for (;;) {
+    while (!copied) {
       ssize_t got = read(source.fd, buffer, sizeof buffer);
       if (got < 0) {
         if (errno == EINTR) continue;

@@ -107,12 +107,19 @@ TEST_F(StagedFileTest, CopiesStreamWithTheExactTimeAndFailCleanly) {
   EXPECT_EQ(HostTime("c/AUTOEXEC.BAT").tv_sec, 800000000);
   EXPECT_EQ(HostTime("c/AUTOEXEC.BAT").tv_nsec, 5);
 
-  // A write part-way through the copy fails: the target stays as it was.
+  // Any write, sync, close or rename of the copy fails: the target stays as it was.
   WriteHost("d/BIG.A01", big + "more");
-  disk().FailNthFileOperation(3);
-  EXPECT_EQ(disk().CopyFile("D:\\BIG.A01", "C:\\AUTOEXEC.BAT"), 101);
-  EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), big);
-  EXPECT_EQ(HostNames("c"), (std::vector<std::string>{"AUTOEXEC.BAT", "tav"}));
+  for (int n = 1;; ++n) {
+    disk().FailNthFileOperation(n);
+    const int result = disk().CopyFile("D:\\BIG.A01", "C:\\AUTOEXEC.BAT");
+    disk().FailNthFileOperation(0);
+    EXPECT_EQ(HostNames("c"), (std::vector<std::string>{"AUTOEXEC.BAT", "tav"})) << n;
+    if (result == 0) break;
+    EXPECT_EQ(result, 101) << n;
+    EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), big) << n;
+    ASSERT_LT(n, 20);
+  }
+  EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), big + "more");
 }
 
 // Temporary files a killed process left are removed before the next write in their
