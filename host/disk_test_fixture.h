@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,20 @@ class DiskTest : public ::testing::Test {
   }
 
   std::string base_;
+};
+
+// The drives C: (with C:\TAV) and D: in the test's directory, C:\ current.
+class TwoDriveDiskTest : public DiskTest {
+ protected:
+  void SetUp() override {
+    DiskTest::SetUp();
+    MakeHostDir("c/tav");
+    MakeHostDir("d");
+    disk_ = std::make_unique<DosDisk>("C=" + Host("c") + ";D=" + Host("d"), Host("c"));
+  }
+  DosDisk& disk() { return *disk_; }
+
+  std::unique_ptr<DosDisk> disk_;
 };
 
 inline std::vector<uint8_t> Bytes(const std::string& text) {

@@ -11,18 +11,7 @@
 namespace bv {
 namespace {
 
-class DosDiskTest : public DiskTest {
- protected:
-  void SetUp() override {
-    DiskTest::SetUp();
-    MakeHostDir("c/tav");
-    MakeHostDir("d");
-    disk_ = std::make_unique<DosDisk>("C=" + Host("c") + ";D=" + Host("d"), Host("c"));
-  }
-  DosDisk& disk() { return *disk_; }
-
-  std::unique_ptr<DosDisk> disk_;
-};
+using DosDiskTest = TwoDriveDiskTest;
 
 TEST_F(DosDiskTest, ReplaceCreatesWithTheSpelledNameAndKeepsAnExistingOne) {
   ASSERT_EQ(disk().ReplaceFile("C:\\TAV\\TAV.CFG", Bytes("new")), 0);

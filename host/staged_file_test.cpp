@@ -9,15 +9,8 @@
 namespace bv {
 namespace {
 
-class StagedFileTest : public DiskTest {
+class StagedFileTest : public TwoDriveDiskTest {
  protected:
-  void SetUp() override {
-    DiskTest::SetUp();
-    MakeHostDir("c/tav");
-    MakeHostDir("d");
-    disk_ = std::make_unique<DosDisk>("C=" + Host("c") + ";D=" + Host("d"), Host("c"));
-  }
-  DosDisk& disk() { return *disk_; }
   struct timespec HostTime(const std::string& relative) const {
     struct stat st {};
     stat(Host(relative).c_str(), &st);
@@ -27,8 +20,6 @@ class StagedFileTest : public DiskTest {
     struct timespec times[2] = {{seconds, 5}, {seconds, 5}};
     utimensat(AT_FDCWD, Host(relative).c_str(), times, 0);
   }
-
-  std::unique_ptr<DosDisk> disk_;
 };
 
 // The pair of the root: both are staged before either is renamed. Every write, sync, close
