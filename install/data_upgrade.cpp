@@ -65,9 +65,17 @@ size_t OldListRecordSize(int version) {
   }
 }
 
+// The extensions v1.0 to v1.2 gave a configuration by its file number text; a text that is no
+// number stands for the slot's own number.
+SlotExtensionPair V1NumberExtensions(int i, const ListRecordV1& old) {
+  return NumberExtensions(DecimalNumber(old.FileNumberText()).value_or(i + 1));
+}
+
 // Slot i + 1 of a v1.0 to v1.2 list: its stored files AUTOEXEC.n and CONFIG.n get the names of
-// the slot's new entry, CONFIGn.Ann and CONFIGn.Cnn. An old file number text that is no number
-// gives the slot's own number.
+// the slot's new entry, CONFIGs.Ass and CONFIGs.Css for slot s. The extensions are the slot's
+// own even where the old file number was another (as in a list whose entries were deleted and
+// added again): every extension of this release belongs to its slot, and a pair under another
+// slot's extensions would be refused as a damaged record, so that TAV could never use it.
 void ConvertV1Slot(int i, const ListRecordV1& old, ConfigEntry& entry) {
   entry.SetDescription(old.Description());
   entry.SetAutoexecSize(old.AutoexecSize());
@@ -76,8 +84,7 @@ void ConvertV1Slot(int i, const ListRecordV1& old, ConfigEntry& entry) {
   entry.SetAutoexecDate(old.AutoexecDate());
   entry.SetConfigTime(old.ConfigTime());
   entry.SetConfigDate(old.ConfigDate());
-  const std::string number = old.FileNumberText();
-  const SlotExtensionPair ext = NumberExtensions(DecimalNumber(number).value_or(i + 1));
+  const SlotExtensionPair ext = SlotExtensions(i + 1);
   entry.SetAutoexecExt(ext.autoexecExt);
   entry.SetConfigExt(ext.configExt);
   entry.SetFileName("CONFIG" + std::to_string(i + 1));
@@ -173,6 +180,13 @@ void ConvertConfigList(Installer& in) {
 
   ShowStatus(in, "Updating Configuration Data File");
   const size_t oldSize = OldListRecordSize(version);
+  // v1.0 to v1.2 named the active configuration by its file number, which the setup merge made
+  // into the extensions of that number; the active slot is the one whose old file number that
+  // was, and the setup file takes that slot's extensions.
+  const std::string setupFile = InDestination(in, "TAV.CFG");
+  SetupRecord setup;
+  if (version == 1) Check(disk.ReadRecord(setupFile, kSetupRecordSize, 0, setup.bytes.data()));
+  int activeSlot = 0;
   for (int i = 0; i < kSlotCount; ++i) {
     const uint32_t index = static_cast<uint32_t>(i);
     ConfigEntry entry;
@@ -186,6 +200,9 @@ void ConvertConfigList(Installer& in) {
     if (version == 1) {
       std::copy_n(old.begin(), kListRecordSizeV1, v1.bytes.begin());
       ConvertV1Slot(i, v1, entry);
+      if (activeSlot == 0 && V1NumberExtensions(i, v1).autoexecExt == setup.ActiveAutoexecExt()) {
+        activeSlot = i + 1;
+      }
     } else {
       // v2.0 to v2.5 had no passwords: the fields up to ConfigExt, Password empty.
       std::copy_n(old.begin(), oldSize, entry.bytes.begin());
@@ -193,6 +210,12 @@ void ConvertConfigList(Installer& in) {
     }
     Check(disk.WriteRecord(listFile, kConfigEntrySize, index, entry.bytes.data(), true));
     if (version == 1) RenameV1Files(in, i + 1, v1, entry);
+  }
+  if (activeSlot != 0 && SlotExtensions(activeSlot).autoexecExt != setup.ActiveAutoexecExt()) {
+    const SlotExtensionPair ext = SlotExtensions(activeSlot);
+    setup.SetActiveAutoexecExt(ext.autoexecExt);
+    setup.SetActiveConfigExt(ext.configExt);
+    Check(disk.WriteRecord(setupFile, kSetupRecordSize, 0, setup.bytes.data()));
   }
   Check(disk.Delete(oldList));
   ClearStatus(in);

@@ -307,6 +307,54 @@ TEST_F(DataUpgradeTest, AV10ToV12SlotGetsItsCurrentNameAndHeaders) {
   }
 }
 
+// A v1 list whose file numbers are not their slots' (entries deleted and added again): each
+// slot's pair takes the slot's own extensions, and the active configuration, named by its old
+// file number, becomes the slot that held that number.
+TEST_F(DataUpgradeTest, AV10ToV12FileNumberOfAnotherSlotGivesTheSlotsOwnExtensions) {
+  StartHost("a");
+  OldRelease();
+  SetupRecordV1 oldSetup;
+  oldSetup.SetBootDrive("C:\\");
+  oldSetup.SetEditorPath("C:\\DOS\\EDIT.COM");
+  oldSetup.SetActiveDescription("Network");
+  oldSetup.SetActiveNumberText("5");
+  WriteHost("c/TAV/TAV.CFG", std::string(oldSetup.bytes.begin(), oldSetup.bytes.end()));
+
+  std::vector<std::array<uint8_t, kListRecordSizeV1>> list(kSlotCount);
+  ListRecordV1 network;
+  network.SetDescription("Network");
+  network.SetFileNumberText("5");
+  list[1] = network.bytes;
+  ListRecordV1 games;
+  games.SetDescription("Games");
+  games.SetFileNumberText("2");
+  list[4] = games.bytes;
+  WriteRecords("c/TAV/TAV.FIL", list);
+  WriteLines("c/TAV/AUTOEXEC.5", {"NET START"});
+  WriteLines("c/TAV/CONFIG.5", {"FILES=30"});
+  WriteLines("c/TAV/AUTOEXEC.2", {"MOUSE"});
+  WriteLines("c/TAV/CONFIG.2", {"FILES=10"});
+
+  ChooseAndRun("1");
+  ASSERT_EQ(end(), End::Program);
+  EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+
+  const ConfigEntry slot2 = SlotOnDisk("C:\\TAV\\TAV.DAT", 2);
+  EXPECT_EQ(slot2.FileName(), "CONFIG2");
+  EXPECT_EQ(slot2.AutoexecExt(), "A02");
+  EXPECT_EQ(slot2.ConfigExt(), "C02");
+  EXPECT_EQ(Lines("C:\\TAV\\CONFIG2.A02"),
+            (std::vector<std::string>{"REM Network / AUTOEXEC.BAT", "NET START"}));
+  const ConfigEntry slot5 = SlotOnDisk("C:\\TAV\\TAV.DAT", 5);
+  EXPECT_EQ(slot5.AutoexecExt(), "A05");
+  EXPECT_EQ(Lines("C:\\TAV\\CONFIG5.C05"),
+            (std::vector<std::string>{"REM Games / CONFIG.SYS", "FILES=10"}));
+  const SetupRecord setup = SetupOnDisk("C:\\TAV\\TAV.CFG");
+  EXPECT_EQ(setup.ActiveAutoexecExt(), "A02");
+  EXPECT_EQ(setup.ActiveConfigExt(), "C02");
+  ExpectNoWorkFilesLeft();
+}
+
 TEST_F(DataUpgradeTest, ThisReleasesOwnDataIsCarriedOverWhateverNumberIsChosen) {
   for (const std::string number : {"1", "2", "3"}) {
     SCOPED_TRACE(number);
