@@ -129,7 +129,9 @@ TEST_F(SetupScreenTest, ScreenShowsItsLabelsValuesAndColours) {
   for (const Place& p : places) {
     SCOPED_TRACE(testing::Message() << p.row << "," << p.column << " " << p.text);
     EXPECT_EQ(Text(p.row, p.column, static_cast<int>(p.text.size())), p.text);
-    if (p.pair >= 0) EXPECT_EQ(AttrAt(p.row, p.column), PairAttr(p.pair));
+    if (p.pair >= 0) {
+      EXPECT_EQ(AttrAt(p.row, p.column), PairAttr(p.pair));
+    }
   }
   // The first field is being edited; the title row spans the dialog, the shadow beside it.
   EXPECT_EQ(Text(9, 40, 3), "C:\\");

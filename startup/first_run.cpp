@@ -178,8 +178,7 @@ std::string LocateRootFile(Tav& tav, std::string bootDrive, const RootFileSearch
 }
 
 // Stores the root file as the DEFAULT pair's part under a fresh header, less its empty and
-// remark lines, and writes that copy back over the root file, stamp included. The root file
-// is replaced in one step from the stored copy, so it is never seen half-written.
+// remark lines. Both parts are written back over the root files afterwards, as one pair.
 void StoreDefaultPart(Tav& tav, const std::string& bootDrive, const char* rootName,
                       const char* title, const std::string& storedName, FilePart part) {
   Screen& s = tav.screen;
@@ -192,7 +191,6 @@ void StoreDefaultPart(Tav& tav, const std::string& bootDrive, const char* rootNa
   WriteCentredIn(s, w, 12, "Copying " + root + " to " + stored);
   CopyFileWithStamp(store, root, stored);
   ReheadStoredFile(store, stored, store.setup.ActiveDescription(), part);
-  CopyToRoot(store, stored, root);
   ClosePlainWindow(s, w);
 }
 
@@ -224,9 +222,13 @@ std::string FirstRunSetup(Tav& tav) {
                    "DEFAULT.A01", FilePart::Autoexec);
   StoreDefaultPart(tav, bootDrive, "CONFIG.SYS", "Default Config.Sys Installation", "DEFAULT.C01",
                    FilePart::Config);
+  // The root files are written back from the stored copies, stamps included, as one pair: a
+  // failure leaves both as they were or both cleaned, never one of each.
+  Store& store = tav.store;
+  CopyPairToRootOf(store, bootDrive, InHomeDirectory(store, "DEFAULT.A01"),
+                   InHomeDirectory(store, "DEFAULT.C01"));
 
   // Whatever slot 1 held is taken over; its sizes, times, dates and password stay as read.
-  Store& store = tav.store;
   ReadSlot(store, 1);
   store.entry.SetDescription(store.setup.ActiveDescription());
   store.entry.SetFileName("DEFAULT");

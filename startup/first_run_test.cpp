@@ -442,7 +442,7 @@ TEST_F(FirstRunTest, SlotOneIsTakenOverKeepingItsOtherFields) {
 // A failed write at any point of the first start ends with the run-time error report; each
 // root file is then either as it was or the whole stored copy, never half-written, and until
 // the set-up has returned RunCount stays 0, so the next start runs it again.
-TEST_F(FirstRunTest, FailedWriteNeverLeavesAHalfWrittenRootFile) {
+TEST_F(FirstRunTest, FailedWriteNeverLeavesAHalfWrittenRootFileOrAHalfSwitchedPair) {
   constexpr int kStoreWrites = 2;  // the fixture writes TAV.CFG and TAV.DAT before the run
   const std::vector<uint8_t> autoexecBefore = Bytes("C:\\AUTOEXEC.BAT");
   const std::vector<uint8_t> configBefore = Bytes("C:\\CONFIG.SYS");
@@ -462,6 +462,8 @@ TEST_F(FirstRunTest, FailedWriteNeverLeavesAHalfWrittenRootFile) {
     const std::vector<uint8_t> config = Bytes("C:\\CONFIG.SYS");
     EXPECT_TRUE(autoexec == autoexecBefore || autoexec == Bytes(kDefaultA01));
     EXPECT_TRUE(config == configBefore || config == Bytes(kDefaultC01));
+    // The root pair is switched as one: both files as they were, or both cleaned.
+    EXPECT_EQ(autoexec == autoexecBefore, config == configBefore);
     if (disk().FileExists(kDefaultA01) && Lines(kDefaultA01) == kDefaultAutoexec &&
         autoexec == autoexecBefore) {
       failedBetweenReheadAndCopyBack = true;

@@ -71,7 +71,11 @@ void CopyToRoot(Store& store, const std::string& stored, const std::string& root
 
 void CopyPairToRoot(Store& store, const std::string& storedAutoexec,
                     const std::string& storedConfig) {
-  const std::string boot = store.setup.BootDrive();
+  CopyPairToRootOf(store, store.setup.BootDrive(), storedAutoexec, storedConfig);
+}
+
+void CopyPairToRootOf(Store& store, const std::string& boot, const std::string& storedAutoexec,
+                      const std::string& storedConfig) {
   std::vector<FileCopy> copies;
   if (!storedAutoexec.empty()) copies.push_back({storedAutoexec, boot + "AUTOEXEC.BAT"});
   if (!storedConfig.empty()) copies.push_back({storedConfig, boot + "CONFIG.SYS"});

@@ -50,6 +50,10 @@ void CopyToRoot(Store& store, const std::string& stored, const std::string& root
 // holds one configuration or the other, never half of each.
 void CopyPairToRoot(Store& store, const std::string& storedAutoexec,
                     const std::string& storedConfig);
+// The same for the root files of bootDrive, for the first run, which has found the boot drive
+// before the setup record holds it.
+void CopyPairToRootOf(Store& store, const std::string& bootDrive, const std::string& storedAutoexec,
+                      const std::string& storedConfig);
 
 // Answers TRUE WHEN THE FILE IS EMPTY, and then shows the "WARNING - Invalid File Size"
 // window for two seconds with the bell; answers false for a file that holds anything. A

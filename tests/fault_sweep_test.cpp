@@ -106,7 +106,7 @@ class FaultSweepTest : public TavMachine {
       const bool fresh = autoexec == In(after, "AUTOEXEC.BAT") && config == In(after, "CONFIG.SYS");
       EXPECT_TRUE(old || fresh) << "the root holds half of each configuration";
       // A stored pair changes as one too.
-      for (const std::string& name : {"CONFIG1", "CONFIG2"}) {
+      for (const std::string name : {"CONFIG1", "CONFIG2"}) {
         const std::string a = "TAV/" + name + ".A0" + name.back();
         const std::string c = "TAV/" + name + ".C0" + name.back();
         const bool pairOld = In(now, a) == In(before, a) && In(now, c) == In(before, c);
