@@ -292,7 +292,24 @@ class DosDisk {
     last_.operation = operation;
     last_.path = path;
     last_.target = target;
+    // What this disk writes, renames or deletes may change a directory's names.
+    if (operation == Operation::kWrite || operation == Operation::kRename ||
+        operation == Operation::kDelete || operation == Operation::kMakeDirectory) {
+      listings_.clear();
+    }
   }
+  // The names of host directories as the case-insensitive lookup of a path component last
+  // read them, each kept while the directory's modification time stays the same and this disk
+  // changes nothing: resolving the PATH directories at start-up reads the same parents again
+  // and again. Large directories are not kept.
+  struct DirectoryListing {
+    int64_t modified = 0;
+    std::vector<std::string> names;
+  };
+  mutable std::map<std::string, DirectoryListing> listings_;
+  // The host entry of a directory that a DOS component names (see dos_path.cpp).
+  std::string MatchComponent(const std::string& directory, const std::string& component,
+                             bool wantDirectory) const;
   mutable LastOperation last_;
   mutable unsigned tempCounter_ = 0;
   std::vector<std::string> sweptDirectories_;

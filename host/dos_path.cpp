@@ -102,11 +102,19 @@ bool IsNulName(const std::string& name) {
   return upper == "NUL" || upper.rfind("NUL.", 0) == 0;
 }
 
+constexpr size_t kKeptListingNames = 4096;
+
+int64_t ModifiedNanoseconds(const struct stat& st) {
+  return int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
 // The host entry of a directory that a DOS component names: the exact spelling when it
 // exists, else the case-insensitive match first in sorted order. Only directories count
 // when wantDirectory is set. "" when none matches.
-std::string MatchComponent(const std::string& directory, const std::string& component,
-                           bool wantDirectory) {
+std::string DosDisk::MatchComponent(const std::string& directory, const std::string& component,
+                                    bool wantDirectory) const {
   auto fits = [&](const std::string& hostName) {
     std::string path = directory == "/" ? "/" + hostName : directory + "/" + hostName;
     struct stat st;
@@ -114,26 +122,49 @@ std::string MatchComponent(const std::string& directory, const std::string& comp
     return !wantDirectory || S_ISDIR(st.st_mode);
   };
   if (fits(component)) return component;
-  std::string key = Upper(WithoutFinalPoint(component));
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return "";
+  struct stat dirStat;
+  if (stat(directory.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) return "";
+  const std::string key = Upper(WithoutFinalPoint(component));
+
   std::vector<std::string> candidates;
-  while (dirent* e = readdir(dir)) {
-    // Most names of a large directory differ in length: they are passed over unread.
-    if (std::strlen(e->d_name) != key.size()) continue;
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    if (Upper(name) == key) candidates.push_back(name);
+  auto kept = listings_.find(directory);
+  if (kept != listings_.end() && kept->second.modified == ModifiedNanoseconds(dirStat)) {
+    for (const std::string& name : kept->second.names) {
+      if (name.size() == key.size() && Upper(name) == key) candidates.push_back(name);
+    }
+  } else {
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) return "";
+    DirectoryListing listing;
+    listing.modified = ModifiedNanoseconds(dirStat);
+    bool keep = true;
+    while (dirent* e = readdir(dir)) {
+      const size_t length = std::strlen(e->d_name);
+      std::string name;
+      if (keep) {
+        name = e->d_name;
+        if (name != "." && name != "..") listing.names.push_back(name);
+        keep = listing.names.size() <= kKeptListingNames;
+      }
+      // Most names of a large directory differ in length: they are passed over unread.
+      if (length != key.size()) continue;
+      if (name.empty()) name = e->d_name;
+      if (name == "." || name == "..") continue;
+      if (Upper(name) == key) candidates.push_back(name);
+    }
+    closedir(dir);
+    if (keep) {
+      listings_[directory] = std::move(listing);
+    } else {
+      listings_.erase(directory);
+    }
   }
-  closedir(dir);
   std::sort(candidates.begin(), candidates.end());
   for (const std::string& name : candidates) {
     if (fits(name)) return name;
   }
   return "";
 }
-
-}  // namespace
 
 std::string DosDisk::HostRootPath(const Drive& drive) {
   return drive.hostRoot.empty() ? "/" : drive.hostRoot;

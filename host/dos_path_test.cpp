@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "host/disk_test_fixture.h"
 
 namespace bv {
@@ -177,6 +179,25 @@ TEST_F(DosPathTest, DirectoriesFilesAndTheNullDevice) {
 
 // A file spelled on the host exactly as the path spells its name; the directories on the way
 // match in any case.
+// Lookups keep what they read of a directory; a name that another program creates, renames or
+// removes there afterwards is still seen at once, whatever its case.
+TEST_F(DosPathTest, NamesChangedByAnotherProgramAreSeenAtOnce) {
+  DosDisk disk(Drives(), Host("c/tav"));
+  EXPECT_FALSE(disk.FileExists("C:\\SUB\\NOTES.TXT"));
+  WriteHost("c/Sub/notes.txt", "x");
+  EXPECT_TRUE(disk.FileExists("C:\\SUB\\NOTES.TXT"));
+  ASSERT_EQ(std::rename(Host("c/Sub/notes.txt").c_str(), Host("c/Sub/Other.txt").c_str()), 0);
+  EXPECT_FALSE(disk.FileExists("C:\\SUB\\NOTES.TXT"));
+  EXPECT_TRUE(disk.FileExists("C:\\SUB\\OTHER.TXT"));
+  ASSERT_EQ(std::remove(Host("c/Sub/Other.txt").c_str()), 0);
+  EXPECT_FALSE(disk.FileExists("C:\\SUB\\OTHER.TXT"));
+  // And what the disk itself writes and renames.
+  ASSERT_EQ(disk.ReplaceFile("C:\\SUB\\MADE.TXT", {'x'}), 0);
+  ASSERT_EQ(disk.Rename("C:\\SUB\\MADE.TXT", "C:\\SUB\\MOVED.TXT"), 0);
+  EXPECT_FALSE(disk.FileExists("c:\\sub\\made.txt"));
+  EXPECT_TRUE(disk.FileExists("c:\\sub\\moved.txt"));
+}
+
 TEST_F(DosPathTest, FilesUnderTheirExactSpelling) {
   DosDisk disk(Drives(), Host("c"));
   EXPECT_TRUE(disk.FileExistsAsSpelled("C:\\SUB\\DEEP\\Leaf.Dat"));
