@@ -21,6 +21,7 @@
 #include "startup/startup.h"
 #include "store/config_pair.h"
 #include "store/distribution_data.h"
+#include "tests/damaged_store_machine.h"
 #include "tests/tree_snapshot.h"
 
 namespace bv {
@@ -157,29 +158,13 @@ class MalformedStoreTest : public ::testing::Test {
     char pattern[] = "/tmp/bv-malformed-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
-    for (const char* dir : {"/c", "/c/TAV", "/c/DOS", "/d"}) {
-      std::filesystem::create_directory(root_ + dir);
-    }
-    SetupRecord record;
-    record.bytes = DistributedSetupRecord();
-    record.SetBootDrive("C:\\");
-    record.SetHomeDirectory("C:\\TAV");
-    record.SetRunCount(5);
-    record.SetActiveDescription("Work");
-    record.SetActiveAutoexecExt("A01");
-    record.SetActiveConfigExt("C01");
-    setup_.assign(record.bytes.begin(), record.bytes.end());
-    list_ = DistributedConfigList();
-    AddEntry(1, "Work", "WORK", "");
-    AddEntry(2, "Games", "GAMES", "secret");
-    Write("/c/AUTOEXEC.BAT", "REM Work / AUTOEXEC.BAT\r\nPATH C:\\DOS\r\n");
-    Write("/c/CONFIG.SYS", "REM Work / CONFIG.SYS\r\nFILES=30\r\n");
-    Write("/c/DOS/COMMAND.COM", "\xc3");
+    const TwoEntryStore store = MakeTwoEntryMachine(root_);
+    setup_ = store.setup;
+    list_ = store.list;
     Write("/c/EVIL.A01", "a file outside the home directory\r\n");
     Write("/c/EVIL.C01", "a file outside the home directory\r\n");
     Write("/d/E.A01", "a file on another drive\r\n");
     Write("/d/E.C01", "a file on another drive\r\n");
-    Write("/d/README.TXT", "drive D\r\n");
   }
 
   void TearDown() override {
@@ -191,23 +176,7 @@ class MalformedStoreTest : public ::testing::Test {
     std::filesystem::remove_all(root_, ignored);
   }
 
-  void AddEntry(int n, const std::string& description, const std::string& name,
-                const std::string& password) {
-    ConfigEntry e;
-    std::copy_n(list_.begin() + (n - 1) * kConfigEntrySize, kConfigEntrySize, e.bytes.begin());
-    e.SetDescription(description);
-    e.SetFileName(name);
-    e.SetPassword(password);
-    std::copy(e.bytes.begin(), e.bytes.end(), list_.begin() + (n - 1) * kConfigEntrySize);
-    for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
-      Write("/c/TAV/" + StoredFileName(e, part),
-            HeaderLine(description, part) + "\r\nREM " + name + "\r\n");
-    }
-  }
-
-  void Write(const std::string& path, const std::string& text) {
-    std::ofstream(root_ + path, std::ios::binary | std::ios::trunc) << text;
-  }
+  void Write(const std::string& path, const std::string& text) { WriteTreeFile(root_, path, text); }
 
   // One run of TAV on the damaged files in a copy of the machine; failures name the damage.
   // With rootChanged the root files were edited by hand since the last activation, so the root

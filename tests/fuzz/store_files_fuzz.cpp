@@ -27,6 +27,7 @@
 #include "startup/startup.h"
 #include "store/config_pair.h"
 #include "store/distribution_data.h"
+#include "tests/damaged_store_machine.h"
 #include "tests/fuzz/fuzz_scratch.h"
 #include "tests/tree_snapshot.h"
 
@@ -36,7 +37,6 @@ using bv::ConfigEntry;
 using bv::kConfigEntrySize;
 using bv::kSetupRecordSize;
 using bv::kSlotCount;
-
 
 struct Machine {
   std::string root;
@@ -48,46 +48,20 @@ struct Machine {
     if (mkdtemp(pattern.data()) == nullptr) abort();
     root = pattern.c_str();
     RemoveAtExit(root);
-    for (const char* dir : {"/c", "/c/TAV", "/c/DOS", "/d", "/z", "/z/BIN"}) {
-      mkdir((root + dir).c_str(), 0755);
-    }
-    bv::SetupRecord record;
-    record.bytes = bv::DistributedSetupRecord();
-    record.SetBootDrive("C:\\");
-    record.SetHomeDirectory("C:\\TAV");
-    record.SetEditorPath("Z:\\BIN\\EDIT");
-    record.SetRunCount(5);
-    record.SetActiveDescription("Work");
-    record.SetActiveAutoexecExt("A01");
-    record.SetActiveConfigExt("C01");
-    setup.assign(record.bytes.begin(), record.bytes.end());
-    list = bv::DistributedConfigList();
-    AddEntry(1, "Work", "WORK", "");
-    AddEntry(2, "Games", "GAMES", "secret");
-    Write("/c/AUTOEXEC.BAT", "REM Work / AUTOEXEC.BAT\r\nPATH C:\\DOS\r\n");
-    Write("/c/CONFIG.SYS", "REM Work / CONFIG.SYS\r\nFILES=30\r\n");
-    Write("/c/DOS/COMMAND.COM", "\xc3");
-    Write("/d/README.TXT", "outside\r\n");
+    bv::TwoEntryStore store = bv::MakeTwoEntryMachine(root);
+    for (const char* dir : {"/z", "/z/BIN"}) mkdir((root + dir).c_str(), 0755);
     Write("/z/BIN/EDIT", "#!/bin/sh\n");
+    // The editor Alt-A and Alt-C start is one of the machine's.
+    bv::SetupRecord record;
+    std::copy(store.setup.begin(), store.setup.end(), record.bytes.begin());
+    record.SetEditorPath("Z:\\BIN\\EDIT");
+    setup.assign(record.bytes.begin(), record.bytes.end());
+    list = store.list;
     start = bv::SnapshotTree(root);
   }
 
-  void AddEntry(int n, const std::string& description, const std::string& name,
-                const std::string& password) {
-    ConfigEntry e;
-    std::copy_n(list.begin() + (n - 1) * kConfigEntrySize, kConfigEntrySize, e.bytes.begin());
-    e.SetDescription(description);
-    e.SetFileName(name);
-    e.SetPassword(password);
-    std::copy(e.bytes.begin(), e.bytes.end(), list.begin() + (n - 1) * kConfigEntrySize);
-    for (auto part : {bv::FilePart::Autoexec, bv::FilePart::Config}) {
-      Write("/c/TAV/" + bv::StoredFileName(e, part),
-            bv::HeaderLine(description, part) + "\r\nREM " + name + "\r\n");
-    }
-  }
-
   void Write(const std::string& path, const std::string& text) {
-    std::ofstream(root + path, std::ios::binary | std::ios::trunc) << text;
+    bv::WriteTreeFile(root, path, text);
   }
 
   // The tree as it was made, whatever the last run did to it.
