@@ -242,7 +242,6 @@ void UpdateHeaders(Installer& in) {
     if (entry.FileName().empty()) continue;
     for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
       const std::string name = StoredFileName(entry, part);
-      ClearStatus(in);
       ShowStatus(in, "Updating " + name);
       RepairHeader(in.store, RequireStoredFileIn(in.DestinationPath, entry, n, part),
                    entry.Description(), part);

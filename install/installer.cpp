@@ -9,11 +9,6 @@ namespace {
 constexpr int kStatusRow = 13, kStatusLeft = 10, kStatusRight = 70;
 constexpr int kBodyPair = 8;
 
-std::string InDirectory(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == '\\') return directory + name;
-  return directory + "\\" + name;
-}
-
 }  // namespace
 
 void ShowStatus(Installer& in, const std::string& text) {

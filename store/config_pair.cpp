@@ -77,9 +77,7 @@ bool NamesStoredFile(const ConfigEntry& entry, int slot, FilePart part) {
 std::string StoredFilePathIn(const std::string& directory, const ConfigEntry& entry, int slot,
                              FilePart part) {
   if (!NamesStoredFile(entry, slot, part)) return "";
-  const std::string name = StoredFileName(entry, part);
-  if (!directory.empty() && directory.back() == '\\') return directory + name;
-  return directory + "\\" + name;
+  return InDirectory(directory, StoredFileName(entry, part));
 }
 
 std::string StoredFilePath(const Store& store, const ConfigEntry& entry, int slot, FilePart part) {

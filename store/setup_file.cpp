@@ -68,10 +68,13 @@ void LoadSetup(Store& store, const std::function<std::string()>& firstRunSetup) 
   WriteSetupRecord(store);
 }
 
+std::string InDirectory(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == '\\') return directory + name;
+  return directory + "\\" + name;
+}
+
 std::string InHomeDirectory(const Store& store, const std::string& name) {
-  std::string home = store.setup.HomeDirectory();
-  if (!home.empty() && home.back() == '\\') return home + name;
-  return home + "\\" + name;
+  return InDirectory(store.setup.HomeDirectory(), name);
 }
 
 }  // namespace bv

@@ -86,8 +86,11 @@ void WriteSetupRecord(Store& store);
 // rather than recording a cut path.
 void LoadSetup(Store& store, const std::function<std::string()>& firstRunSetup);
 
-// The name of a file in the home directory: HomeDirectory + "\" + name, with no second
-// backslash when the home directory is a root (C:\).
+// The name of a file in a DOS directory: directory + "\" + name, with no second backslash
+// when the directory is a root (C:\).
+std::string InDirectory(const std::string& directory, const std::string& name);
+
+// InDirectory for the home directory (HomeDirectory).
 std::string InHomeDirectory(const Store& store, const std::string& name);
 
 }  // namespace bv
