@@ -17,20 +17,8 @@ namespace {
 
 class BootDrivePathsTest : public TavMachine {
  protected:
-  void Restart() {
-    TearDown();
-    SetUp();
-  }
-  std::map<std::string, std::string> Files() {
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(hostDir())) {
-      if (!e.is_regular_file()) continue;
-      const std::string name = e.path().filename().string();
-      if (name == "TAV.CFG") continue;  // an interactive start counts itself there
-      files[e.path().string()] = e2e::ReadHostFile(e.path().string());
-    }
-    return files;
-  }
+  // An interactive start counts itself in TAV.CFG.
+  std::map<std::string, std::string> Files() const { return MachineFiles({"TAV.CFG"}); }
 };
 
 TEST_F(BootDrivePathsTest, ABootDriveNamingAnotherFileOrTheHostsTreeWritesNothing) {

@@ -53,8 +53,7 @@ class FaultSweepTest : public TavMachine {
   // A fresh machine prepared for the scenario, run with the nth counted file operation
   // failing (0: none); answers how many operations the run made.
   uint64_t RunWith(const Scenario& scenario, int n) {
-    TearDown();
-    SetUp();
+    Restart();
     scenario.prepare(*this);
     uint64_t start = 0;
     Run([&] {
@@ -67,8 +66,7 @@ class FaultSweepTest : public TavMachine {
   void Sweep(const Scenario& scenario) {
     SCOPED_TRACE(scenario.what);
     // The run without a fault: what the files were, and what they become.
-    TearDown();
-    SetUp();
+    Restart();
     scenario.prepare(*this);
     WriteStore();
     const Files before = AllFiles();

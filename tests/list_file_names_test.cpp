@@ -17,22 +17,9 @@ namespace {
 
 class ListFileNamesTest : public TavMachine {
  protected:
-  void Restart() {
-    TearDown();
-    SetUp();
-  }
   // Every file of the machine with its bytes, but the setup file and the list file, which a
   // start rewrites (the run count, the stamps of the list).
-  std::map<std::string, std::string> Files() {
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(hostDir())) {
-      if (!e.is_regular_file()) continue;
-      const std::string name = e.path().filename().string();
-      if (name == "TAV.CFG" || name == "TAV.DAT") continue;
-      files[e.path().string()] = e2e::ReadHostFile(e.path().string());
-    }
-    return files;
-  }
+  std::map<std::string, std::string> Files() const { return MachineFiles({"TAV.CFG", "TAV.DAT"}); }
 };
 
 TEST_F(ListFileNamesTest, ARecordNamingAFileOutsideItsPlaceIsAMissingStoredFile) {

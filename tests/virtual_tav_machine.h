@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -21,6 +22,7 @@
 #include "startup/startup.h"
 #include "store/distribution_data.h"
 #include "store/store.h"
+#include "tests/host_files.h"
 
 namespace bv {
 
@@ -69,6 +71,23 @@ class TavMachine : public ::testing::Test {
                                    std::filesystem::perm_options::add, ignored);
     }
     std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // A fresh machine in a fresh directory, for each case of a table.
+  void Restart() {
+    TearDown();
+    SetUp();
+  }
+
+  // Every file of the machine with its bytes, by its host path, but those whose bare name is
+  // in leftOut (files a start rewrites, such as TAV.CFG with its run count).
+  std::map<std::string, std::string> MachineFiles(const std::set<std::string>& leftOut) const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_)) {
+      if (!e.is_regular_file() || leftOut.count(e.path().filename().string()) != 0) continue;
+      files[e.path().string()] = e2e::ReadHostFile(e.path().string());
+    }
+    return files;
   }
 
   // The machine's host; a fixture that watches the screens a run waits on gives its own.
