@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/dos_disk.h"
+#include "host/drive_map_check.h"
 
 namespace bv {
 
@@ -183,10 +184,10 @@ std::string DosDisk::HostDirectoryOf(const std::string& hostPath) {
 
 DosDisk::DosDisk(const std::string& drives, const std::string& hostWorkingDirectory) {
   for (const std::string& entry : Split(drives, ";")) {
-    if (entry.size() < 3 || entry[1] != '=' || !std::isalpha(static_cast<unsigned char>(entry[0])))
-      continue;
+    // An entry of another form was refused before the machine started; a later entry for the
+    // same letter takes its place.
+    if (!DriveEntryFormProblem(entry, {}).empty()) continue;
     std::string path = entry.substr(2);
-    if (path[0] != '/') continue;  // a relative directory would move with the working directory
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0])));
     drives_[letter] = Drive{NormalizeHost(path), ""};
   }

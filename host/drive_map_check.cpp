@@ -9,11 +9,7 @@
 
 namespace bv {
 
-namespace {
-
-// What is wrong with one entry; "" when it can be used. `mapped` holds the letters of the
-// entries before it.
-std::string EntryProblem(const std::string& entry, const std::set<char>& mapped) {
+std::string DriveEntryFormProblem(const std::string& entry, const std::set<char>& mapped) {
   const size_t equals = entry.find('=');
   if (equals == std::string::npos) {
     if (entry.size() >= 2 && entry[1] == ':') {
@@ -35,6 +31,17 @@ std::string EntryProblem(const std::string& entry, const std::set<char>& mapped)
   }
   // A relative directory would move with the working directory.
   if (path[0] != '/') return "the directory must be an absolute path (start with /)";
+  return "";
+}
+
+namespace {
+
+// What is wrong with one entry; "" when it can be used. `mapped` holds the letters of the
+// entries before it.
+std::string EntryProblem(const std::string& entry, const std::set<char>& mapped) {
+  std::string problem = DriveEntryFormProblem(entry, mapped);
+  if (!problem.empty()) return problem;
+  const std::string path = entry.substr(2);
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return "the directory does not exist";

@@ -4,6 +4,7 @@
 // its drive missing, and the programs would go on to work on Z: instead.
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace bv {
@@ -12,5 +13,10 @@ namespace bv {
 // fine); else one line naming the first unusable entry and what is wrong with it:
 //     BOOTVANE_DRIVES entry "C=m3/c": the directory must be an absolute path (start with /)
 std::string DriveMapProblem(const std::string& drives);
+
+// What is wrong with the form of one entry, without looking at the host's directories: "" when
+// it is a drive letter not among `mapped` (capitals), "=" and an absolute directory. The DOS
+// machine's own reading of the map takes only such entries.
+std::string DriveEntryFormProblem(const std::string& entry, const std::set<char>& mapped);
 
 }  // namespace bv
