@@ -4,12 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
 
 #include "host/key_decoder.h"
+#include "host/monotonic_clock.h"
 #include "host/program_end.h"
 
 namespace bv {
@@ -37,12 +37,6 @@ void OnEndSignal(int sig) {
   if (gStdinModes.saved) tcsetattr(STDIN_FILENO, TCSANOW, &gStdinModes.modes);
   signal(sig, SIG_DFL);
   raise(sig);  // delivered, with the default action, once this handler returns
-}
-
-int64_t NowMilliseconds() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 // Reads what standard input sends within `milliseconds` (-1: no limit) into k.input; true
@@ -100,7 +94,7 @@ std::optional<DosKey> NextKey(StdinKeyboard& k, int milliseconds) {
     k.waiting.reset();
     return key;
   }
-  const int64_t deadline = NowMilliseconds() + milliseconds;
+  const int64_t deadline = MonotonicMilliseconds() + milliseconds;
   for (;;) {
     if (std::optional<DosKey> key = Decoded(k)) return key;
     if (k.ended) {
@@ -111,11 +105,11 @@ std::optional<DosKey> NextKey(StdinKeyboard& k, int milliseconds) {
     }
     int wait = -1;
     if (milliseconds >= 0) {
-      int64_t left = deadline - NowMilliseconds();
+      int64_t left = deadline - MonotonicMilliseconds();
       wait = left > 0 ? static_cast<int>(left) : 0;
     }
     // Nothing came in time: no key, unless the input has just ended (that reads as Esc).
-    if (!Fill(k, wait) && wait >= 0 && NowMilliseconds() >= deadline && !k.ended) {
+    if (!Fill(k, wait) && wait >= 0 && MonotonicMilliseconds() >= deadline && !k.ended) {
       return std::nullopt;
     }
   }

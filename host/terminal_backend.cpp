@@ -10,7 +10,6 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 
 #include "host/cp437.h"
 #include "host/key_decoder.h"
+#include "host/monotonic_clock.h"
 #include "host/terminfo_string.h"
 
 namespace bv {
@@ -204,12 +204,6 @@ void DrainWake() {
   }
 }
 
-int64_t NowMilliseconds() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // DOS colour 0-7 to the curses colour of the same name.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -256,6 +250,10 @@ void CheckSize(Terminal& t) {
   t.tooSmall = t.rows < kScreenRows || t.columns < kScreenColumns;
 }
 
+// Where the grid's cursor is shown: its row and column, kept on the screen.
+int ShownRow(const TextGrid& grid) { return std::clamp(grid.cursorRow, 1, kScreenRows); }
+int ShownColumn(const TextGrid& grid) { return std::clamp(grid.cursorColumn, 1, kScreenColumns); }
+
 // Curses switches to the terminal's alternate screen when it starts and whenever it takes
 // the terminal back; this system draws on the normal screen, so that the last screen of a
 // program is still there when it has ended (the switch back at the end would otherwise show
@@ -276,11 +274,7 @@ void PutCursorWhereTheProgramDid(const TextGrid* grid) {
   if (grid == nullptr) return;
   char* cup = tigetstr("cup");
   if (!HasCapability(cup)) return;
-  int row = grid->cursorRow, column = grid->cursorColumn;
-  if (row < 1) row = 1;
-  if (row > kScreenRows) row = kScreenRows;
-  if (column < 1) column = 1;
-  if (column > kScreenColumns) column = kScreenColumns;
+  const int row = ShownRow(*grid), column = ShownColumn(*grid);
   // Written directly: curses' own output buffer is not flushed any more.
   SendCapability(tiparm(cup, row - 1, column - 1));
 }
@@ -382,9 +376,7 @@ void DrawCell(const Terminal& t, int index, const Cell& cell) {
 // True when the terminal already shows the grid: every cell, the cursor and its shape.
 bool AlreadyShown(const Terminal& t, const TextGrid& grid) {
   if (!t.shownValid) return false;
-  int row = std::clamp(grid.cursorRow, 1, kScreenRows);
-  int column = std::clamp(grid.cursorColumn, 1, kScreenColumns);
-  return row == t.shownCursorRow && column == t.shownCursorColumn &&
+  return ShownRow(grid) == t.shownCursorRow && ShownColumn(grid) == t.shownCursorColumn &&
          CursorVisibility(grid.cursor) == t.shownVisibility &&
          std::equal(t.shown.begin(), t.shown.end(), grid.cells.begin());
 }
@@ -408,11 +400,7 @@ void Draw(Terminal& t, const TextGrid* grid) {
     DrawCell(t, i, cell);
     t.shown[i] = cell;
   }
-  int row = grid->cursorRow, column = grid->cursorColumn;
-  if (row < 1) row = 1;
-  if (row > kScreenRows) row = kScreenRows;
-  if (column < 1) column = 1;
-  if (column > kScreenColumns) column = kScreenColumns;
+  const int row = ShownRow(*grid), column = ShownColumn(*grid);
   move(row - 1, column - 1);
   int visibility = CursorVisibility(grid->cursor);
   if (!t.shownValid || visibility != t.shownVisibility) {
@@ -434,7 +422,7 @@ std::optional<DosKey> NextKey(Terminal& t, int milliseconds) {
     t.waiting.reset();
     return key;
   }
-  const int64_t deadline = NowMilliseconds() + milliseconds;
+  const int64_t deadline = MonotonicMilliseconds() + milliseconds;
   bool looked = false;  // a deadline already passed still looks at the keyboard once
   for (;;) {
     while (!t.input.empty()) {
@@ -455,7 +443,7 @@ std::optional<DosKey> NextKey(Terminal& t, int milliseconds) {
     }
     int wait = -1;
     if (milliseconds >= 0) {
-      int64_t left = deadline - NowMilliseconds();
+      int64_t left = deadline - MonotonicMilliseconds();
       if (left <= 0 && looked) return std::nullopt;
       wait = left > 0 ? static_cast<int>(left) : 0;
       // The kernel lets a poll run over its timeout by up to a thousandth of it (60 ms for the
@@ -609,9 +597,9 @@ DosKey TerminalReadKey(Terminal& t, const TextGrid* grid) {
 
 void TerminalPause(Terminal& t, const TextGrid* grid, int milliseconds) {
   ShowGrid(t, grid);
-  const int64_t deadline = NowMilliseconds() + milliseconds;
+  const int64_t deadline = MonotonicMilliseconds() + milliseconds;
   for (;;) {
-    int64_t left = deadline - NowMilliseconds();
+    int64_t left = deadline - MonotonicMilliseconds();
     if (left <= 0) return;
     struct pollfd fd = {gSignals.wakeRead, POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>(left)) > 0) ShowGrid(t, grid);  // a resize
@@ -663,7 +651,7 @@ void EndTerminal(Terminal& t, const TextGrid* grid) {
   if (t.tooSmall || grid == nullptr) {
     WriteOut(gSignals.clearRow);
   } else {
-    LeaveOnCleanRow(std::clamp(grid->cursorRow, 1, kScreenRows), grid->cursorColumn);
+    LeaveOnCleanRow(ShownRow(*grid), grid->cursorColumn);
   }
   t.clearRow.assign(gSignals.clearRow.bytes, gSignals.clearRow.length);
   gSignals.armed = 0;
