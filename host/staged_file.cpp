@@ -453,6 +453,7 @@ int DosDisk::Commit(const std::vector<StagedFile*>& files) {
   // The renames themselves reach the disk with their directories.
   std::vector<std::string> directories;
   for (StagedFile* f : pending) {
+    if (f->target_.empty()) continue;  // written to the null device: no directory changed
     std::string directory = HostDirectoryOf(f->target_);
     if (std::find(directories.begin(), directories.end(), directory) == directories.end()) {
       directories.push_back(directory);
