@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "activate/start_failure_text.h"
 #include "host/program_end.h"
 #include "screen/command_input.h"
 #include "screen/screen.h"
@@ -13,23 +14,6 @@ namespace {
 
 constexpr int kTitlePair = 9;
 constexpr int kScreenPair = 21;
-
-// The texts of the start failures the DOS program-execution service names; any other code
-// gets no error line, only the heading and the Enter request.
-const char* StartErrorText(int code) {
-  switch (code) {
-    case kFileNotFound:
-      return " - File Not Found.";
-    case kNotEnoughMemory:
-      return " - Not Enough Memory.";
-    case kBadEnvironment:
-      return " - Invalid Environment.";
-    case kBadFormat:
-      return " - Invalid Format.";
-    default:
-      return nullptr;
-  }
-}
 
 // No flush command: the cache gets three seconds to write its buffers on its own.
 void BufferDelay(Screen& s) {
@@ -48,7 +32,7 @@ void BufferDelay(Screen& s) {
 void ReportFlushFailure(Screen& s, int code, const RegionBuffer& saved) {
   s.host.Bell();
   WriteCentred(s, 5, 1, kScreenColumns, Pair(s, kScreenPair), "Error In Flushing Cache");
-  if (const char* text = StartErrorText(code)) {
+  if (const char* text = StartFailureText(code)) {
     WriteCentred(s, 6, 1, kScreenColumns, kKeepAttr, "DOS Error #" + std::to_string(code) + text);
   }
   WriteCentred(s, 8, 1, kScreenColumns, Pair(s, kScreenPair), "Press ENTER to Reboot Computer");

@@ -66,12 +66,8 @@ void ProgressLine(Screen& s, const std::string& text) {
 // Runs the Add dialog's three fields and writes their values back into their areas.
 void RunAddFields(Tav& tav) {
   Screen& s = tav.screen;
-  EditState& e = tav.edit;
-  DeclareField(s, 17, 13, 45, 2, e.EditDescription, 'L');
-  DeclareField(s, 25, 15, 8, 2, e.EditFileName, 'U');
-  DeclareField(s, 46, 15, 20, 2, e.EditPassword, 'L', true);
-  EditFields(s);  // whichever key ended the form, the values are taken as they are
-  DropFields(s);
+  const EditState& e = tav.edit;
+  RunEntryFields(tav, 13, 17, 15);
   WriteAt(s, 13, 17, Pair(s, kFieldPair), e.EditDescription);
   WriteAt(s, 15, 25, Pair(s, kFieldPair), e.EditFileName);
   WriteAt(s, 15, 46, Pair(s, kFieldPair), std::string(e.EditPassword.size(), '*'));
@@ -110,6 +106,16 @@ void ShowInvalidFileName(Tav& tav) {
       tav, "Invalid File Name",
       {"A File Name Has 1 To 8 Characters, No Blanks",
        "And None Of  \\ / : * ? \" < > | . + , ; = [ ]", "Nor Is It A Device Such As NUL Or CON"});
+}
+
+void RunEntryFields(Tav& tav, int descriptionRow, int descriptionColumn, int nameRow) {
+  Screen& s = tav.screen;
+  EditState& e = tav.edit;
+  DeclareField(s, descriptionColumn, descriptionRow, 45, 2, e.EditDescription, 'L');
+  DeclareField(s, 25, nameRow, 8, 2, e.EditFileName, 'U');
+  DeclareField(s, 46, nameRow, 20, 2, e.EditPassword, 'L', true);
+  EditFields(s);  // whichever key ended the form, the values are taken as they are
+  DropFields(s);
 }
 
 void RefreshRootIfActive(Tav& tav, int slot) {

@@ -54,9 +54,16 @@ bool RootFilesPresent(Tav& tav);
 // matter.
 bool FileExists(Tav& tav, const std::string& path);
 
+// The three fields of the Add and Rename dialogs over EditDescription (45 characters from
+// descriptionColumn of descriptionRow), EditFileName (8, upper case, from column 25 of nameRow)
+// and EditPassword (20, hidden, from column 46 of nameRow); whichever key ends the form, the
+// values are taken as they are.
+void RunEntryFields(Tav& tav, int descriptionRow, int descriptionColumn, int nameRow);
+
 // When the entry of `slot` is the active configuration (its extensions equal ActiveAutoexecExt
-// / ActiveConfigExt), copies its stored files over the root files, records its description as
-// the active one and redraws the "Active:" lines; each part on its own, AUTOEXEC first.
+// / ActiveConfigExt), copies the stored files of the parts it is active for over the root
+// files, as one switch of the pair, records its description as the active one and redraws the
+// "Active:" lines.
 // SaveEntry runs it for a saved entry; the reconciliation menu runs it once it has filled an
 // entry it added. The current entry afterwards holds `slot`.
 void RefreshRootIfActive(Tav& tav, int slot);

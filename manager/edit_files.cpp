@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "activate/start_failure_text.h"
 #include "manager/entry_password.h"
 #include "screen/command_input.h"
 #include "store/store.h"
@@ -10,27 +11,11 @@ namespace bv {
 
 namespace {
 
-// The text after the number for the start failures DOS names.
-const char* StartErrorText(int code) {
-  switch (code) {
-    case 2:
-      return " - File Not Found.";
-    case 8:
-      return " - Not Enough Memory.";
-    case 10:
-      return " - Invalid Environment.";
-    case 11:
-      return " - Invalid Format.";
-    default:
-      return nullptr;
-  }
-}
-
 void ReportStartFailure(Tav& tav, int code) {
   Screen& s = tav.screen;
   tav.host.Bell();
   WriteWindow(s, 1, 1, "Not Able to Load Editor");
-  if (const char* text = StartErrorText(code)) {
+  if (const char* text = StartFailureText(code)) {
     WriteWindow(s, 2, 1, "DOS Error = " + std::to_string(code) + text);
   }
   WriteWindow(s, 4, 1, "Press Enter to Continue...");

@@ -4,13 +4,12 @@
 #include <string>
 
 #include "manager/add_configuration.h"
-#include "manager/dos_name.h"
 #include "manager/entry_password.h"
 #include "manager/list_view.h"
 #include "screen/dialog.h"
-#include "screen/field_editor.h"
 #include "screen/key_buttons.h"
 #include "screen/key_labels.h"
+#include "store/dos_name.h"
 #include "store/store.h"
 
 namespace bv {
@@ -81,16 +80,6 @@ void DrawDialog(Tav& tav, DialogFrame& d, const ConfigEntry& entry) {
   WriteAt(s, 17, 30, kKeepAttr, InformationLine(entry, FilePart::Config));
 }
 
-void RunFields(Tav& tav) {
-  Screen& s = tav.screen;
-  EditState& e = tav.edit;
-  DeclareField(s, 18, 12, 45, 2, e.EditDescription, 'L');
-  DeclareField(s, 25, 14, 8, 2, e.EditFileName, 'U');
-  DeclareField(s, 46, 14, 20, 2, e.EditPassword, 'L', true);
-  EditFields(s);  // whichever key ended the form, the values are taken as they are
-  DropFields(s);
-}
-
 // Whether the values typed may be saved; a file name that may not is refused in a window and
 // the fields run again.
 bool FileNameRefused(Tav& tav, const ConfigEntry& entry) {
@@ -133,7 +122,7 @@ void ChangeEntry(Tav& tav) {
 
   bool changed = false;
   do {
-    RunFields(tav);
+    RunEntryFields(tav, 12, 18, 14);
     changed = e.EditDescription != entry.Description() || e.EditFileName != entry.FileName() ||
               e.EditPassword != entry.Password();
     // An empty description marks a free slot: saving it would drop the entry from the list

@@ -1,5 +1,9 @@
 #include "manager/setup_screen.h"
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include "manager/add_configuration.h"
 #include "screen/command_input.h"
 #include "screen/dialog.h"

@@ -2,7 +2,6 @@
 // editor check, the save question, and the read-only rule for the root files.
 #pragma once
 
-#include <array>
 #include <string>
 
 #include "program/tav.h"
