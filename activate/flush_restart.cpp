@@ -3,7 +3,7 @@
 #include <string>
 
 #include "activate/start_failure_text.h"
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "screen/command_input.h"
 #include "screen/screen.h"
 #include "store/store.h"

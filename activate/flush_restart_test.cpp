@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "host/virtual_host.h"
 #include "screen/screen.h"
 #include "program/tav.h"

@@ -1,6 +1,6 @@
 #include "activate/start_failure_text.h"
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 
 namespace bv {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/cp437.h"
+#include "host/codepage/cp437.h"
 
 namespace bv {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/text_grid.h"
+#include "host/terminal/text_grid.h"
 
 namespace bv {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_disk.h"
-#include "host/dos_key.h"
-#include "host/text_grid.h"
+#include "host/disk/dos_disk.h"
+#include "host/terminal/dos_key.h"
+#include "host/terminal/text_grid.h"
 
 namespace bv {
 

@@ -15,14 +15,14 @@
 #include <optional>
 #include <string>
 
-#include "host/environment_block.h"
-#include "host/failure_detail.h"
-#include "host/plain_screen.h"
-#include "host/program_end.h"
-#include "host/program_exit.h"
-#include "host/program_start.h"
-#include "host/stdin_keyboard.h"
-#include "host/terminal_backend.h"
+#include "host/process/environment_block.h"
+#include "host/process/failure_detail.h"
+#include "host/terminal/plain_screen.h"
+#include "host/process/program_end.h"
+#include "host/process/program_exit.h"
+#include "host/process/program_start.h"
+#include "host/terminal/stdin_keyboard.h"
+#include "host/terminal/terminal_backend.h"
 
 extern char** environ;
 

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "host/host.h"
-#include "host/linux_entry.h"
-#include "host/terminal_check.h"
+#include "host/process/linux_entry.h"
+#include "host/terminal/terminal_check.h"
 
 namespace bv {
 

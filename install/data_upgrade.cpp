@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "install/distribution_files.h"
 #include "store/dos_name.h"
 #include "store/old_records.h"

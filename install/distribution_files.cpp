@@ -1,6 +1,6 @@
 #include "install/distribution_files.h"
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "install/data_upgrade.h"
 
 namespace bv {

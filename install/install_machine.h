@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "host/virtual_host.h"
 #include "install/installer_flow.h"
 #include "store/distribution_data.h"

@@ -1,6 +1,6 @@
 #include "install/installer.h"
 
-#include "startup/product.h"
+#include "program/product.h"
 
 namespace bv {
 

@@ -1,11 +1,11 @@
 #include "install/installer_flow.h"
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "install/distribution_files.h"
 #include "install/previous_version.h"
 #include "screen/field_editor.h"
 #include "screen/key_buttons.h"
-#include "startup/product.h"
+#include "program/product.h"
 
 namespace bv {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "host/virtual_host.h"
 #include "screen/screen.h"
 #include "store/distribution_data.h"

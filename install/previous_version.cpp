@@ -1,6 +1,6 @@
 #include "install/previous_version.h"
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "screen/field_editor.h"
 #include "screen/key_buttons.h"
 

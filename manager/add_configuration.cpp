@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "manager/list_view.h"
 #include "manager/main_screen.h"
 #include "screen/command_input.h"

@@ -2,7 +2,7 @@
 
 #include <source_location>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "manager/entry_password.h"
 #include "manager/list_view.h"
 #include "manager/main_screen.h"

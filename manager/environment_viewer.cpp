@@ -8,7 +8,7 @@
 #include "screen/dialog.h"
 #include "screen/key_buttons.h"
 #include "screen/key_labels.h"
-#include "startup/product.h"
+#include "program/product.h"
 #include "startup/startup.h"
 
 namespace bv {

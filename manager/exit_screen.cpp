@@ -1,6 +1,6 @@
 #include "screen/screen.h"
 #include "startup/handovers.h"
-#include "startup/product.h"
+#include "program/product.h"
 
 namespace bv {
 

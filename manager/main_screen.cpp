@@ -4,7 +4,7 @@
 
 #include "activate/activate_selected.h"
 #include "activate/flush_restart.h"
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "manager/add_configuration.h"
 #include "manager/delete_entry.h"
 #include "manager/directory_viewer.h"
@@ -18,7 +18,7 @@
 #include "screen/key_buttons.h"
 #include "screen/key_labels.h"
 #include "startup/handovers.h"
-#include "startup/product.h"
+#include "program/product.h"
 #include "store/store.h"
 
 namespace bv {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/text_grid.h"
+#include "host/terminal/text_grid.h"
 
 namespace bv {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "screen/screen.h"
 
 namespace bv {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "host/virtual_host.h"
 #include "screen/screen.h"
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "activate/flush_restart.h"
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "screen/command_input.h"
 #include "screen/password_entry.h"
 #include "screen/screen.h"
 #include "startup/handovers.h"
-#include "startup/product.h"
+#include "program/product.h"
 #include "startup/startup.h"
 #include "store/store.h"
 

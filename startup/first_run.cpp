@@ -1,6 +1,6 @@
 #include "startup/first_run.h"
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "screen/command_input.h"
 #include "screen/field_editor.h"
 #include "startup/startup.h"

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "startup/first_run.h"
 #include "startup/handovers.h"
-#include "startup/product.h"
+#include "program/product.h"
 #include "store/store.h"
 
 namespace bv {

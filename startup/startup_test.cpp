@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "host/virtual_host.h"
 #include "store/distribution_data.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "store/config_pair.h"
 
 namespace bv {

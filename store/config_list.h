@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "host/dos_disk.h"
+#include "host/disk/dos_disk.h"
 #include "store/store.h"
 
 namespace bv {

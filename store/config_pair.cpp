@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "store/config_list.h"
 #include "store/dos_name.h"
 

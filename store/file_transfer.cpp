@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "screen/dialog.h"
 #include "store/config_list.h"
 

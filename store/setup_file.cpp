@@ -1,7 +1,7 @@
 // The setup file TAV.CFG and the opening and closing of the two store files.
 #include <vector>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "store/store.h"
 
 namespace bv {

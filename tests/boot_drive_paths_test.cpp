@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "host/dos_key.h"
+#include "host/terminal/dos_key.h"
 #include "tests/host_files.h"
 #include "tests/virtual_tav_machine.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "host/real_host.h"
 
 namespace {

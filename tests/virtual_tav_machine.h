@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 #include "host/virtual_host.h"
 #include "program/tav.h"
 #include "startup/startup.h"

@@ -11,7 +11,7 @@
 
 #include <cerrno>
 
-#include "host/dos_disk.h"
+#include "host/disk/dos_disk.h"
 
 namespace bv {
 

@@ -1,6 +1,6 @@
 // Whole files, text lines and record files of the DOS machine, and the other file and
 // directory operations that change the disk. Every answer is a DOS error number.
-#include "host/dos_disk.h"
+#include "host/disk/dos_disk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "host/dos_disk.h"
+#include "host/disk/dos_disk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "host/disk_test_fixture.h"
+#include "host/disk/disk_test_fixture.h"
 
 namespace bv {
 namespace {

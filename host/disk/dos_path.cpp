@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/dos_disk.h"
-#include "host/drive_map_check.h"
+#include "host/disk/dos_disk.h"
+#include "host/disk/drive_map_check.h"
 
 namespace bv {
 

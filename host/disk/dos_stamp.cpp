@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "host/dos_disk.h"
+#include "host/disk/dos_disk.h"
 
 namespace bv {
 

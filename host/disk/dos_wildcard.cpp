@@ -8,7 +8,7 @@
 #include <cstring>
 #include <map>
 
-#include "host/dos_disk.h"
+#include "host/disk/dos_disk.h"
 
 namespace bv {
 

@@ -1,4 +1,4 @@
-#include "host/drive_map_check.h"
+#include "host/disk/drive_map_check.h"
 
 #include <errno.h>
 #include <string.h>

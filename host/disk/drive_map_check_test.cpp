@@ -1,8 +1,8 @@
-#include "host/drive_map_check.h"
+#include "host/disk/drive_map_check.h"
 
 #include <gtest/gtest.h>
 
-#include "host/disk_test_fixture.h"
+#include "host/disk/disk_test_fixture.h"
 
 namespace bv {
 namespace {

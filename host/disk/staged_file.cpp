@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/dos_disk.h"
+#include "host/disk/dos_disk.h"
 
 namespace bv {
 

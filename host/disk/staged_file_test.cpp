@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/disk_test_fixture.h"
-#include "host/dos_disk.h"
+#include "host/disk/disk_test_fixture.h"
+#include "host/disk/dos_disk.h"
 
 namespace bv {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/environment_block.h"
+#include "host/process/environment_block.h"
 
 namespace bv {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_disk.h"
+#include "host/disk/dos_disk.h"
 
 namespace bv {
 

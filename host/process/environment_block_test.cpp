@@ -1,6 +1,6 @@
-#include "host/environment_block.h"
+#include "host/process/environment_block.h"
 
-#include "host/disk_test_fixture.h"
+#include "host/disk/disk_test_fixture.h"
 
 namespace bv {
 namespace {

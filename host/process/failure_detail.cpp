@@ -1,6 +1,6 @@
-#include "host/failure_detail.h"
+#include "host/process/failure_detail.h"
 
-#include "host/cp437.h"
+#include "host/codepage/cp437.h"
 
 namespace bv {
 

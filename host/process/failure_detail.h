@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/dos_disk.h"
+#include "host/disk/dos_disk.h"
 
 namespace bv {
 

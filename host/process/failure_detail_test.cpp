@@ -1,10 +1,10 @@
-#include "host/failure_detail.h"
+#include "host/process/failure_detail.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "host/disk_test_fixture.h"
+#include "host/disk/disk_test_fixture.h"
 
 namespace bv {
 namespace {

@@ -1,9 +1,9 @@
-#include "host/linux_entry.h"
+#include "host/process/linux_entry.h"
 
 #include <cstring>
 
-#include "host/drive_map_check.h"
-#include "startup/product.h"
+#include "host/disk/drive_map_check.h"
+#include "program/product.h"
 
 namespace bv {
 

@@ -1,4 +1,4 @@
-#include "host/monotonic_clock.h"
+#include "host/process/monotonic_clock.h"
 
 #include <time.h>
 

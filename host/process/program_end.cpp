@@ -1,4 +1,4 @@
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 
 #include <cstdio>
 #include <string_view>

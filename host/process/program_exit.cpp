@@ -1,4 +1,4 @@
-#include "host/program_exit.h"
+#include "host/process/program_exit.h"
 
 #include <errno.h>
 #include <string.h>

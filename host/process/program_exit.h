@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 
 namespace bv {
 

@@ -1,4 +1,4 @@
-#include "host/program_start.h"
+#include "host/process/program_start.h"
 
 #include <errno.h>
 #include <signal.h>

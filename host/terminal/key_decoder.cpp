@@ -1,10 +1,10 @@
-#include "host/key_decoder.h"
+#include "host/terminal/key_decoder.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "host/cp437.h"
+#include "host/codepage/cp437.h"
 
 namespace bv {
 

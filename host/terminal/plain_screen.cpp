@@ -1,6 +1,6 @@
-#include "host/plain_screen.h"
+#include "host/terminal/plain_screen.h"
 
-#include "host/cp437.h"
+#include "host/codepage/cp437.h"
 
 namespace bv {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/text_grid.h"
+#include "host/terminal/text_grid.h"
 
 namespace bv {
 

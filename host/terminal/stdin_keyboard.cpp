@@ -1,4 +1,4 @@
-#include "host/stdin_keyboard.h"
+#include "host/terminal/stdin_keyboard.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "host/key_decoder.h"
-#include "host/monotonic_clock.h"
-#include "host/program_end.h"
+#include "host/terminal/key_decoder.h"
+#include "host/process/monotonic_clock.h"
+#include "host/process/program_end.h"
 
 namespace bv {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "host/dos_key.h"
+#include "host/terminal/dos_key.h"
 
 namespace bv {
 

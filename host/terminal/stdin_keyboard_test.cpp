@@ -1,4 +1,4 @@
-#include "host/stdin_keyboard.h"
+#include "host/terminal/stdin_keyboard.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/program_end.h"
+#include "host/process/program_end.h"
 
 namespace bv {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/terminal_backend.h"
+#include "host/terminal/terminal_backend.h"
 
 #include <curses.h>
 #include <errno.h>
@@ -16,10 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/cp437.h"
-#include "host/key_decoder.h"
-#include "host/monotonic_clock.h"
-#include "host/terminfo_string.h"
+#include "host/codepage/cp437.h"
+#include "host/terminal/key_decoder.h"
+#include "host/process/monotonic_clock.h"
+#include "host/terminal/terminfo_string.h"
 
 namespace bv {
 

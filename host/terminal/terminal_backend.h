@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
-#include "host/dos_key.h"
-#include "host/text_grid.h"
+#include "host/terminal/dos_key.h"
+#include "host/terminal/text_grid.h"
 
 namespace bv {
 

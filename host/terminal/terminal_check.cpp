@@ -1,4 +1,4 @@
-#include "host/terminal_check.h"
+#include "host/terminal/terminal_check.h"
 
 #include <curses.h>
 #include <term.h>
@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/linux_entry.h"
-#include "host/terminfo_string.h"
+#include "host/process/linux_entry.h"
+#include "host/terminal/terminfo_string.h"
 
 namespace bv {
 

@@ -1,4 +1,4 @@
-#include "host/terminfo_string.h"
+#include "host/terminal/terminfo_string.h"
 
 #include <curses.h>
 #include <term.h>

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/dos_disk.h"
+#include "host/disk/dos_disk.h"
 #include "tests/fuzz/fuzz_scratch.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_disk.h"
+#include "host/disk/dos_disk.h"
 #include "tests/fuzz/fuzz_scratch.h"
 
 namespace {
