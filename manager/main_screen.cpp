@@ -47,11 +47,6 @@ std::string TwoDigits(int n) {
   return text;
 }
 
-bool SameMinute(const DosDateTime& a, const DosDateTime& b) {
-  return a.minute == b.minute && a.hour == b.hour && a.day == b.day && a.month == b.month &&
-         a.year == b.year;
-}
-
 std::string DateOf(const DosDateTime& now) {
   char year[8];
   std::snprintf(year, sizeof year, "%04d", now.year % 10000);
@@ -331,18 +326,13 @@ void DrawSelectionFrame(Tav& tav) {
   HighlightBar(tav);
 }
 
+// The key wait calls this once as it begins and then as each minute turns, so the texts are
+// built from the clock each time.
 void UpdateClock(Tav& tav) {
   Screen& s = tav.screen;
   const DosDateTime now = tav.host.Now();
-  ClockTexts& clock = tav.clock;
-  if (!clock.built || !SameMinute(clock.shown, now)) {
-    clock.built = true;
-    clock.shown = now;
-    clock.date = " " + DateOf(now) + " ";
-    clock.time = " " + TimeOf(now) + " ";
-  }
-  WriteAt(s, 1, 3, Pair(s, kTitleBarPair), clock.date);
-  WriteAt(s, 1, 69, Pair(s, kTitleBarPair), clock.time);
+  WriteAt(s, 1, 3, Pair(s, kTitleBarPair), " " + DateOf(now) + " ");
+  WriteAt(s, 1, 69, Pair(s, kTitleBarPair), " " + TimeOf(now) + " ");
 }
 
 std::string DateText(Tav& tav) { return DateOf(tav.host.Now()); }

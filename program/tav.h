@@ -46,13 +46,6 @@ struct EditState {
   bool ConfigExisted = false;
 };
 
-// The two texts of the main screen's clock, built again only when the minute changes.
-struct ClockTexts {
-  bool built = false;
-  DosDateTime shown;       // the time they were built from
-  std::string date, time;  // " 01/03/92 ", "  9:05 am "
-};
-
 // The environment reader's position.
 struct EnvironmentReader {
   size_t position = 0;
@@ -70,7 +63,6 @@ struct Tav {
   ListState list;
   LoopFlags loop;
   EditState edit;
-  ClockTexts clock;
   bool RunInteractive = true;
   EnvironmentReader env;
   // What the main screen's "Configuration Selection" frame covers (rows 7 to 20, columns 6 to
