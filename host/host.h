@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/disk/dos_disk.h"
+#include "host/process/program_start.h"
 #include "host/terminal/dos_key.h"
 #include "host/terminal/text_grid.h"
 
@@ -66,6 +67,12 @@ class Host {
   // afresh when it ends. Answers 0 when it ran, else the DOS error code
   // of the failed start (2, 5, 8, 10, 11).
   virtual int RunProgram(const std::string& dosPath, const std::string& tail) = 0;
+  // RunProgram on one file of the current directory, named by its bare name: the file is the
+  // program's one argument, as FileArgument gives it (./-SX.A03 for a name beginning with
+  // "-", which the program would take for an option).
+  int RunProgramOnFile(const std::string& dosPath, const std::string& fileName) {
+    return RunProgram(dosPath, FileArgument(fileName));
+  }
 
  protected:
   explicit Host(DosDisk* disk) : disk_(disk) {}

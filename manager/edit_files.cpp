@@ -38,17 +38,18 @@ void EditStoredFile(Tav& tav, FilePart part) {
   RequireStoredFile(store, entry, slot, part);
 
   // The editor opens a file that starts with its header, and whatever the user did to the
-  // first line is mended afterwards.
-  RepairHeaders(store, entry.FileName());
+  // first line is mended afterwards: in this slot's pair, whichever entries share its name.
+  RepairSlotHeaders(store, slot);
   OpenWindow(s, 1, 1, kScreenRows, kScreenColumns, 7, 7, 0, 1);
   ShowCursor(s);
 
   ReadSetupRecord(store);
   // The bare name: the home directory is the current one, for the editor as well.
-  const int result = tav.host.RunProgram(store.setup.EditorPath(), StoredFileName(entry, part));
+  const int result =
+      tav.host.RunProgramOnFile(store.setup.EditorPath(), StoredFileName(entry, part));
   if (result != 0) ReportStartFailure(tav, result);
 
-  RepairHeaders(store, entry.FileName());
+  RepairSlotHeaders(store, slot);
   RemoveWindow(s);
   HideCursor(s);
 }

@@ -71,6 +71,67 @@ TEST_F(EditFilesTest, TheEditorGetsTheStoredFilesBareName) {
   }
 }
 
+// A name beginning with "-" would reach the editor as an option: it is handed over as a name
+// relative to the editor's working directory (the home directory), in the host's form.
+TEST_F(EditFilesTest, ANameBeginningWithADashIsNotTakenForAnOption) {
+  struct Case {
+    std::string fileName, tail;
+  };
+  for (const Case& c : {Case{"-SX", "./-SX.A02"}, Case{"S-X", "S-X.A02"}}) {
+    SCOPED_TRACE(c.fileName);
+    Reset();
+    AddEntry(1, "First", "FIRST");
+    AddEntry(2, "Second", c.fileName);
+    setup().SetEditorPath(kEditor);
+    host().PushKey(kDownKey);
+    EditorWrites({"REM Second / AUTOEXEC.BAT", "ECHO edited"});
+    host().PushKey(kAltAKey);
+    Run();
+    ASSERT_EQ(end(), End::KeysRanOut);
+    ASSERT_EQ(host().programStarts.size(), 1u);
+    EXPECT_EQ(host().programStarts[0].tail, c.tail);
+    EXPECT_EQ(Lines("C:\\TAV\\" + c.fileName + ".A02"),
+              (Lines_{"REM Second / AUTOEXEC.BAT", "ECHO edited"}));
+  }
+}
+
+// Two entries may share a file name (their extensions differ): the headers mended around the
+// edit are those of the entry edited, whether or not the other one's files are in order.
+TEST_F(EditFilesTest, TheEditedEntrysOwnFilesAreMended) {
+  struct Case {
+    std::string name;
+    bool firstsFileMissing;
+  };
+  for (const Case& c : {Case{"both pairs there", false}, Case{"the first's file gone", true}}) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    AddEntry(1, "First", "SAME");
+    AddEntry(2, "Second", "SAME", "", StoredDay(10));
+    setup().SetEditorPath(kEditor);
+    WriteStored("C:\\TAV\\SAME.C02", {"FILES=30"}, StoredDay());  // lost its header
+    if (c.firstsFileMissing) {
+      ASSERT_EQ(disk().Delete("C:\\TAV\\SAME.A01"), 0);
+    }
+    WriteStore();
+    const std::vector<uint8_t> firstConfig = Bytes("C:\\TAV\\SAME.C01");
+    Lines_ configSeen;
+    host().whileProgramRunning = [&](const ProgramStartRecord& start) {
+      configSeen = Lines("C:\\TAV\\SAME.C02");
+      WriteStored("C:\\TAV\\" + start.tail, {"ECHO edited", "REM a note"}, StoredDay(20));
+    };
+    host().PushKey(kDownKey);
+    host().PushKey(kAltAKey);
+    Run();
+    ASSERT_EQ(end(), End::KeysRanOut);
+    ASSERT_EQ(host().programStarts.size(), 1u);
+    EXPECT_EQ(host().programStarts[0].tail, "SAME.A02");
+    EXPECT_EQ(configSeen, (Lines_{"REM Second / CONFIG.SYS", "FILES=30"}));
+    EXPECT_EQ(Lines("C:\\TAV\\SAME.A02"), (Lines_{"REM Second / AUTOEXEC.BAT", "ECHO edited"}));
+    EXPECT_EQ(Bytes("C:\\TAV\\SAME.C01"), firstConfig);
+    EXPECT_EQ(disk().FileExists("C:\\TAV\\SAME.A01"), !c.firstsFileMissing);
+  }
+}
+
 // While the editor runs the screen is cleared to light grey on black with the cursor shown;
 // afterwards the main screen is back cell for cell and the cursor hidden again.
 TEST_F(EditFilesTest, TheWholeScreenIsHandedOverAndPutBack) {

@@ -179,7 +179,11 @@ bool RepairHeader(Store& store, const std::string& name, const std::string& desc
 
 void RepairHeaders(Store& store, const std::string& fileName) {
   const int slot = FindSlotByFileName(store, fileName);
-  if (slot == 0) return;
+  if (slot != 0) RepairSlotHeaders(store, slot);
+}
+
+void RepairSlotHeaders(Store& store, int slot) {
+  ReadSlot(store, slot);
   const ConfigEntry entry = store.entry;
   std::vector<FileContents> repaired;
   for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {

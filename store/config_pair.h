@@ -102,11 +102,15 @@ std::vector<uint8_t> WithLinesAppended(Store& store, const std::string& source,
 // The bytes of a text file holding the lines, each ended by CR LF.
 std::vector<uint8_t> TextFileBytes(const std::vector<std::string>& lines);
 
-// Makes sure both stored files of the used entry with that FileName start with the correct
-// header. A file whose first line already is the header is left untouched; any other gets the
-// header followed by its former lines without remark lines (blank lines stay). No entry of
-// that name: nothing happens. A missing stored file ends with run-time error 2. The current
-// entry afterwards holds the slot found (slot 20 when none was).
+// Makes sure both stored files of slot n's entry start with the correct header. A file whose
+// first line already is the header is left untouched; any other gets the header followed by
+// its former lines without remark lines (blank lines stay). A missing stored file ends with
+// run-time error 2. The current entry afterwards holds slot n.
+void RepairSlotHeaders(Store& store, int slot);
+
+// RepairSlotHeaders for the first used entry with that FileName; no entry of that name:
+// nothing happens (the current entry then holds slot 20). Two entries may share a FileName
+// (their extensions differ), so a caller that knows its slot repairs that one.
 void RepairHeaders(Store& store, const std::string& fileName);
 
 }  // namespace bv

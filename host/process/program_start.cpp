@@ -26,6 +26,10 @@ std::vector<std::string> SplitCommandTail(const std::string& tail) {
   return words;
 }
 
+std::string FileArgument(const std::string& name) {
+  return !name.empty() && name.front() == '-' ? "./" + name : name;
+}
+
 int StartErrorCode(int hostError) {
   switch (hostError) {
     case ENOENT:

@@ -11,6 +11,10 @@ namespace bv {
 // The arguments of a command tail: the words between blanks (" -f  C:\X" gives "-f", "C:\X").
 std::vector<std::string> SplitCommandTail(const std::string& tail);
 
+// The argument that hands a program the file `name` of its working directory: the bare name,
+// or "./" + name when it begins with "-", which the program would take for an option.
+std::string FileArgument(const std::string& name);
+
 // The DOS error code of a failed start for the host's errno: 2 no such file, 5 no
 // permission, 8 out of memory, 10 argument list or environment too big, 11 not an
 // executable format.

@@ -93,6 +93,18 @@ TEST_F(SpawnTest, RunsTheProgramInTheWorkingDirectoryGiven) {
   EXPECT_EQ(SpawnAndWait(script, {}, dir_ + "/NONE"), 2);
 }
 
+// A file whose name begins with "-" reaches a real program as a file, not as an option
+// (touch -SX.A03 would refuse the option -S); other names stay bare.
+TEST_F(SpawnTest, AFileArgumentIsNeverAnOption) {
+  for (const std::string name : {"-SX.A03", "SX.A03", "S-X.A03"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FileArgument(name), name.front() == '-' ? "./" + name : name);
+    ASSERT_EQ(SpawnAndWait("/usr/bin/touch", {FileArgument(name)}, dir_), 0);
+    struct stat st;
+    EXPECT_EQ(stat((dir_ + "/" + name).c_str(), &st), 0);
+  }
+}
+
 TEST_F(SpawnTest, FailedStartsAnswerDosCodes) {
   struct Case {
     const char* what;
