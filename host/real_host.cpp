@@ -17,10 +17,10 @@
 
 #include "host/process/environment_block.h"
 #include "host/process/failure_detail.h"
-#include "host/terminal/plain_screen.h"
 #include "host/process/program_end.h"
 #include "host/process/program_exit.h"
 #include "host/process/program_start.h"
+#include "host/terminal/plain_screen.h"
 #include "host/terminal/stdin_keyboard.h"
 #include "host/terminal/terminal_backend.h"
 
@@ -170,7 +170,7 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
     plan = PlanForEnd(end);
   } catch (const RuntimeFailure& failure) {
     RuntimeFailure named = failure;
-    if (named.detail.empty() && named.dosResult) named.detail = FailureDetail(disk, named.number);
+    named.detail = ReportDetail(failure, disk);
     plan = PlanForFailure(named);
   } catch (const RestartRequest& restart) {
     plan = PlanForRestart(restart, getenv("BOOTVANE_RESTART"));

@@ -283,30 +283,21 @@ void SaveEntry(Tav& tav) {
     CloseDialog(s, prompt);
     return;
   }
-  WriteSlot(store, slot);
-  tav.loop.LastSavedSlot = slot;
-
   if (e.EditFileName != e.OldFileName) {
-    // The rename dialog has made sure that no file stands under the new names. A stored file
-    // that is not there (or that the record names none for) has nothing to move: the
-    // re-heading below makes it afresh under the new name, as it does for a new entry. The
-    // pair moves as one: when the second file cannot move, the first moves back.
-    DosDisk& disk = tav.host.Disk();
+    // The rename dialog has made sure that no file stands under the new names. The pair moves
+    // first and the entry is written under its new name after it; a failure of either puts
+    // the files back, so the entry and its files never part. A stored file that is not there
+    // has nothing to move: the re-heading below makes it afresh under the new name.
     ConfigEntry old = saved;
     old.SetFileName(e.OldFileName);
-    std::string movedFrom, movedTo;
-    for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
-      const std::string from = StoredFilePath(store, old, slot, part);
-      if (from.empty() || !disk.FileExists(from)) continue;
-      const std::string to = RequireStoredFile(store, saved, slot, part);
-      if (const int result = disk.Rename(from, to)) {
-        if (!movedFrom.empty()) (void)disk.Rename(movedTo, movedFrom);
-        Check(result);
-      }
-      movedFrom = from;
-      movedTo = to;
-    }
+    MoveStoredPair(store, old, saved, slot, [&] {
+      store.entry = saved;
+      WriteSlot(store, slot);
+    });
+  } else {
+    WriteSlot(store, slot);
   }
+  tav.loop.LastSavedSlot = slot;
 
   const PairExisted existed = ReheadStoredPair(
       store, RequireStoredFile(store, saved, slot, FilePart::Autoexec),

@@ -16,8 +16,9 @@ namespace bv {
 void AddConfiguration(Tav& tav);
 
 // Asks "Save Configuration Changes [Y/N]:" and, when confirmed, writes EditDescription,
-// EditFileName and EditPassword into the working slot, moves the stored pair from OldFileName
-// to EditFileName when they differ, re-heads both stored files (AutoexecExisted,
+// EditFileName and EditPassword into the working slot, after moving the stored pair from
+// OldFileName to EditFileName when they differ (MoveStoredPair: the pair and the record
+// change together or not at all), re-heads both stored files (AutoexecExisted,
 // ConfigExisted), and copies them to the root when the entry is the active configuration.
 // A new entry (AddingNew, unless AddFromReconciliation is set) first settles where its pair
 // comes from (ChooseNewPairSource; nothing is saved when root files are missing), then its

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -423,6 +424,66 @@ TEST_F(RenameEntryTest, TwoEqualDescriptionsOpenTheFirst) {
   ASSERT_EQ(end(), End::KeysRanOut);
   EXPECT_EQ(SlotOnDisk(1).Description(), "Other");
   EXPECT_EQ(SlotOnDisk(2).Description(), "Same");
+}
+
+// A host that arms the disk's fault seam as the last scripted key is read: the nth file
+// operation after it fails.
+class FaultAfterLastKeyHost : public VirtualHost {
+ public:
+  using VirtualHost::VirtualHost;
+  int failAfterLastKey = 0;
+  DosKey ReadKey() override {
+    const DosKey key = VirtualHost::ReadKey();
+    if (KeysLeft() == 0) Disk().FailNthFileOperation(failAfterLastKey);
+    return key;
+  }
+};
+
+class RenameFaultTest : public RenameEntryTest {
+ protected:
+  std::unique_ptr<VirtualHost> MakeHost(const std::string& drives,
+                                        const std::string& workingDirectory) override {
+    return std::make_unique<FaultAfterLastKeyHost>(drives, workingDirectory);
+  }
+  void FailAfterLastKey(int n) { static_cast<FaultAfterLastKeyHost&>(host()).failAfterLastKey = n; }
+};
+
+// The pair moves before the entry is written under its new name, and a failure of either
+// puts the files back: whichever file operation of the save fails, the entry names two
+// stored files that are there (under the old name or the new, never one of each), and the
+// report names the operation that failed, never the move back after it.
+TEST_F(RenameFaultTest, AFailedSaveNeverPartsTheEntryFromItsFiles) {
+  bool secondMoveFailed = false, recordFailed = false;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("file operation " + std::to_string(n));
+    ASSERT_LT(n, 100);
+    Restart();
+    TwoEntriesOnSecond();
+    NewFileName("NET");
+    FinishAndSave();
+    FailAfterLastKey(n);
+    Run();
+    if (end() != End::RuntimeError) break;
+    const std::string& detail = failureDetail();
+    SCOPED_TRACE(detail);
+    const std::string name = SlotOnDisk(2).FileName();
+    const std::string other = name == "NET" ? "CONFIG2" : "NET";
+    EXPECT_TRUE(disk().FileExists("C:\\TAV\\" + name + ".A02"));
+    EXPECT_TRUE(disk().FileExists("C:\\TAV\\" + name + ".C02"));
+    EXPECT_FALSE(disk().FileExists("C:\\TAV\\" + other + ".A02"));
+    EXPECT_FALSE(disk().FileExists("C:\\TAV\\" + other + ".C02"));
+    EXPECT_EQ(detail.find("renaming C:\\TAV\\NET."), std::string::npos);
+    if (detail.rfind("renaming C:\\TAV\\CONFIG2.C02 to C:\\TAV\\NET.C02: ", 0) == 0) {
+      secondMoveFailed = true;
+    }
+    if (detail.rfind("writing C:\\TAV\\TAV.DAT: ", 0) == 0 && name == "CONFIG2") {
+      recordFailed = true;
+    }
+  }
+  EXPECT_EQ(end(), End::KeysRanOut);
+  EXPECT_EQ(SlotOnDisk(2).FileName(), "NET");
+  EXPECT_TRUE(secondMoveFailed);
+  EXPECT_TRUE(recordFailed);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "host/process/failure_detail.h"
 #include "host/process/program_end.h"
 #include "store/config_list.h"
 #include "store/dos_name.h"
@@ -129,6 +130,31 @@ PairExisted ReheadStoredPair(Store& store, const std::string& autoexecName,
   ReplaceFilesTogether(store,
                        {{autoexecName, std::move(autoexec)}, {configName, std::move(config)}});
   return existed;
+}
+
+void MoveStoredPair(Store& store, const ConfigEntry& from, const ConfigEntry& to, int slot,
+                    const std::function<void()>& record, std::source_location site) {
+  DosDisk& disk = store.host.Disk();
+  struct Move {
+    std::string from, to;
+  };
+  std::vector<Move> moved;
+  try {
+    for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
+      const std::string source = StoredFilePath(store, from, slot, part);
+      if (source.empty() || !disk.FileExists(source)) continue;
+      const std::string target = RequireStoredFile(store, to, slot, part, site);
+      Check(disk.Rename(source, target), site);
+      moved.push_back({source, target});
+    }
+    record();
+  } catch (RuntimeFailure& failure) {
+    // What failed is named before the disk is used again; a move back that fails too cannot
+    // be reported beyond the failure that is already ending the program.
+    failure.detail = ReportDetail(failure, disk);
+    for (auto m = moved.rbegin(); m != moved.rend(); ++m) (void)disk.Rename(m->to, m->from);
+    throw;
+  }
 }
 
 std::vector<uint8_t> WithLinesAppended(Store& store, const std::string& source,

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <source_location>
 #include <string>
 #include <vector>
@@ -74,6 +75,16 @@ struct PairExisted {
 };
 PairExisted ReheadStoredPair(Store& store, const std::string& autoexecName,
                              const std::string& configName, const std::string& description);
+
+// Moves the stored pair of slot n from the FileName of `from` to that of `to`, as one: each
+// file that is there moves (one that is missing has nothing to move), and when the second
+// cannot move the first moves back. Then `record` runs, which writes the entry under its new
+// name; should it fail, the pair moves back as well, so that the entry never names files that
+// are not there. A failure ends the program with the run-time error report naming the
+// operation that failed, not the moves back that followed it.
+void MoveStoredPair(Store& store, const ConfigEntry& from, const ConfigEntry& to, int slot,
+                    const std::function<void()>& record,
+                    std::source_location site = std::source_location::current());
 
 // Adds the lines of source that are not remark lines (blank lines included) at the end of
 // target, after the lines target already holds. A missing target is taken as empty; a

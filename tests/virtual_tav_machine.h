@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/process/failure_detail.h"
 #include "host/process/program_end.h"
 #include "host/virtual_host.h"
 #include "program/tav.h"
@@ -60,6 +61,7 @@ class TavMachine : public ::testing::Test {
     }
     end_ = End::None;
     exitCode_ = -1;
+    failureDetail_.clear();
   }
 
   void TearDown() override {
@@ -178,6 +180,7 @@ class TavMachine : public ::testing::Test {
     if (justBeforeStart) justBeforeStart();
     tav_ = std::make_unique<Tav>(*host_);
     end_ = End::None;
+    failureDetail_.clear();
     try {
       RunTav(*tav_);
     } catch (const ProgramEnd& e) {
@@ -189,6 +192,7 @@ class TavMachine : public ::testing::Test {
     } catch (const RuntimeFailure& f) {
       end_ = End::RuntimeError;
       exitCode_ = f.number;
+      failureDetail_ = ReportDetail(f, disk());
     } catch (const KeyScriptExhausted&) {
       end_ = End::KeysRanOut;
     }
@@ -208,6 +212,8 @@ class TavMachine : public ::testing::Test {
   End end() const { return end_; }
   int exitCode() const { return exitCode_; }
   bool cold() const { return cold_; }
+  // The second line of the run-time error report the run ended with.
+  const std::string& failureDetail() const { return failureDetail_; }
 
   // The setup record and slots as the files hold them now.
   SetupRecord SetupOnDisk() {
@@ -287,6 +293,7 @@ class TavMachine : public ::testing::Test {
   std::array<ConfigEntry, kSlotCount> slots_{};
   End end_ = End::None;
   int exitCode_ = -1;
+  std::string failureDetail_;
   bool cold_ = false;
 };
 

@@ -119,4 +119,9 @@ std::string FailureDetail(const DosDisk& disk, int error) {
   return detail + ": " + DosErrorText(error);
 }
 
+std::string ReportDetail(const RuntimeFailure& failure, const DosDisk& disk) {
+  if (!failure.detail.empty() || !failure.dosResult) return failure.detail;
+  return FailureDetail(disk, failure.number);
+}
+
 }  // namespace bv

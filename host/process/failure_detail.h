@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/disk/dos_disk.h"
+#include "host/process/program_end.h"
 
 namespace bv {
 
@@ -19,5 +20,10 @@ std::string FullDosPath(const DosDisk& disk, const std::string& path);
 
 // The detail of error `error` in the disk's last operation; "" when it began none.
 std::string FailureDetail(const DosDisk& disk, int error);
+
+// The report's second line for a failure: the detail it carries, else, for the result of a
+// DOS operation, FailureDetail of the disk's last operation. Code that goes on to use the
+// disk after a failure (to undo what it had done) fills the detail in first.
+std::string ReportDetail(const RuntimeFailure& failure, const DosDisk& disk);
 
 }  // namespace bv
