@@ -63,14 +63,16 @@ void ProgressLine(Screen& s, const std::string& text) {
   WriteCentred(s, 15, 10, 70, Pair(s, kBodyPair), text);
 }
 
-// Runs the Add dialog's three fields and writes their values back into their areas.
-void RunAddFields(Tav& tav) {
+// Runs the Add dialog's three fields and writes their values back into their areas; answers
+// the key that ended the form.
+int RunAddFields(Tav& tav) {
   Screen& s = tav.screen;
   const EditState& e = tav.edit;
-  RunEntryFields(tav, 13, 17, 15);
+  const int endKey = RunEntryFields(tav, 13, 17, 15);
   WriteAt(s, 13, 17, Pair(s, kFieldPair), e.EditDescription);
   WriteAt(s, 15, 25, Pair(s, kFieldPair), e.EditFileName);
   WriteAt(s, 15, 46, Pair(s, kFieldPair), std::string(e.EditPassword.size(), '*'));
+  return endKey;
 }
 
 }  // namespace
@@ -108,14 +110,15 @@ void ShowInvalidFileName(Tav& tav) {
        "And None Of  \\ / : * ? \" < > | . + , ; = [ ]", "Nor Is It A Device Such As NUL Or CON"});
 }
 
-void RunEntryFields(Tav& tav, int descriptionRow, int descriptionColumn, int nameRow) {
+int RunEntryFields(Tav& tav, int descriptionRow, int descriptionColumn, int nameRow) {
   Screen& s = tav.screen;
   EditState& e = tav.edit;
   DeclareField(s, descriptionColumn, descriptionRow, 45, 2, e.EditDescription, 'L');
   DeclareField(s, 25, nameRow, 8, 2, e.EditFileName, 'U');
   DeclareField(s, 46, nameRow, 20, 2, e.EditPassword, 'L', true);
-  EditFields(s);  // whichever key ended the form, the values are taken as they are
+  const int endKey = EditFields(s);  // whichever key ended it, the values are taken as they are
   DropFields(s);
+  return endKey;
 }
 
 void RefreshRootIfActive(Tav& tav, int slot) {
@@ -205,18 +208,23 @@ void AddConfiguration(Tav& tav) {
   WriteAt(s, 15, 25, Pair(s, kFieldPair), e.EditFileName);
 
   // The file name becomes part of two file names in the home directory, so a name that is not
-  // a DOS base name is refused before anything is written, and the fields run again.
+  // a DOS base name is refused before anything is written, and the fields run again. Esc on a
+  // name still refused leaves the dialog, as N at the save question would.
   for (;;) {
-    RunAddFields(tav);
-    if (e.EditDescription.empty()) {
+    const int endKey = RunAddFields(tav);
+    bool abandon = e.EditDescription.empty();
+    if (!abandon) {
+      if (IsDosBaseName(e.EditFileName)) break;
+      ShowInvalidFileName(tav);
+      abandon = endKey == field_key::kEsc;
+    }
+    if (abandon) {
       loop.AddingNew = false;
       CloseDialog(s, d);
       HideCursor(s);
       ShowCommandBar(s);
       return;
     }
-    if (IsDosBaseName(e.EditFileName)) break;
-    ShowInvalidFileName(tav);
   }
 
   e.OldFileName = e.EditFileName;

@@ -58,8 +58,9 @@ bool FileExists(Tav& tav, const std::string& path);
 // The three fields of the Add and Rename dialogs over EditDescription (45 characters from
 // descriptionColumn of descriptionRow), EditFileName (8, upper case, from column 25 of nameRow)
 // and EditPassword (20, hidden, from column 46 of nameRow); whichever key ends the form, the
-// values are taken as they are.
-void RunEntryFields(Tav& tav, int descriptionRow, int descriptionColumn, int nameRow);
+// values are taken as they are. Answers that key (field_key::kEnter, kEsc or kPgDn): Esc
+// after a value was refused leaves the dialog.
+int RunEntryFields(Tav& tav, int descriptionRow, int descriptionColumn, int nameRow);
 
 // When the entry of `slot` is the active configuration (its extensions equal ActiveAutoexecExt
 // / ActiveConfigExt), copies the stored files of the parts it is active for over the root

@@ -580,6 +580,37 @@ TEST_F(AddConfigurationTest, AnEmptyDescriptionAfterARefusedNameStillAbandons) {
   EXPECT_EQ(HomeFiles(), files);
 }
 
+// Esc while the file name is still refused leaves the dialog with nothing written, as N at the
+// save question would: Esc on the refused form at once, or after the window once more.
+TEST_F(AddConfigurationTest, EscOnARefusedNameLeavesTheDialog) {
+  for (const bool enterFirst : {false, true}) {
+    SCOPED_TRACE(enterFirst ? "Enter, then Esc" : "Esc");
+    Reset();
+    AddEntry(1, "Office", "CONFIG1");
+    WriteRootFiles();
+    Open();
+    const std::set<std::string> before = AllNames();
+    const std::vector<uint8_t> list = Bytes("C:\\TAV\\TAV.DAT");
+    Keys("Games");
+    Enter();
+    ClearField(8);
+    Keys("A*B");
+    if (enterFirst) {
+      Enter();
+      Enter();  // refused; the fields run again from the description
+    }
+    Esc();
+    ASSERT_TRUE(Add());
+    EXPECT_EQ(host().bells, enterFirst ? 2 : 1);
+    EXPECT_EQ(host().pauses, std::vector<int>(enterFirst ? 2 : 1, 2000));
+    EXPECT_EQ(AllNames(), before);
+    EXPECT_EQ(Bytes("C:\\TAV\\TAV.DAT"), list);
+    EXPECT_FALSE(tav().loop.AddingNew);
+    EXPECT_EQ(Row(10).find("Add New Configuration"), std::string::npos);
+    EXPECT_TRUE(grid().cursor.Hidden());
+  }
+}
+
 TEST_F(AddConfigurationTest, SavingTheActiveEntryRefreshesTheRootAndTheActiveLines) {
   struct Case {
     std::string usingCache;

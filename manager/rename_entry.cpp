@@ -7,6 +7,7 @@
 #include "manager/entry_password.h"
 #include "manager/list_view.h"
 #include "screen/dialog.h"
+#include "screen/field_editor.h"
 #include "screen/key_buttons.h"
 #include "screen/key_labels.h"
 #include "store/dos_name.h"
@@ -96,6 +97,31 @@ bool FileNameRefused(Tav& tav, const ConfigEntry& entry) {
   return true;
 }
 
+// Whether a save would copy a stored file that is not there over a root file: the entry is
+// the active configuration for that part (its extension is the active one), and the re-heading
+// would make the missing file afresh holding its header alone. Each such file is named in a
+// window ("Stored CONFIG.SYS Not Found") and the save is refused.
+bool ActiveStoredFileMissing(Tav& tav, const ConfigEntry& entry) {
+  Store& store = tav.store;
+  ReadSetupRecord(store);
+  const int slot = tav.edit.workingSlot;
+  bool missing = false;
+  for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
+    const bool autoexec = part == FilePart::Autoexec;
+    const std::string active =
+        autoexec ? store.setup.ActiveAutoexecExt() : store.setup.ActiveConfigExt();
+    if ((autoexec ? entry.AutoexecExt() : entry.ConfigExt()) != active) continue;
+    const std::string path = StoredFilePath(store, entry, slot, part);
+    if (!path.empty() && FileExists(tav, path)) continue;
+    missing = true;
+    const std::string root = autoexec ? "AUTOEXEC.BAT" : "CONFIG.SYS";
+    ShowFieldRefusal(tav, "Stored " + root + " Not Found",
+                     {StoredFileName(entry, part) + " Not Found.",
+                      "Saving Would Leave The Root " + root + " Empty"});
+  }
+  return missing;
+}
+
 }  // namespace
 
 void ChangeEntry(Tav& tav) {
@@ -120,17 +146,25 @@ void ChangeEntry(Tav& tav) {
   DialogFrame d{9, 10, 13, 61, {}};
   DrawDialog(tav, d, entry);
 
-  bool changed = false;
-  do {
-    RunEntryFields(tav, 12, 18, 14);
-    changed = e.EditDescription != entry.Description() || e.EditFileName != entry.FileName() ||
-              e.EditPassword != entry.Password();
+  // A change that may not be saved is refused in a window before anything is written, and the
+  // fields run again; Esc while it is still refused leaves the dialog with nothing written, as
+  // N at the save question would.
+  bool save = false;
+  for (;;) {
+    const int endKey = RunEntryFields(tav, 12, 18, 14);
+    const bool changed = e.EditDescription != entry.Description() ||
+                         e.EditFileName != entry.FileName() || e.EditPassword != entry.Password();
     // An empty description marks a free slot: saving it would drop the entry from the list
     // and leave its files behind, so it is taken as no change at all, as in the add dialog.
-    if (e.EditDescription.empty()) changed = false;
-  } while (changed && FileNameRefused(tav, entry));
+    if (!changed || e.EditDescription.empty()) break;
+    if (!FileNameRefused(tav, entry) && !ActiveStoredFileMissing(tav, entry)) {
+      save = true;
+      break;
+    }
+    if (endKey == field_key::kEsc) break;
+  }
 
-  if (changed) {
+  if (save) {
     e.OldFileName = entry.FileName();
     SaveEntry(tav);
     CloseDialog(s, d);

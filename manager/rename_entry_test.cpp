@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -60,6 +61,29 @@ class RenameEntryTest : public TavMachine {
       if (GridText(g, row, 1, 80).find(text) != std::string::npos) return &g;
     }
     return nullptr;
+  }
+
+  // The refusal window on rows 11 to 15, columns 15 to 64 (its shadow beyond), cell for cell:
+  // the title centred on row 11 in colour pair 9, the lines centred from row 13 on in the
+  // body's colour pair 8, blanks elsewhere. Texts are centred between columns 15 and 65, the
+  // shadow's column included.
+  void ExpectRefusalWindow(const TextGrid& g, const std::string& title,
+                           const std::vector<std::string>& lines) {
+    const auto centred = [](const std::string& text) {
+      const size_t left = (15 + 65 + 1 - text.size()) / 2 - 15;
+      return std::string(left, ' ') + text + std::string(50 - left - text.size(), ' ');
+    };
+    std::vector<std::string> rows = {centred(title), std::string(50, ' ')};
+    for (const std::string& line : lines) rows.push_back(centred(line));
+    while (rows.size() < 5) rows.push_back(std::string(50, ' '));
+    for (int i = 0; i < 5; ++i) {
+      const int row = 11 + i;
+      EXPECT_EQ(GridText(g, row, 15, 50), rows[i]) << "row " << row;
+      for (int column = 15; column <= 64; ++column) {
+        ASSERT_EQ(g.At(row, column).attr, PairAttr(row == 11 ? 9 : 8))
+            << "row " << row << " column " << column;
+      }
+    }
   }
 };
 
@@ -311,6 +335,104 @@ TEST_F(RenameEntryTest, ARefusedFileNameRunsTheFieldsAgain) {
   EXPECT_TRUE(HomeFiles().count("FREE.A02"));
   EXPECT_TRUE(HomeFiles().count("FREE.C02"));
   EXPECT_EQ(Lines("C:\\TAV\\NET.C02"), std::vector<std::string>{"kept from before"});
+}
+
+// Esc while a change is still refused leaves the dialog with nothing written, as N at the save
+// question would: after the window, whether the refused form was ended with Esc at once or
+// ended with Enter and then with Esc.
+TEST_F(RenameEntryTest, EscOnARefusedChangeLeavesWithNothingWritten) {
+  struct Case {
+    std::string name;
+    std::string fileName;  // "" keeps the entry's own
+    bool enterFirst;
+    std::string title;
+  };
+  const std::vector<Case> cases = {
+      {"invalid name, Esc", "NUL", false, "Invalid File Name"},
+      {"invalid name, Enter then Esc", "A*B", true, "Invalid File Name"},
+      {"name in use, Esc", "NET", false, "File Name Already In Use"},
+      {"name in use, Enter then Esc", "NET", true, "File Name Already In Use"},
+      {"active entry's file missing, Esc", "", false, "Stored CONFIG.SYS Not Found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    AddEntry(1, "First", "FIRST");
+    AddEntry(2, "Second", "CONFIG2", "", StoredDay(10));
+    MakeActive(c.fileName.empty() ? 2 : 1);
+    if (c.fileName.empty()) {
+      ASSERT_EQ(disk().Delete("C:\\TAV\\CONFIG2.C02"), 0);
+    }
+    WriteStored("C:\\TAV\\NET.C02", {"kept from before"}, StoredDay(30));
+    WriteStore();
+    const std::map<std::string, std::string> before = MachineFiles({"TAV.CFG"});
+    host().recordPauseScreens = true;
+    Key(kDownKey);
+    Key(kF2Key);
+    Append(" Two");
+    if (!c.fileName.empty()) NewFileName(c.fileName);
+    if (c.enterFirst) FinishAndSave();  // refused; the fields run again from the description
+    Key(kEscKey);
+    Run();
+    ASSERT_EQ(end(), End::KeysRanOut);  // back in the command loop
+    EXPECT_EQ(host().bells, c.enterFirst ? 2 : 1);
+    EXPECT_EQ(host().pauses, std::vector<int>(c.enterFirst ? 2 : 1, 2000));
+    EXPECT_NE(PauseScreenShowing(11, c.title), nullptr);
+    EXPECT_EQ(MachineFiles({"TAV.CFG"}), before);
+    EXPECT_EQ(SetupOnDisk().ActiveDescription(), c.fileName.empty() ? "Second" : "First");
+    EXPECT_NE(Text(9, 24, 32), "Rename Highlighted Configuration");
+    EXPECT_EQ(Text(10, 8, 7), "Second ");
+    EXPECT_TRUE(grid().cursor.Hidden());
+    EXPECT_EQ(AttrAt(24, 4), PairColours(tav().screen, 5));  // the command bar back
+  }
+}
+
+// Saving the active entry copies its stored files over the root files: with one of them
+// missing the save would leave the root file holding a header alone. It is refused before
+// anything is written, the window names the missing file, and the fields run again.
+TEST_F(RenameEntryTest, TheActiveEntryWithAStoredFileMissingIsNotSaved) {
+  struct Case {
+    std::string missing, title, line1, line2;
+  };
+  const std::vector<Case> cases = {
+      {"FIRST.A01", "Stored AUTOEXEC.BAT Not Found", "FIRST.A01 Not Found.",
+       "Saving Would Leave The Root AUTOEXEC.BAT Empty"},
+      {"FIRST.C01", "Stored CONFIG.SYS Not Found", "FIRST.C01 Not Found.",
+       "Saving Would Leave The Root CONFIG.SYS Empty"},
+  };
+  for (const Case& c : cases) {
+    for (const bool rename : {false, true}) {
+      SCOPED_TRACE(c.missing + (rename ? ", renamed" : ", described anew"));
+      Reset();
+      AddEntry(1, "First", "FIRST");
+      AddEntry(2, "Second", "SECOND");
+      MakeActive(1);
+      ASSERT_EQ(disk().Delete("C:\\TAV\\" + c.missing), 0);
+      WriteStore();
+      const std::map<std::string, std::string> before = MachineFiles({"TAV.CFG"});
+      host().recordPauseScreens = true;
+      Key(kF2Key);
+      Append(" Choice");
+      if (rename) {
+        NewFileName("NET");
+        FinishAndSave();
+      } else {
+        Enter();
+        FinishAndSave();
+      }
+      Run();  // the fields wait again
+      ASSERT_EQ(end(), End::KeysRanOut);
+      EXPECT_EQ(host().bells, 1);
+      EXPECT_EQ(host().pauses, std::vector<int>{2000});
+      ASSERT_EQ(host().pauseScreens.size(), 1u);
+      ExpectRefusalWindow(host().pauseScreens[0], c.title, {c.line1, c.line2});
+      EXPECT_EQ(MachineFiles({"TAV.CFG"}), before);
+      EXPECT_EQ(SetupOnDisk().ActiveDescription(), "First");
+      EXPECT_EQ(Text(9, 24, 32), "Rename Highlighted Configuration");
+      EXPECT_EQ(Text(12, 18, 12), "First Choice");
+      EXPECT_FALSE(grid().cursor.Hidden());
+    }
+  }
 }
 
 // A stored file that is missing has nothing to move: the save makes it afresh under the new
