@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/disk/scratch_directory.h"
 #include "host/process/program_end.h"
 #include "host/virtual_host.h"
 #include "install/installer_flow.h"
@@ -77,9 +77,7 @@ class InstallMachine : public ::testing::Test {
   static DosStamp DistributionDay() { return StampFromLocal(1995, 6, 30, 12, 0, 0); }
 
   void SetUp() override {
-    char pattern[] = "/tmp/bv-install-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base_ = pattern;
+    base_ = MakeScratchDirectory("bv-install");
     std::filesystem::create_directories(base_ + "/a");
     std::filesystem::create_directories(base_ + "/c/DOS");
     WriteHost("c/AUTOEXEC.BAT", "@ECHO OFF\r\nPATH C:\\DOS\r\n");
@@ -106,12 +104,7 @@ class InstallMachine : public ::testing::Test {
   void TearDown() override {
     installer_.reset();
     host_.reset();
-    std::error_code ignored;
-    for (auto& e : std::filesystem::recursive_directory_iterator(base_, ignored)) {
-      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
-    }
-    std::filesystem::remove_all(base_, ignored);
+    RemoveScratchDirectory(base_);
   }
 
   // A fresh virtual machine whose current directory is the host directory `relative` (under
@@ -202,17 +195,12 @@ class InstallMachine : public ::testing::Test {
     WriteHost(relative, bytes);
   }
   std::string ReadHost(const std::string& relative) const {
-    std::ifstream in(HostPath(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadHostBytes(HostPath(relative));
   }
   bool HostExists(const std::string& relative) const {
     return std::filesystem::exists(HostPath(relative));
   }
-  mode_t HostMode(const std::string& relative) const {
-    struct stat st;
-    if (stat(HostPath(relative).c_str(), &st) != 0) return 0;
-    return st.st_mode & 07777;
-  }
+  mode_t HostMode(const std::string& relative) const { return HostModeOf(HostPath(relative)); }
   // The names of the files in a host directory, in sorted order.
   std::vector<std::string> HostNames(const std::string& relative) const {
     std::vector<std::string> names;

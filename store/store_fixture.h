@@ -10,11 +10,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/disk/scratch_directory.h"
 #include "host/process/program_end.h"
 #include "host/virtual_host.h"
 #include "screen/screen.h"
@@ -38,9 +38,7 @@ int RunTimeErrorOf(F&& f) {
 class StoreTest : public ::testing::Test {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/bv-store-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base_ = pattern;
+    base_ = MakeScratchDirectory("bv-store");
     std::filesystem::create_directories(Host("TAV"));
     StartMachine("TAV");
   }
@@ -48,13 +46,7 @@ class StoreTest : public ::testing::Test {
     store.reset();
     screen.reset();
     host.reset();
-    std::error_code ignored;
-    // Read-only files and directories must not keep the directory from going.
-    for (auto& e : std::filesystem::recursive_directory_iterator(base_, ignored)) {
-      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
-    }
-    std::filesystem::remove_all(base_, ignored);
+    RemoveScratchDirectory(base_);
   }
 
   // A new machine whose current directory is the host directory `relative` under C:.
@@ -80,18 +72,11 @@ class StoreTest : public ::testing::Test {
     std::ofstream out(Host(relative), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
   }
-  std::string ReadHost(const std::string& relative) const {
-    std::ifstream in(Host(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string ReadHost(const std::string& relative) const { return ReadHostBytes(Host(relative)); }
   bool HostExists(const std::string& relative) const {
     return std::filesystem::exists(Host(relative));
   }
-  mode_t HostMode(const std::string& relative) const {
-    struct stat st;
-    if (stat(Host(relative).c_str(), &st) != 0) return 0;
-    return st.st_mode & 07777;
-  }
+  mode_t HostMode(const std::string& relative) const { return HostModeOf(Host(relative)); }
   void MakeHostReadOnly(const std::string& relative) const {
     ASSERT_EQ(chmod(Host(relative).c_str(), 0444), 0);
   }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/scratch_directory.h"
 #include "host/process/failure_detail.h"
 #include "host/process/program_end.h"
 #include "host/virtual_host.h"
@@ -35,9 +36,7 @@ class TavMachine : public ::testing::Test {
   enum class End { None, Program, Restart, RuntimeError, KeysRanOut };
 
   void SetUp() override {
-    char pattern[] = "/tmp/bv-tav-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeScratchDirectory("bv-tav");
     std::filesystem::create_directory(dir_ + "/TAV");
     moreDrives_.clear();
     Reset();
@@ -67,12 +66,7 @@ class TavMachine : public ::testing::Test {
   void TearDown() override {
     tav_.reset();
     host_.reset();
-    std::error_code ignored;
-    for (auto& e : std::filesystem::recursive_directory_iterator(dir_, ignored)) {
-      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
-    }
-    std::filesystem::remove_all(dir_, ignored);
+    RemoveScratchDirectory(dir_);
   }
 
   // A fresh machine in a fresh directory, for each case of a table.
@@ -87,7 +81,7 @@ class TavMachine : public ::testing::Test {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir_)) {
       if (!e.is_regular_file() || leftOut.count(e.path().filename().string()) != 0) continue;
-      files[e.path().string()] = e2e::ReadHostFile(e.path().string());
+      files[e.path().string()] = ReadHostBytes(e.path().string());
     }
     return files;
   }
