@@ -31,8 +31,10 @@ inline std::string MakeScratchDirectory(const std::string& prefix) {
 inline void RemoveScratchDirectory(const std::string& path) {
   if (path.rfind("/tmp/", 0) != 0 || path.size() <= 5) return;
   std::error_code ignored;
-  // Read-only files and directories must not keep the directory from going.
+  // Read-only files and directories must not keep the directory from going. A link is passed
+  // over: the permissions of what it points at are not the test's to change.
   for (auto& e : std::filesystem::recursive_directory_iterator(path, ignored)) {
+    if (e.is_symlink(ignored)) continue;
     std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
   }
