@@ -1,12 +1,13 @@
 // Upgrading an earlier release's data on the virtual machine: the old setup and list files are
-// written by the test from the old layouts (store/old_records.h), the installer runs with the
-// version chosen in the selection, and what it left in C:\TAV is read back.
+// written by the test from the old layouts with their offsets and sizes as numbers
+// (install/old_release.h), the installer runs with the version chosen in the selection, and
+// what it left in C:\TAV is read back.
 #include "install/data_upgrade.h"
 
 #include <gtest/gtest.h>
 
 #include "install/install_machine.h"
-#include "store/old_records.h"
+#include "install/old_release.h"
 
 namespace bv {
 namespace {
@@ -43,43 +44,19 @@ class DataUpgradeTest : public InstallMachine {
     return e;
   }
   // A used slot of a v2 list (the fields up to ConfigExt; the password when there is one).
-  static ConfigEntry UsedSlot(int n, const std::string& description, const std::string& fileName,
-                              const std::string& password = "") {
-    ConfigEntry e;
-    e.bytes.fill(0xEE);  // free slots and bytes after the texts hold whatever was there
-    e.SetDescription(description);
-    e.SetFileName(fileName);
+  static old_release::V2Slot UsedSlot(int n, const std::string& description,
+                                      const std::string& fileName,
+                                      const std::string& password = "") {
     const SlotExtensionPair ext = SlotExtensions(n);
-    e.SetAutoexecExt(ext.autoexecExt);
-    e.SetConfigExt(ext.configExt);
-    e.SetPassword(password);
-    e.SetAutoexecSize(1);
-    e.SetConfigSize(2);
-    e.SetAutoexecTime("01:02:04");
-    e.SetAutoexecDate("05/06/94");
-    e.SetConfigTime("01:02:06");
-    e.SetConfigDate("05/06/94");
-    return e;
-  }
-  static ConfigEntry FreeSlot() {
-    ConfigEntry e;
-    e.bytes.fill(0xEE);
-    e.SetDescription("");
-    return e;
+    return {description, 1,          2,        "01:02:04",      "01:02:06",
+            "05/06/94",  "05/06/94", fileName, ext.autoexecExt, ext.configExt,
+            password};
   }
   // The user's settings of a v2 setup record, in the 198 bytes the layouts share.
-  static void UserSettings(SetupRecord& r) {
-    r.SetBootDrive("D:\\");
-    r.SetHomeDirectory("C:\\OLDTAV");
-    r.SetRebootMode("C");
-    r.SetEditorPath("C:\\DOS\\EDIT.COM");
-    r.SetActiveDescription("Work");
-    r.SetActiveAutoexecExt("A02");
-    r.SetActiveConfigExt("C02");
-    for (size_t i = 0; i < setup_offset::kReservedSize; ++i) {
-      r.bytes[setup_offset::kReserved + i] = static_cast<uint8_t>(0x40 + i);
-    }
-    r.SetRunCount(17);
+  static old_release::V2Setup UserSettings() {
+    return {
+        "D:\\", "C:\\OLDTAV", "C", "C:\\DOS\\EDIT.COM", "Work", "A02", "C02", 17, "", "", "", "",
+    };
   }
   static void ExpectUserSettings(const SetupRecord& r) {
     EXPECT_EQ(r.BootDrive(), "D:\\");
@@ -94,30 +71,20 @@ class DataUpgradeTest : public InstallMachine {
     }
     EXPECT_EQ(r.RunCount(), 2u);
   }
-  // The 20 records of a v2 list of the given record size.
-  void WriteV2List(size_t recordSize, const std::vector<ConfigEntry>& slots) {
-    std::string bytes;
-    for (const ConfigEntry& e : slots) bytes.append(e.bytes.begin(), e.bytes.begin() + recordSize);
-    WriteHost("c/TAV/TAV.DAT", bytes);
-  }
 };
 
 TEST_F(DataUpgradeTest, AV26InstallationKeepsItsSlotsAndSettings) {
   OldRelease();
-  SetupRecordV26 oldSetup;
-  SetupRecord shared;
-  UserSettings(shared);
-  std::copy_n(shared.bytes.begin(), kSetupRecordSizeV2, oldSetup.bytes.begin());
-  oldSetup.SetRootReadOnly("Y");
-  oldSetup.SetUsingCache("Y");
-  oldSetup.SetCacheFileName("SMARTDRV.EXE");
-  oldSetup.SetCacheFlushCommand("/C");
-  WriteHost("c/TAV/TAV.CFG", std::string(oldSetup.bytes.begin(), oldSetup.bytes.end()));
+  old_release::V2Setup oldSetup = UserSettings();
+  oldSetup.rootReadOnly = "Y";
+  oldSetup.usingCache = "Y";
+  oldSetup.cacheFileName = "SMARTDRV.EXE";
+  oldSetup.cacheFlushCommand = "/C";
+  WriteHost("c/TAV/TAV.CFG", oldSetup.Bytes(246));
 
-  std::vector<ConfigEntry> slots(kSlotCount, FreeSlot());
-  slots[1] = UsedSlot(2, "Work", "WORK", "secret");
-  slots[4] = UsedSlot(5, "Games", "GAMES");
-  WriteV2List(kConfigEntrySize, slots);
+  const std::map<int, old_release::V2Slot> slots = {{2, UsedSlot(2, "Work", "WORK", "secret")},
+                                                    {5, UsedSlot(5, "Games", "GAMES")}};
+  WriteHost("c/TAV/TAV.DAT", old_release::List(128, slots));
   chmod(HostPath("c/TAV/TAV.DAT").c_str(), 0644);  // as a DOS drive copied over brings it
   // A header already right stays as it is, its remark lines too; one of an older description
   // is put right.
@@ -144,13 +111,13 @@ TEST_F(DataUpgradeTest, AV26InstallationKeepsItsSlotsAndSettings) {
 
   for (int n : {2, 5}) {
     SCOPED_TRACE(n);
-    const ConfigEntry was = slots[n - 1];
+    const old_release::V2Slot& was = slots.at(n);
     const ConfigEntry now = SlotOnDisk("C:\\TAV\\TAV.DAT", n);
-    EXPECT_EQ(now.Description(), was.Description());
-    EXPECT_EQ(now.FileName(), was.FileName());
-    EXPECT_EQ(now.AutoexecExt(), was.AutoexecExt());
-    EXPECT_EQ(now.ConfigExt(), was.ConfigExt());
-    EXPECT_EQ(now.Password(), was.Password());
+    EXPECT_EQ(now.Description(), was.description);
+    EXPECT_EQ(now.FileName(), was.fileName);
+    EXPECT_EQ(now.AutoexecExt(), was.autoexecExt);
+    EXPECT_EQ(now.ConfigExt(), was.configExt);
+    EXPECT_EQ(now.Password(), was.password);
     // Sizes and stamps refreshed from the stored files.
     EXPECT_EQ(now.AutoexecSize(),
               ReadHost("c/TAV/" + StoredFileName(now, FilePart::Autoexec)).size());
@@ -191,15 +158,10 @@ TEST_F(DataUpgradeTest, AV26InstallationKeepsItsSlotsAndSettings) {
 
 TEST_F(DataUpgradeTest, AV20ToV25ListComesOutWithoutPasswords) {
   OldRelease();
-  SetupRecord oldSetup;
-  oldSetup.bytes.fill(0xAA);
-  UserSettings(oldSetup);
-  WriteHost("c/TAV/TAV.CFG",
-            std::string(oldSetup.bytes.begin(), oldSetup.bytes.begin() + kSetupRecordSizeV2));
-  std::vector<ConfigEntry> slots(kSlotCount, FreeSlot());
-  slots[0] = UsedSlot(1, "Default Configuration", "DEFAULT");
-  slots[1] = UsedSlot(2, "Work", "WORK");
-  WriteV2List(kListRecordSizeV2, slots);
+  WriteHost("c/TAV/TAV.CFG", UserSettings().Bytes(198));
+  const std::map<int, old_release::V2Slot> slots = {
+      {1, UsedSlot(1, "Default Configuration", "DEFAULT")}, {2, UsedSlot(2, "Work", "WORK")}};
+  WriteHost("c/TAV/TAV.DAT", old_release::List(107, slots));
   for (const char* name : {"DEFAULT.A01", "DEFAULT.C01", "WORK.A02", "WORK.C02"}) {
     WriteLines(std::string("c/TAV/") + name, {"ECHO " + std::string(name)});
   }
@@ -217,8 +179,8 @@ TEST_F(DataUpgradeTest, AV20ToV25ListComesOutWithoutPasswords) {
 
   for (int n : {1, 2}) {
     const ConfigEntry now = SlotOnDisk("C:\\TAV\\TAV.DAT", n);
-    EXPECT_EQ(now.Description(), slots[n - 1].Description());
-    EXPECT_EQ(now.FileName(), slots[n - 1].FileName());
+    EXPECT_EQ(now.Description(), slots.at(n).description);
+    EXPECT_EQ(now.FileName(), slots.at(n).fileName);
     EXPECT_EQ(now.Password(), "");
   }
   // The stored files keep their names and get their headers.
@@ -238,30 +200,16 @@ TEST_F(DataUpgradeTest, AV10ToV12SlotGetsItsCurrentNameAndHeaders) {
     std::filesystem::remove_all(HostPath("c/TAV"));
     StartHost("a");
     OldRelease();
-    SetupRecordV1 oldSetup;
-    oldSetup.SetBootDrive("C:\\");
-    oldSetup.SetEditorPath("C:\\DOS\\EDIT.COM");
-    oldSetup.SetActiveDescription("Network");
-    oldSetup.SetActiveNumberText(c.activeNumber);
-    WriteHost("c/TAV/TAV.CFG", std::string(oldSetup.bytes.begin(), oldSetup.bytes.end()));
-
-    std::vector<std::array<uint8_t, kListRecordSizeV1>> list(kSlotCount);
-    ListRecordV1 network;
-    network.SetDescription("Network");
-    network.SetAutoexecSize(11);
-    network.SetConfigSize(22);
-    network.SetAutoexecTime("09:05:04");
-    network.SetAutoexecDate("01/03/92");
-    network.SetConfigTime("09:05:06");
-    network.SetConfigDate("01/03/92");
-    network.SetFileNumberText("3");
-    list[2] = network.bytes;
+    const old_release::V1Setup oldSetup{"C:\\", "C:\\TAV", "C:\\DOS\\EDIT.COM", "Network",
+                                        c.activeNumber};
+    WriteHost("c/TAV/TAV.CFG", oldSetup.Bytes());
+    const old_release::V1Slot network{"Network",  11,         22,         "09:05:04",
+                                      "01/03/92", "09:05:06", "01/03/92", "3"};
     // A file number text that is no number: the slot's own number.
-    ListRecordV1 odd = network;
-    odd.SetDescription("Odd");
-    odd.SetFileNumberText("X");
-    list[6] = odd.bytes;
-    WriteRecords("c/TAV/TAV.FIL", list);
+    old_release::V1Slot odd = network;
+    odd.description = "Odd";
+    odd.number = "X";
+    WriteHost("c/TAV/TAV.FIL", old_release::ListV1({{3, network}, {7, odd}}));
     WriteLines("c/TAV/AUTOEXEC.3", {"REM old remark", "NET START"});
     WriteLines("c/TAV/CONFIG.3", {"FILES=30"});
     WriteLines("c/TAV/AUTOEXEC.X", {"ECHO odd"});
@@ -313,23 +261,14 @@ TEST_F(DataUpgradeTest, AV10ToV12SlotGetsItsCurrentNameAndHeaders) {
 TEST_F(DataUpgradeTest, AV10ToV12FileNumberOfAnotherSlotGivesTheSlotsOwnExtensions) {
   StartHost("a");
   OldRelease();
-  SetupRecordV1 oldSetup;
-  oldSetup.SetBootDrive("C:\\");
-  oldSetup.SetEditorPath("C:\\DOS\\EDIT.COM");
-  oldSetup.SetActiveDescription("Network");
-  oldSetup.SetActiveNumberText("5");
-  WriteHost("c/TAV/TAV.CFG", std::string(oldSetup.bytes.begin(), oldSetup.bytes.end()));
-
-  std::vector<std::array<uint8_t, kListRecordSizeV1>> list(kSlotCount);
-  ListRecordV1 network;
-  network.SetDescription("Network");
-  network.SetFileNumberText("5");
-  list[1] = network.bytes;
-  ListRecordV1 games;
-  games.SetDescription("Games");
-  games.SetFileNumberText("2");
-  list[4] = games.bytes;
-  WriteRecords("c/TAV/TAV.FIL", list);
+  WriteHost("c/TAV/TAV.CFG",
+            old_release::V1Setup{"C:\\", "", "C:\\DOS\\EDIT.COM", "Network", "5"}.Bytes());
+  old_release::V1Slot network, games;
+  network.description = "Network";
+  network.number = "5";
+  games.description = "Games";
+  games.number = "2";
+  WriteHost("c/TAV/TAV.FIL", old_release::ListV1({{2, network}, {5, games}}));
   WriteLines("c/TAV/AUTOEXEC.5", {"NET START"});
   WriteLines("c/TAV/CONFIG.5", {"FILES=30"});
   WriteLines("c/TAV/AUTOEXEC.2", {"MOUSE"});
@@ -363,15 +302,16 @@ TEST_F(DataUpgradeTest, ThisReleasesOwnDataIsCarriedOverWhateverNumberIsChosen) 
     OldRelease();
     SetupRecord own;
     own.bytes = DistributedSetupRecord();
-    UserSettings(own);
+    // The first 198 bytes of this release's record are those of v2.0 to v2.6.
+    const std::string shared = UserSettings().Bytes(198);
+    std::copy(shared.begin(), shared.end(), own.bytes.begin());
     own.SetRootReadOnly("Y");
     own.SetUsingCache("Y");
     own.SetCacheFileName("C:\\DOS\\SMARTDRV.EXE");  // longer than v2.6's 12 characters
     own.SetCacheFlushCommand("/C /Q");
     WriteHost("c/TAV/TAV.CFG", std::string(own.bytes.begin(), own.bytes.end()));
-    std::vector<ConfigEntry> slots(kSlotCount, FreeSlot());
-    slots[1] = UsedSlot(2, "Work", "WORK", "secret");
-    WriteV2List(kConfigEntrySize, slots);
+    WriteHost("c/TAV/TAV.DAT", old_release::List<old_release::V2Slot>(
+                                   128, {{2, UsedSlot(2, "Work", "WORK", "secret")}}));
     WriteLines("c/TAV/WORK.A02", {"REM Work / AUTOEXEC.BAT"});
     WriteLines("c/TAV/WORK.C02", {"REM Work / CONFIG.SYS"});
 
@@ -421,7 +361,7 @@ TEST_F(DataUpgradeTest, TheSelectionAsksAgainAndBeepsOnlyOnAnEmptyEntry) {
 
 TEST_F(DataUpgradeTest, EscInTheSelectionEndsTheInstallationAfterAChoiceOfOneMovedTheOldList) {
   OldRelease();
-  WriteHost("c/TAV/TAV.FIL", std::string(20 * kListRecordSizeV1, 0));
+  WriteHost("c/TAV/TAV.FIL", std::string(20 * 94, 0));
   host().PushKey(Ordinary(13));
   host().PushKeys("1");
   host().PushKey(Ordinary(27));

@@ -1,5 +1,8 @@
 #include "install/distribution_files.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "host/process/program_end.h"
 #include "install/data_upgrade.h"
 
@@ -7,7 +10,7 @@ namespace bv {
 
 namespace {
 
-constexpr int kRenamePauseMilliseconds = 1000;
+constexpr int kMessagePauseMilliseconds = 1000;
 
 // What earlier releases installed, removed in this order when it is there.
 const char* const kRemovalList[] = {"INSTALL.EXE", "TAV.EXE",   "TAV10.DOC",  "TAV12.DOC",
@@ -15,48 +18,16 @@ const char* const kRemovalList[] = {"INSTALL.EXE", "TAV.EXE",   "TAV10.DOC",  "T
                                     "TAV25.DOC",   "TAV26.DOC", "ERROR.FRM",  "WHATS.NEW",
                                     "README.1ST",  "README.",   "README.COM", "HISTORY.DOC"};
 
-// The work files of the upgrade; one left by an earlier run stops the installation.
-const char* const kWorkFiles[] = {"CFG.TMP", "DAT.TMP"};
-
-void StopForLeftoverWorkFiles(Installer& in) {
-  for (const char* name : kWorkFiles) {
-    const std::string path = InDestination(in, name);
-    if (!FileExists(in, path)) continue;
-    ReportNotCompleted(in, {path + " Is Left From An Earlier Installation."});
-    in.host.Bell();
-    EndProgram(0);
+// A file of the removal list that the installation loop copies afresh is replaced by that copy
+// in one step instead of being deleted first: so the destination is never without TAV.EXE,
+// which tells the next run that an earlier release is installed there.
+bool ReplacedByTheLoop(Installer& in, const std::string& name) {
+  for (const DistributionEntry& entry : in.DistributionTable) {
+    if (entry.target == name && !entry.source.empty()) {
+      return FileExists(in, InSource(in, entry.source));
+    }
   }
-}
-
-// An existing TAV.CFG: put aside as CFG.TMP, the distributed one copied, the old settings
-// merged into it.
-void InstallSetupFile(Installer& in, const DistributionEntry& entry) {
-  DosDisk& disk = in.host.Disk();
-  ShowStatus(in, "Renaming TAV.CFG to CFG.TMP");
-  Check(disk.Rename(InDestination(in, "TAV.CFG"), InDestination(in, "CFG.TMP")));
-  in.host.Pause(kRenamePauseMilliseconds);
-  ClearStatus(in);
-  const std::string source = InSource(in, entry.source);
-  if (FileExists(in, source)) {
-    ShowStatus(in, "Copying TAV.CFG to " + in.DestinationPath);
-    PlainCopy(in, source, InDestination(in, "TAV.CFG"));
-    in.host.Pause(kRenamePauseMilliseconds);
-    ClearStatus(in);
-  }
-  ShowStatus(in, "Updating TAV Setup File");
-  MergeSetupFile(in);
-  Check(disk.Delete(InDestination(in, "CFG.TMP")));
-  ClearStatus(in);
-}
-
-// An existing TAV.DAT: converted when an earlier release was found, else left as it is.
-void InstallListFile(Installer& in) {
-  if (in.PreviousVersion < 1 || in.PreviousVersion > 3) return;
-  if (in.PreviousVersion == 1) {
-    // The version choice gave the oldest releases' TAV.FIL this name for the while.
-    Check(in.host.Disk().Rename(InDestination(in, "TAV.DAT"), InDestination(in, "TAV.FIL")));
-  }
-  ConvertConfigList(in);
+  return false;
 }
 
 }  // namespace
@@ -78,31 +49,52 @@ void PlainCopy(Installer& in, const std::string& source, const std::string& targ
 }
 
 void InstallDistributionFiles(Installer& in) {
-  StopForLeftoverWorkFiles(in);
   DosDisk& disk = in.host.Disk();
+  const bool upgrading = in.PreviousVersion >= 1 && in.PreviousVersion <= 3;
+  NoteWorkFilesLeft(in);
+  // Work files bring the previous-version selection (installer_flow.h), so an upgrade is
+  // being made whenever they are there.
+  if (upgrading && WorkFilesLeft(in)) {
+    ShowStatus(in, "Completing An Interrupted Installation");
+    in.host.Pause(kMessagePauseMilliseconds);
+    ClearStatus(in);
+  }
+  std::vector<std::string> replaced;
   for (const char* name : kRemovalList) {
     const std::string path = InDestination(in, name);
-    if (FileExists(in, path)) Check(disk.Delete(path));
+    if (!FileExists(in, path)) continue;
+    if (ReplacedByTheLoop(in, name)) {
+      replaced.push_back(name);
+    } else {
+      Check(disk.Delete(path));
+    }
   }
   for (const DistributionEntry& entry : in.DistributionTable) {
     if (entry.source.empty()) continue;
     const std::string source = InSource(in, entry.source);
     const std::string target = InDestination(in, entry.target);
-    if (!FileExists(in, target)) {
+    // A file of the removal list counts as removed: it is copied afresh, with "Copying".
+    const bool removed =
+        std::find(replaced.begin(), replaced.end(), entry.target) != replaced.end();
+    const bool exists = !removed && FileExists(in, target);
+    if (entry.target == "TAV.CFG" && (exists || (upgrading && in.upgrade.setupLeft))) {
+      InstallSetupFile(in);
+    } else if (entry.target == "TAV.DAT" &&
+               (exists || (upgrading && FileExists(in, InDestination(in, "DAT.TMP"))))) {
+      // Converted when an earlier release was found, else left as it is.
+      if (upgrading) ConvertConfigList(in);
+    } else if (!exists) {
       if (!FileExists(in, source)) continue;  // a missing distribution file is passed over
       ShowStatus(in, "Copying " + entry.target + " to " + in.DestinationPath);
       PlainCopy(in, source, target);
       ClearStatus(in);
-    } else if (entry.target == "TAV.CFG") {
-      InstallSetupFile(in, entry);
-    } else if (entry.target == "TAV.DAT") {
-      InstallListFile(in);
     } else if (FileExists(in, source)) {
       ShowStatus(in, "Overwriting " + entry.target + " to " + in.DestinationPath);
       PlainCopy(in, source, target);
       ClearStatus(in);
     }
   }
+  RemoveWorkFiles(in);
 }
 
 }  // namespace bv

@@ -17,10 +17,11 @@ namespace bv {
 // setup file (entry 2) is merged before the list file (entry 3) is converted.
 void FillDistributionTable(Installer& in);
 
-// The removal list, the installation loop and the setup-file handling. A CFG.TMP or DAT.TMP
-// left in the destination by an earlier stopped run would make a rename fail half-way, after
-// files were already removed and copied: when one is there nothing is changed and the program
-// ends with the report of an installation not completed, naming the file.
+// The removal list, the installation loop with the setup-file and list-file handling of an
+// upgrade (data_upgrade.h), and the removal of the upgrade's work files at the end. CFG.TMP or
+// DAT.TMP left by an earlier run that was stopped: the status line says that an interrupted
+// installation is being completed ("Completing An Interrupted Installation"), and the upgrade
+// goes on from them.
 void InstallDistributionFiles(Installer& in);
 
 // The plain copy of the installer: the target gets the source's bytes and the date and time

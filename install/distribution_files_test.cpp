@@ -1,7 +1,6 @@
 // Installing the distribution files: the table's order and messages, the removal of what
 // earlier releases installed, the installation's own stamps, the setup file replaced and the
-// list file kept when no earlier release was found, and the installation stopping unchanged
-// when an earlier run left its work files behind.
+// list file kept when no earlier release was found.
 #include "install/distribution_files.h"
 
 #include <gtest/gtest.h>
@@ -105,28 +104,6 @@ TEST_F(DistributionFilesTest, WithoutAnEarlierReleaseTheSetupFileIsReplacedAndTh
             (std::vector<std::string>{"Renaming TAV.CFG to CFG.TMP", "Copying TAV.CFG to C:\\TAV",
                                       "Updating TAV Setup File"}));
   EXPECT_EQ(host().pauses, (std::vector<int>{1000, 1000}));
-}
-
-TEST_F(DistributionFilesTest, AWorkFileLeftByAnEarlierRunStopsTheInstallationUnchanged) {
-  for (const std::string name : {"CFG.TMP", "DAT.TMP"}) {
-    SCOPED_TRACE(name);
-    std::filesystem::remove_all(HostPath("c/TAV"));
-    WriteHost("c/TAV/" + name, "left over");
-    WriteHost("c/TAV/TAV.CFG", std::string(kSetupRecordSize, 'u'));
-    WriteHost("c/TAV/README.1ST", "old");
-    StartHost("a");
-    host().PushKey(Ordinary(13));
-    Run();
-    ASSERT_EQ(end(), End::Program);
-    EXPECT_EQ(exitCode(), 0);
-    EXPECT_EQ(Rows(1, 6),
-              (std::vector<std::string>{
-                  "Bootvane v2.62", "", "Installation Has Not Been Completed.",
-                  "C:\\TAV\\" + name + " Is Left From An Earlier Installation.", "", ""}));
-    EXPECT_EQ(HostNames("c/TAV"), (std::vector<std::string>{name, "README.1ST", "TAV.CFG"}));
-    EXPECT_EQ(ReadHost("c/TAV/TAV.CFG"), std::string(kSetupRecordSize, 'u'));
-    EXPECT_EQ(ReadHost("c/TAV/" + name), "left over");
-  }
 }
 
 TEST_F(DistributionFilesTest, AFailedCopyLeavesTheTargetAsItWas) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/disk/scratch_directory.h"
+#include "host/process/failure_detail.h"
 #include "host/process/program_end.h"
 #include "host/virtual_host.h"
 #include "install/installer_flow.h"
@@ -132,6 +133,7 @@ class InstallMachine : public ::testing::Test {
   void Run() {
     installer_ = std::make_unique<Installer>(*host_);
     end_ = End::None;
+    failureDetail_.clear();
     try {
       RunInstall(*installer_);
     } catch (const ProgramEnd& e) {
@@ -140,6 +142,8 @@ class InstallMachine : public ::testing::Test {
     } catch (const RuntimeFailure& f) {
       end_ = End::RuntimeError;
       exitCode_ = f.number;
+      // The report's second line, as the real machine writes it.
+      failureDetail_ = ReportDetail(f, disk());
     } catch (const KeyScriptExhausted&) {
       end_ = End::KeysRanOut;
     }
@@ -147,6 +151,8 @@ class InstallMachine : public ::testing::Test {
 
   End end() const { return end_; }
   int exitCode() const { return exitCode_; }
+  // The second line of the run-time error report of the last run ("" when it had none).
+  const std::string& failureDetail() const { return failureDetail_; }
 
   // The rows of the screen as the run left it, trailing blanks cut.
   std::string Row(int row) const { return Trim(RowText(installer_->screen, row)); }
@@ -243,6 +249,7 @@ class InstallMachine : public ::testing::Test {
   std::unique_ptr<Installer> installer_;
   End end_ = End::None;
   int exitCode_ = -1;
+  std::string failureDetail_;
 };
 
 }  // namespace bv

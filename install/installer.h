@@ -22,6 +22,14 @@ struct DistributionEntry {
   std::string target;
 };
 
+// What the upgrade knows of the work files in the destination (see data_upgrade.h).
+struct UpgradeState {
+  bool setupLeft = false;     // CFG.TMP was there when the installation began
+  bool listLeft = false;      // DAT.TMP was there when the installation began
+  bool listPutAside = false;  // DAT.TMP made by this run, with the setup file
+  bool alreadyDone = false;   // TAV.CFG merged and TAV.DAT converted by the run that was stopped
+};
+
 struct Installer {
   explicit Installer(Host& h) : host(h), screen(h), store(h, screen) {}
   Installer(const Installer&) = delete;
@@ -40,6 +48,7 @@ struct Installer {
   bool RootDestination = false;
   std::string DestinationDriveRoot;
   std::vector<DistributionEntry> DistributionTable;
+  UpgradeState upgrade;
   DialogFrame progressWindow{11, 10, 5, 61, {}};
 };
 

@@ -3,9 +3,9 @@
 #include "host/process/program_end.h"
 #include "install/distribution_files.h"
 #include "install/previous_version.h"
+#include "program/product.h"
 #include "screen/field_editor.h"
 #include "screen/key_buttons.h"
-#include "program/product.h"
 
 namespace bv {
 
@@ -42,8 +42,10 @@ void DrawBackground(Installer& in) {
   WriteCentred(s, kScreenRows, 1, kScreenColumns, Pair(s, kTitleBarPair), kNoticeLine);
 }
 
+// The destination must name its drive: a capital letter and a colon. Anything else (CTAV, a
+// path of the current drive) would be made somewhere the user did not mean.
 bool HasDriveLetter(const std::string& path) {
-  return !path.empty() && path[0] >= 'A' && path[0] <= 'Z';
+  return path.size() >= 2 && path[0] >= 'A' && path[0] <= 'Z' && path[1] == ':';
 }
 
 void ShowDestinationError(Installer& in) {
@@ -118,7 +120,13 @@ void AskDestinationPath(Installer& in) {
     WriteConsoleLines(in, {kProductBanner, "", "Installation Not Completed.", "", ""});
     EndProgram(0);
   }
-  if (FileExists(in, InDestination(in, "TAV.EXE"))) SelectPreviousVersion(in);
+  // An earlier release is installed there; so it is when an upgrade that was stopped left its
+  // work files, whatever else it had done.
+  if (FileExists(in, InDestination(in, "TAV.EXE")) ||
+      FileExists(in, InDestination(in, "CFG.TMP")) ||
+      FileExists(in, InDestination(in, "DAT.TMP"))) {
+    SelectPreviousVersion(in);
+  }
 }
 
 void InstallIntoDestination(Installer& in) {

@@ -14,8 +14,8 @@ namespace bv {
 
 // The destination path dialog: DestinationPath as entered and accepted, one trailing
 // backslash removed, a drive alone (C:) taken as its root (C:\). Esc ends the program with
-// "Installation Not Completed."; a destination holding TAV.EXE brings the previous-version
-// selection.
+// "Installation Not Completed."; a destination holding TAV.EXE (or the work files of an upgrade
+// that was stopped) brings the previous-version selection.
 void AskDestinationPath(Installer& in);
 
 // The file installation: refuses to install onto the directory INSTALL runs from, makes the

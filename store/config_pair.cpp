@@ -1,6 +1,7 @@
 // The stored configuration pair and its header line.
 #include "store/config_pair.h"
 
+#include <memory>
 #include <vector>
 
 #include "host/process/failure_detail.h"
@@ -12,7 +13,13 @@ namespace bv {
 
 namespace {
 
-bool IsRemarkLine(const std::string& line) { return line.compare(0, 3, "REM") == 0; }
+bool IsRemarkLine(std::string_view line) { return line.substr(0, 3) == "REM"; }
+
+// What a re-heading keeps of a file's former lines: no empty line and no remark line (the
+// former header included).
+bool KeptByRehead(std::string_view line) { return !line.empty() && !IsRemarkLine(line); }
+// What a header repair keeps: every line but the remark lines; blank lines stay.
+bool KeptByRepair(std::string_view line) { return !IsRemarkLine(line); }
 
 void AppendLine(std::vector<uint8_t>& bytes, const std::string& line) {
   bytes.insert(bytes.end(), line.begin(), line.end());
@@ -50,20 +57,32 @@ std::vector<uint8_t> PresentBytes(Store& store, const std::string& target) {
   return bytes;
 }
 
-// What RepairHeader writes: the header and the file's former lines less remark lines; false
-// when the first line already is the header (nothing to write).
-bool RepairedBytes(Store& store, const std::string& name, const std::string& description,
-                   FilePart part, std::vector<uint8_t>* bytes) {
-  std::vector<std::string> old;
-  Check(store.host.Disk().ReadTextLines(name, &old));
+// Stages the header repair of a stored file: nothing when its first line already is the header
+// (its remark lines after it remain), else the header and the file's former lines less remark
+// lines, streamed from the file. A missing file ends with run-time error 2.
+void StageRepair(Store& store, const std::string& name, const std::string& description,
+                 FilePart part, StagedFile* staged) {
+  DosDisk& disk = store.host.Disk();
   const std::string header = HeaderLine(description, part);
-  if (!old.empty() && old.front() == header) return false;  // remark lines after it remain
-  bytes->clear();
-  AppendLine(*bytes, header);
-  for (const std::string& line : old) {
-    if (!IsRemarkLine(line)) AppendLine(*bytes, line);
+  std::string first;
+  Check(disk.ReadFirstTextLine(name, &first));
+  if (first == header) return;
+  Check(disk.StageTextRewrite(name, name, {header}, KeptByRepair, staged));
+}
+
+// Stages the re-heading of a stored file, streamed from the file; a file that is not there
+// gets the header alone. Answers whether it existed.
+bool StageRehead(Store& store, const std::string& name, const std::string& description,
+                 FilePart part, StagedFile* staged) {
+  DosDisk& disk = store.host.Disk();
+  const std::string header = HeaderLine(description, part);
+  const int result = disk.StageTextRewrite(name, name, {header}, KeptByRehead, staged);
+  if (!NotFound(result)) {
+    Check(result);
+    return true;
   }
-  return true;
+  Check(disk.StageReplace(name, TextFileBytes({header}), nullptr, false, staged));
+  return false;
 }
 
 }  // namespace
@@ -85,16 +104,24 @@ std::string StoredFilePath(const Store& store, const ConfigEntry& entry, int slo
   return StoredFilePathIn(store.setup.HomeDirectory(), entry, slot, part);
 }
 
-std::string RequireStoredFileIn(const std::string& directory, const ConfigEntry& entry, int slot,
-                                FilePart part, std::source_location site) {
+std::string RequireStoredFileIn(const DosDisk& disk, const std::string& directory,
+                                const ConfigEntry& entry, int slot, FilePart part,
+                                std::source_location site) {
   std::string path = StoredFilePathIn(directory, entry, slot, part);
-  if (path.empty()) RunError(kFileNotFound, site);
+  if (path.empty()) {
+    // The name the record gives, as the report shows it; it is never opened.
+    RunError(kFileNotFound,
+             FailureDetailFor(disk, DosDisk::Operation::kRead,
+                              InDirectory(directory, StoredFileName(entry, part)), kFileNotFound),
+             site);
+  }
   return path;
 }
 
 std::string RequireStoredFile(const Store& store, const ConfigEntry& entry, int slot, FilePart part,
                               std::source_location site) {
-  return RequireStoredFileIn(store.setup.HomeDirectory(), entry, slot, part, site);
+  return RequireStoredFileIn(store.host.Disk(), store.setup.HomeDirectory(), entry, slot, part,
+                             site);
 }
 
 std::string StoredFileName(const ConfigEntry& entry, FilePart part) {
@@ -114,21 +141,19 @@ std::vector<uint8_t> TextFileBytes(const std::vector<std::string>& lines) {
 
 bool ReheadStoredFile(Store& store, const std::string& name, const std::string& description,
                       FilePart part) {
-  bool existed = false;
-  std::vector<uint8_t> bytes = ReheadedBytes(store, name, description, part, &existed);
-  Check(store.host.Disk().ReplaceFile(name, bytes));
+  StagedFile staged;
+  const bool existed = StageRehead(store, name, description, part, &staged);
+  Check(store.host.Disk().Commit({&staged}));
   return existed;
 }
 
 PairExisted ReheadStoredPair(Store& store, const std::string& autoexecName,
                              const std::string& configName, const std::string& description) {
   PairExisted existed;
-  std::vector<uint8_t> autoexec =
-      ReheadedBytes(store, autoexecName, description, FilePart::Autoexec, &existed.autoexec);
-  std::vector<uint8_t> config =
-      ReheadedBytes(store, configName, description, FilePart::Config, &existed.config);
-  ReplaceFilesTogether(store,
-                       {{autoexecName, std::move(autoexec)}, {configName, std::move(config)}});
+  StagedFile autoexec, config;
+  existed.autoexec = StageRehead(store, autoexecName, description, FilePart::Autoexec, &autoexec);
+  existed.config = StageRehead(store, configName, description, FilePart::Config, &config);
+  Check(store.host.Disk().Commit({&autoexec, &config}));
   return existed;
 }
 
@@ -197,9 +222,10 @@ void AppendPairWithoutRemarks(Store& store, const std::string& autoexecSource,
 
 bool RepairHeader(Store& store, const std::string& name, const std::string& description,
                   FilePart part) {
-  std::vector<uint8_t> bytes;
-  if (!RepairedBytes(store, name, description, part, &bytes)) return false;
-  Check(store.host.Disk().ReplaceFile(name, bytes));
+  StagedFile staged;
+  StageRepair(store, name, description, part, &staged);
+  if (!staged.Staged()) return false;
+  Check(store.host.Disk().Commit({&staged}));
   return true;
 }
 
@@ -211,15 +237,12 @@ void RepairHeaders(Store& store, const std::string& fileName) {
 void RepairSlotHeaders(Store& store, int slot) {
   ReadSlot(store, slot);
   const ConfigEntry entry = store.entry;
-  std::vector<FileContents> repaired;
-  for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
-    const std::string name = RequireStoredFile(store, entry, slot, part);
-    std::vector<uint8_t> bytes;
-    if (RepairedBytes(store, name, entry.Description(), part, &bytes)) {
-      repaired.push_back({name, std::move(bytes)});
-    }
-  }
-  if (!repaired.empty()) ReplaceFilesTogether(store, repaired);
+  StagedFile autoexec, config;
+  StageRepair(store, RequireStoredFile(store, entry, slot, FilePart::Autoexec), entry.Description(),
+              FilePart::Autoexec, &autoexec);
+  StageRepair(store, RequireStoredFile(store, entry, slot, FilePart::Config), entry.Description(),
+              FilePart::Config, &config);
+  if (autoexec.Staged() || config.Staged()) Check(store.host.Disk().Commit({&autoexec, &config}));
 }
 
 }  // namespace bv

@@ -47,11 +47,12 @@ std::string StoredFilePathIn(const std::string& directory, const ConfigEntry& en
 
 // StoredFilePath where the stored file must be there to be read or is to be written: a
 // record that fails the check ends the program with run-time error 2 (file not found), at
-// the caller's address, as a missing stored file would.
+// the caller's address, as a missing stored file would; the report's second line names the
+// file the record gives.
 std::string RequireStoredFile(const Store& store, const ConfigEntry& entry, int slot, FilePart part,
                               std::source_location site = std::source_location::current());
-std::string RequireStoredFileIn(const std::string& directory, const ConfigEntry& entry, int slot,
-                                FilePart part,
+std::string RequireStoredFileIn(const DosDisk& disk, const std::string& directory,
+                                const ConfigEntry& entry, int slot, FilePart part,
                                 std::source_location site = std::source_location::current());
 
 // "REM Network / AUTOEXEC.BAT" / "REM Network / CONFIG.SYS".
@@ -59,7 +60,8 @@ std::string HeaderLine(const std::string& description, FilePart part);
 
 // Writes the stored file `name` afresh: the header for description and part, then its former
 // lines in order less every empty line and every remark line (the old header included), of
-// whatever length the file is. A file that does not exist is created holding the header
+// whatever length the file is: the lines stream from the old file into the new one, so memory
+// does not grow with the file. A file that does not exist is created holding the header
 // alone. Answers whether the file existed.
 bool ReheadStoredFile(Store& store, const std::string& name, const std::string& description,
                       FilePart part);
@@ -92,9 +94,10 @@ void MoveStoredPair(Store& store, const ConfigEntry& from, const ConfigEntry& to
 void AppendWithoutRemarks(Store& store, const std::string& source, const std::string& target);
 
 // Makes sure the stored file `name` starts with the header for description and part: a file
-// whose first line already is the header is left untouched (its other remark lines stay); any
-// other gets the header followed by its former lines without remark lines (blank lines stay).
-// Answers whether it rewrote the file. A missing file ends with run-time error 2.
+// whose first line already is the header is left untouched (its other remark lines stay, and
+// only that line is read); any other gets the header followed by its former lines without
+// remark lines (blank lines stay), streamed as ReheadStoredFile streams them. Answers whether
+// it rewrote the file. A missing file ends with run-time error 2.
 bool RepairHeader(Store& store, const std::string& name, const std::string& description,
                   FilePart part);
 

@@ -1,6 +1,7 @@
 // The setup file TAV.CFG and the opening and closing of the two store files.
 #include <vector>
 
+#include "host/process/failure_detail.h"
 #include "host/process/program_end.h"
 #include "store/store.h"
 
@@ -14,7 +15,10 @@ void OpenStoreFile(Store& store, const std::string& name) {
   Check(disk.ReadFile(name, &bytes));
   uint8_t attributes = 0;
   Check(disk.GetAttributes(name, &attributes));
-  if (attributes & attr::kReadOnly) RunError(kAccessDenied);
+  if (attributes & attr::kReadOnly) {
+    RunError(kAccessDenied,
+             FailureDetailFor(disk, DosDisk::Operation::kWrite, name, kAccessDenied));
+  }
 }
 
 namespace {

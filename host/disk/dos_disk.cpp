@@ -13,11 +13,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/disk/text_lines.h"
+
 namespace bv {
 
 namespace {
 
 bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
+
+// Text files are read in pieces of this size, whatever their length.
+constexpr size_t kTextReadBuffer = 1 << 17;
 
 // Opens a regular file for reading. A pipe, a device or a socket is refused before it is
 // read: a fifo would block the program and /dev/zero would never end. 0 or a DOS error.
@@ -78,18 +83,25 @@ int DosDisk::DosErrorOf(int hostErrno, int fallback) {
   }
 }
 
-int DosDisk::ReadFile(const std::string& path, std::vector<uint8_t>* bytes) const {
+int DosDisk::OpenForReading(const std::string& path, int* fd) const {
   Note(Operation::kRead, path);
-  bytes->clear();
+  *fd = -1;
   Resolved r;
   if (int error = Resolve(path, &r)) return error;
   if (r.isNulDevice) return 0;
   if (!r.exists) return 2;
   if (r.isDirectory) return 5;
-  int fd = -1;
-  if (int error = OpenRegularForReading(r.hostPath, &fd)) {
+  if (int error = OpenRegularForReading(r.hostPath, fd)) {
     return error < 0 ? DosErrorOf(-error, 100) : error;
   }
+  return 0;
+}
+
+int DosDisk::ReadFile(const std::string& path, std::vector<uint8_t>* bytes) const {
+  bytes->clear();
+  int fd = -1;
+  if (int error = OpenForReading(path, &fd)) return error;
+  if (fd < 0) return 0;  // the null device reads as empty
   uint8_t buffer[65536];
   for (;;) {
     ssize_t got = read(fd, buffer, sizeof buffer);
@@ -120,27 +132,44 @@ int DosDisk::CopyFile(const std::string& source, const std::string& target) {
   return Commit({&staged});
 }
 
+int DosDisk::ScanTextFile(const std::string& path, TextLineSplitter& splitter,
+                          const std::function<bool()>& enough) const {
+  int fd = -1;
+  if (int error = OpenForReading(path, &fd)) return error;
+  if (fd < 0) return 0;  // the null device reads as empty
+  std::vector<uint8_t> buffer(kTextReadBuffer);
+  int error = 0;
+  while (!splitter.Ended() && !(enough && enough())) {
+    ssize_t got = read(fd, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = DosErrorOf(errno, 100);
+      break;
+    }
+    if (got == 0) break;
+    splitter.Feed(buffer.data(), static_cast<size_t>(got));
+  }
+  close(fd);
+  if (error == 0) splitter.Finish();
+  return error;
+}
+
 int DosDisk::ReadTextLines(const std::string& path, std::vector<std::string>* lines) const {
   lines->clear();
-  std::vector<uint8_t> bytes;
-  if (int error = ReadFile(path, &bytes)) return error;
-  std::string line;
-  bool open = false;  // characters seen since the last line end
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    uint8_t c = bytes[i];
-    if (c == 26) break;
-    if (c == '\r' || c == '\n') {
-      lines->push_back(line);
-      line.clear();
-      open = false;
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      continue;
-    }
-    open = true;
-    if (line.size() < 255) line += static_cast<char>(c);
-  }
-  if (open) lines->push_back(line);
-  return 0;
+  TextLineSplitter splitter([&](std::string_view line) { lines->emplace_back(line); });
+  int error = ScanTextFile(path, splitter, nullptr);
+  if (error != 0) lines->clear();
+  return error;
+}
+
+int DosDisk::ReadFirstTextLine(const std::string& path, std::string* line) const {
+  line->clear();
+  bool found = false;
+  TextLineSplitter splitter([&](std::string_view l) {
+    if (!found) *line = std::string(l);
+    found = true;
+  });
+  return ScanTextFile(path, splitter, [&] { return found; });
 }
 
 int DosDisk::WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
@@ -229,7 +258,7 @@ int DosDisk::Delete(const std::string& path) {
   struct stat st;
   // DOS does not delete a read-only file.
   if (stat(r.hostPath.c_str(), &st) == 0 && !OwnerMayWrite(st)) return 5;
-  if (unlink(r.hostPath.c_str()) != 0) return DosErrorOf(errno, 5);
+  if (int e = CountedUnlink(r.hostPath)) return DosErrorOf(e, 5);
   return 0;
 }
 

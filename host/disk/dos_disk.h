@@ -13,8 +13,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bv {
@@ -70,6 +72,7 @@ bool MatchesDosPattern(const std::string& pattern, const std::string& name);
 std::string DosNameOfHostName(const std::string& hostName);
 
 class DosDisk;
+class TextLineSplitter;
 
 // A replacement made ready beside its target: the new contents written in full to a
 // temporary file in the target's directory (with the target's permissions and the stamp
@@ -146,6 +149,18 @@ class DosDisk {
   // line keeps at most 255 characters. Writing puts CR LF after every line.
   int ReadTextLines(const std::string& path, std::vector<std::string>* lines) const;
   int WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
+  // The first line of a text file as ReadTextLines reads it ("" for an empty file); only as
+  // much of the file is read as that line takes.
+  int ReadFirstTextLine(const std::string& path, std::string* line) const;
+  // A text file rewritten as it streams through: stages for `target` the `leading` lines, then
+  // every line of `source` (lines as ReadTextLines reads them) that `keep` accepts, each line
+  // ended by CR LF. The source is read and the new file written piece by piece, so memory does
+  // not grow with the file; source and target may be one file. Refused as StageReplace
+  // refuses; a source that cannot be read answers its error (2 when it is missing) with
+  // nothing staged.
+  int StageTextRewrite(const std::string& source, const std::string& target,
+                       const std::vector<std::string>& leading,
+                       const std::function<bool(std::string_view line)>& keep, StagedFile* staged);
 
   // Record files of a fixed record size. A read past the end fails with 100. A write
   // replaces the whole file with the record patched in (the file grows to hold it).
@@ -181,9 +196,9 @@ class DosDisk {
 
   // Fault seams for tests. FailNthReplace: the nth replace from now (1 = the next) writes
   // part of its temporary file and then fails with 101, as a full disk would.
-  // FailNthFileOperation: the file layer counts every write, sync, close and rename it makes
-  // (FileOperationCount); the nth from now fails: a write after half its bytes with a full
-  // disk, a sync, close or rename with an I/O error. 0 fails none.
+  // FailNthFileOperation: the file layer counts every write, sync, close, rename and delete it
+  // makes (FileOperationCount); the nth from now fails: a write after half its bytes with a
+  // full disk, a sync, close, rename or delete with an I/O error. 0 fails none.
   void FailNthReplace(int n) { failCountdown_ = n; }
   void FailNthFileOperation(int n) { failOperationCountdown_ = n; }
   uint64_t FileOperationCount() const { return fileOperations_; }
@@ -240,6 +255,12 @@ class DosDisk {
   // 0, or 3 when the drive or a directory on the way does not exist, or when the path holds
   // a byte below 32 (the host would read a NUL as the path's end and name another file).
   int Resolve(const std::string& dosPath, Resolved* out) const;
+  // Opens a file for reading by its DOS path: 0 with *fd open (-1 for the null device, which
+  // reads as empty), or a DOS error.
+  int OpenForReading(const std::string& path, int* fd) const;
+  // Reads a text file through the splitter until its end, the text's end or `enough`.
+  int ScanTextFile(const std::string& path, TextLineSplitter& splitter,
+                   const std::function<bool()>& enough) const;
   // Resolve for an operation that changes the disk: 5 on a read-only drive.
   int ResolveForChange(const std::string& dosPath, Resolved* out) const;
   // The existing drive whose host directory holds hostPath (the longest such), and the host
@@ -266,6 +287,8 @@ class DosDisk {
   // permission), then `fill` writes the contents (0 or a DOS error); stamped, synced, closed.
   struct StageSource;
   int Stage(const std::string& path, const StageSource& source, StagedFile* staged);
+  // Writes a text rewrite's lines into the temporary file fd; 0 or a DOS error.
+  int WriteRewrittenText(const StageSource& source, int fd);
   void Discard(StagedFile* staged);
   // Removes the temporary files that processes now gone left in a host directory; once per
   // directory and process, before the first file is staged there.
@@ -278,6 +301,7 @@ class DosDisk {
   int CountedSync(int fd);
   int CountedClose(int fd);
   int CountedRename(const std::string& from, const std::string& to);
+  int CountedUnlink(const std::string& path);
   bool FailThisOperation();
   std::string NewTemporaryPath(const std::string& directory);
   // The DOS error for a host errno; fallback for the errors DOS has no closer number for.

@@ -19,12 +19,15 @@
 #include <cstring>
 
 #include "host/disk/dos_disk.h"
+#include "host/disk/text_lines.h"
 
 namespace bv {
 
 namespace {
 
 constexpr size_t kCopyBuffer = 65536;
+// A text rewrite reads and writes in pieces of this size.
+constexpr size_t kRewriteBuffer = 1 << 17;
 constexpr size_t kKernelCopyChunk = 1 << 20;
 
 // The signals that end the program are held back while any file is staged, process-wide
@@ -66,10 +69,14 @@ bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; 
 
 }  // namespace
 
-// Where staged contents come from: bytes in memory, or a host file streamed in.
+// Where staged contents come from: bytes in memory, a host file streamed in, or a host text
+// file streamed through a line filter.
 struct DosDisk::StageSource {
   const std::vector<uint8_t>* bytes = nullptr;
   int fd = -1;  // a source file open for reading (bytes == nullptr)
+  // A text rewrite of the file on fd: these lines first, then the source's lines keep accepts.
+  const std::vector<std::string>* leading = nullptr;
+  const std::function<bool(std::string_view)>* keep = nullptr;
   const DosStamp* stamp = nullptr;
   bool hasHostTime = false;  // the source file's exact modification time
   struct timespec hostTime = {};
@@ -144,6 +151,11 @@ int DosDisk::CountedRename(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int DosDisk::CountedUnlink(const std::string& path) {
+  if (FailThisOperation()) return EIO;
+  return unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
 std::string DosDisk::NewTemporaryPath(const std::string& directory) {
   return HostJoin(directory, ".bootvane-" + std::to_string(getpid()) + "-" +
                                  std::to_string(++tempCounter_) + ".tmp");
@@ -166,6 +178,49 @@ void DosDisk::RemoveStaleTemporaryFiles(const std::string& directory) {
   }
   closedir(dir);
   for (const std::string& name : stale) unlink(HostJoin(directory, name).c_str());
+}
+
+int DosDisk::WriteRewrittenText(const StageSource& source, int fd) {
+  const bool failNow = failCountdown_ > 0 && --failCountdown_ == 0;
+  std::vector<uint8_t> out;
+  out.reserve(kRewriteBuffer + 2 * kTextLineLimit);
+  int error = 0;
+  auto flush = [&] {
+    if (error != 0 || out.empty()) return;
+    if (failNow) {
+      // The full disk of the tests: part of the data reaches the temporary file.
+      [[maybe_unused]] ssize_t ignored = write(fd, out.data(), out.size() / 2);
+      error = 101;
+    } else if (int e = CountedWrite(fd, out.data(), out.size())) {
+      error = DosErrorOf(e, 101);
+    }
+    out.clear();
+  };
+  auto put = [&](std::string_view line) {
+    out.insert(out.end(), line.begin(), line.end());
+    out.push_back('\r');
+    out.push_back('\n');
+    if (out.size() >= kRewriteBuffer) flush();
+  };
+  for (const std::string& line : *source.leading) put(line);
+  TextLineSplitter splitter([&](std::string_view line) {
+    if ((*source.keep)(line)) put(line);
+  });
+  std::vector<uint8_t> in(kRewriteBuffer);
+  while (error == 0 && !splitter.Ended()) {
+    ssize_t got = read(source.fd, in.data(), in.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = DosErrorOf(errno, 100);
+      break;
+    }
+    if (got == 0) break;
+    splitter.Feed(in.data(), static_cast<size_t>(got));
+  }
+  if (error == 0) splitter.Finish();
+  flush();
+  if (error == 0 && failNow) error = 101;
+  return error;
 }
 
 int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFile* staged) {
@@ -257,6 +312,8 @@ int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFil
     if (!bytes.empty()) {
       if (int e = CountedWrite(fd, bytes.data(), bytes.size())) return fail(DosErrorOf(e, 101));
     }
+  } else if (source.fd >= 0 && source.keep != nullptr) {
+    if (int e = WriteRewrittenText(source, fd)) return fail(e);
   } else if (source.fd >= 0) {
     bool failNow = failCountdown_ > 0 && --failCountdown_ == 0;
     // The kernel copies between the two files itself where it can, so no byte passes through
@@ -355,6 +412,33 @@ int DosDisk::StageCopy(const std::string& sourcePath, const std::string& target,
   source.hasHostTime = true;
   source.hostTime = st.st_mtim;
   source.executable = (st.st_mode & 0111) != 0;
+  Note(Operation::kWrite, target);
+  int result = Stage(target, source, staged);
+  close(fd);
+  return result;
+}
+
+int DosDisk::StageTextRewrite(const std::string& sourcePath, const std::string& target,
+                              const std::vector<std::string>& leading,
+                              const std::function<bool(std::string_view)>& keep,
+                              StagedFile* staged) {
+  int fd = -1;
+  if (int error = OpenForReading(sourcePath, &fd)) return error;
+  if (fd < 0) {
+    // The null device: the leading lines alone.
+    std::vector<uint8_t> bytes;
+    for (const std::string& line : leading) {
+      bytes.insert(bytes.end(), line.begin(), line.end());
+      bytes.push_back('\r');
+      bytes.push_back('\n');
+    }
+    Note(Operation::kWrite, target);
+    return StageReplace(target, bytes, nullptr, false, staged);
+  }
+  StageSource source;
+  source.fd = fd;
+  source.leading = &leading;
+  source.keep = &keep;
   Note(Operation::kWrite, target);
   int result = Stage(target, source, staged);
   close(fd);

@@ -113,6 +113,51 @@ TEST_F(StagedFileTest, CopiesStreamWithTheExactTimeAndFailCleanly) {
   EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), big + "more");
 }
 
+// A text rewrite streams a file larger than its buffers through the line filter: the leading
+// lines, then the kept lines (cut at 255 characters), CR LF after each, nothing after a
+// character 26; a failed write, sync, close or rename leaves the file as it was.
+TEST_F(StagedFileTest, ATextRewriteStreamsThroughTheFilterAndFailsCleanly) {
+  std::string old, expected = "REM New / AUTOEXEC.BAT\r\n";
+  for (int i = 0; i < 40000; ++i) {
+    const std::string line =
+        i % 3 == 0 ? "REM drop " + std::to_string(i) : "SET V" + std::to_string(i);
+    old += line + (i % 2 ? "\n" : "\r\n");
+    if (i % 3 != 0) expected += line + "\r\n";
+  }
+  old += std::string(300, 'L') + "\r\n";
+  expected += std::string(255, 'L') + "\r\n";
+  old += "LAST\x1aREM after the end\r\nGONE\r\n";
+  expected += "LAST\r\n";
+  WriteHost("c/tav/BIG.A01", old);
+  auto keep = [](std::string_view line) { return line.substr(0, 3) != "REM"; };
+  for (int n = 1;; ++n) {
+    disk().FailNthFileOperation(n);
+    StagedFile staged;
+    int result = disk().StageTextRewrite("C:\\TAV\\BIG.A01", "C:\\TAV\\BIG.A01",
+                                         {"REM New / AUTOEXEC.BAT"}, keep, &staged);
+    if (result == 0) result = disk().Commit({&staged});
+    disk().FailNthFileOperation(0);
+    EXPECT_EQ(HostNames("c/tav"), (std::vector<std::string>{"BIG.A01"})) << n;
+    if (result == 0) break;
+    EXPECT_TRUE(result == 101 || result == 5) << n << ": " << result;
+    EXPECT_EQ(ReadHost("c/tav/BIG.A01"), old) << n;
+    ASSERT_LT(n, 40);
+  }
+  EXPECT_EQ(ReadHost("c/tav/BIG.A01"), expected);
+
+  StagedFile none;
+  EXPECT_EQ(disk().StageTextRewrite("C:\\TAV\\NONE.A01", "C:\\TAV\\NONE.A01", {"H"}, keep, &none),
+            2);
+  EXPECT_FALSE(none.Staged());
+  std::string first;
+  ASSERT_EQ(disk().ReadFirstTextLine("C:\\TAV\\BIG.A01", &first), 0);
+  EXPECT_EQ(first, "REM New / AUTOEXEC.BAT");
+  WriteHost("c/tav/EMPTY.A01", "");
+  ASSERT_EQ(disk().ReadFirstTextLine("C:\\TAV\\EMPTY.A01", &first), 0);
+  EXPECT_EQ(first, "");
+  EXPECT_EQ(disk().ReadFirstTextLine("C:\\TAV\\NONE.A01", &first), 2);
+}
+
 // Temporary files a killed process left are removed before the next write in their
 // directory; those of a running process, and other directories, are left alone.
 TEST_F(StagedFileTest, StaleTemporaryFilesOfGoneProcessesAreRemoved) {

@@ -110,13 +110,17 @@ std::string FullDosPath(const DosDisk& disk, const std::string& path) {
   return Shown(full);
 }
 
+std::string FailureDetailFor(const DosDisk& disk, Operation operation, const std::string& path,
+                             int error, const std::string& target) {
+  if (operation == Operation::kNone) return "";
+  std::string detail = std::string(Verb(operation, error)) + " " + FullDosPath(disk, path);
+  if (operation == Operation::kRename) detail += " to " + Shown(target);
+  return detail + ": " + DosErrorText(error);
+}
+
 std::string FailureDetail(const DosDisk& disk, int error) {
   const DosDisk::LastOperation& last = disk.Last();
-  if (last.operation == Operation::kNone) return "";
-  std::string detail =
-      std::string(Verb(last.operation, error)) + " " + FullDosPath(disk, last.path);
-  if (last.operation == Operation::kRename) detail += " to " + Shown(last.target);
-  return detail + ": " + DosErrorText(error);
+  return FailureDetailFor(disk, last.operation, last.path, error, last.target);
 }
 
 std::string ReportDetail(const RuntimeFailure& failure, const DosDisk& disk) {

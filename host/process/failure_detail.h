@@ -21,6 +21,12 @@ std::string FullDosPath(const DosDisk& disk, const std::string& path);
 // The detail of error `error` in the disk's last operation; "" when it began none.
 std::string FailureDetail(const DosDisk& disk, int error);
 
+// The same for an operation the program refused itself before the disk began it (a name from a
+// damaged record that names no file it may open): "opening C:\TAV\..\X.A01: file not found".
+// target is the new name of a rename.
+std::string FailureDetailFor(const DosDisk& disk, DosDisk::Operation operation,
+                             const std::string& path, int error, const std::string& target = "");
+
 // The report's second line for a failure: the detail it carries, else, for the result of a
 // DOS operation, FailureDetail of the disk's last operation. Code that goes on to use the
 // disk after a failure (to undo what it had done) fills the detail in first.

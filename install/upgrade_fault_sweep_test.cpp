@@ -1,0 +1,137 @@
+// An upgrade stopped by a failed file call never loses the installation: every write, sync,
+// close, rename and delete of the file layer is made to fail in turn, one per run, over a whole
+// upgrade of each release family. Each failed run ends with the run-time error report and its
+// second line; a second run of INSTALL without a fault then completes the upgrade, and the
+// installation equals the one an unstopped upgrade gives, field by field and file by file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "install/install_machine.h"
+#include "install/old_release.h"
+
+namespace bv {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+class UpgradeFaultSweepTest : public InstallMachine {
+ protected:
+  void Place(const old_release::Release& release) {
+    std::filesystem::remove_all(HostPath("c/TAV"));
+    std::filesystem::create_directories(HostPath("c/TAV"));
+    for (const auto& [name, bytes] : release.files) WriteHost("c/TAV/" + name, bytes);
+  }
+
+  // INSTALL with Enter on the destination and the release's number; the nth counted file
+  // operation fails (0: none). Answers how many the run made.
+  uint64_t Install(const old_release::Release& release, int failAt) {
+    StartHost("a");
+    host().PushKey(Ordinary(13));
+    host().PushKeys(std::to_string(release.choice));
+    host().PushKey(Ordinary(13));
+    const uint64_t start = disk().FileOperationCount();
+    disk().FailNthFileOperation(failAt);
+    Run();
+    disk().FailNthFileOperation(0);
+    return disk().FileOperationCount() - start;
+  }
+
+  // What the installation holds, file by file. The sizes and stamps of the list come from the
+  // stored files as they are now (a file rewritten later carries a later time): they are
+  // checked against those files here and then left out of the comparison.
+  Files Installation() {
+    Files files;
+    for (const std::string& name : HostNames("c/TAV")) files[name] = ReadHost("c/TAV/" + name);
+    auto list = files.find("TAV.DAT");
+    if (list == files.end() || list->second.size() != 20 * kConfigEntrySize) return files;
+    for (int n = 1; n <= kSlotCount; ++n) {
+      ConfigEntry e;
+      std::copy_n(list->second.begin() + (n - 1) * kConfigEntrySize, kConfigEntrySize,
+                  e.bytes.begin());
+      if (!e.Description().empty()) {
+        for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
+          const std::string name = StoredFileName(e, part);
+          const bool autoexec = part == FilePart::Autoexec;
+          const DosStamp stamp = Stamp("C:\\TAV\\" + name);
+          EXPECT_EQ(autoexec ? e.AutoexecSize() : e.ConfigSize(), ReadHost("c/TAV/" + name).size())
+              << name;
+          EXPECT_EQ(autoexec ? e.AutoexecTime() : e.ConfigTime(), StampTimeText(stamp)) << name;
+          EXPECT_EQ(autoexec ? e.AutoexecDate() : e.ConfigDate(), StampDateText(stamp)) << name;
+        }
+        e.SetAutoexecTime("--------");
+        e.SetConfigTime("--------");
+        e.SetAutoexecDate("--------");
+        e.SetConfigDate("--------");
+      }
+      std::copy(e.bytes.begin(), e.bytes.end(), list->second.begin() + (n - 1) * kConfigEntrySize);
+    }
+    return files;
+  }
+
+  static void ExpectSame(const Files& now, const Files& expected) {
+    for (const auto& [name, bytes] : expected) {
+      auto it = now.find(name);
+      if (it == now.end()) {
+        ADD_FAILURE() << name << " is missing";
+      } else if (it->second != bytes) {
+        ADD_FAILURE() << name << " differs from the unstopped upgrade's";
+      }
+    }
+    for (const auto& [name, bytes] : now) {
+      if (expected.find(name) == expected.end()) ADD_FAILURE() << name << " is left over";
+    }
+  }
+
+  void Sweep(const old_release::Release& release) {
+    SCOPED_TRACE(release.what);
+    Place(release);
+    const uint64_t operations = Install(release, 0);
+    ASSERT_EQ(end(), End::Program);
+    ASSERT_EQ(Row(3), "Installation Has Been Completed.");
+    const Files expected = Installation();
+    ASSERT_EQ(expected.count("CFG.TMP") + expected.count("DAT.TMP"), 0u);
+    ASSERT_GT(operations, 10u);
+
+    int completed = 0;
+    for (int n = 1; n <= static_cast<int>(operations); ++n) {
+      SCOPED_TRACE(testing::Message() << "file operation " << n << " of " << operations);
+      Place(release);
+      Install(release, n);
+      ASSERT_EQ(end(), End::RuntimeError);
+      EXPECT_FALSE(failureDetail().empty()) << "the report has no second line";
+
+      Install(release, 0);
+      ASSERT_EQ(end(), End::Program) << failureDetail();
+      EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+      ExpectSame(Installation(), expected);
+      EXPECT_EQ(HostMode("c/TAV/TAV.DAT"), 0600u);
+      const auto& m = host().statusMessages;
+      if (std::find(m.begin(), m.end(), "Completing An Interrupted Installation") != m.end()) {
+        ++completed;
+      }
+    }
+    RecordProperty(release.what + " file operations", static_cast<int>(operations));
+    std::printf(
+        "%s: %d file operations failed in turn, %d second runs completed an interrupted "
+        "upgrade\n",
+        release.what.c_str(), static_cast<int>(operations), completed);
+    EXPECT_GT(completed, 0);
+  }
+};
+
+TEST_F(UpgradeFaultSweepTest, AV26UpgradeStoppedAtAnyFileCallIsCompletedByTheNextRun) {
+  Sweep(old_release::V26());
+}
+
+TEST_F(UpgradeFaultSweepTest, AV20ToV25UpgradeStoppedAtAnyFileCallIsCompletedByTheNextRun) {
+  Sweep(old_release::V2());
+}
+
+TEST_F(UpgradeFaultSweepTest, AV10ToV12UpgradeStoppedAtAnyFileCallIsCompletedByTheNextRun) {
+  Sweep(old_release::V1());
+}
+
+}  // namespace
+}  // namespace bv
