@@ -304,7 +304,8 @@ void InstallSetupFile(Installer& in) {
     return;
   }
 
-  if (up.setupLeft && !up.listLeft && !SameBytes(in, setupFile, oldSetup)) {
+  if (up.setupLeft && !up.listLeft && FileExists(in, setupFile) &&
+      !SameBytes(in, setupFile, oldSetup)) {
     // The run that was stopped merged the setup file and converted the list (or there was no
     // list): both stay as they are.
     up.alreadyDone = true;

@@ -12,7 +12,7 @@
 // time, and the copies go last (DAT.TMP, then CFG.TMP). So a run stopped anywhere leaves what
 // the next run needs to finish the upgrade as an unstopped one would have:
 //  - CFG.TMP and DAT.TMP: the old setup record and the old list, both whole;
-//  - CFG.TMP alone, TAV.CFG its copy: the old list (if any) is still where it was;
+//  - CFG.TMP alone, TAV.CFG its copy (or none): the old list (if any) is still where it was;
 //  - CFG.TMP alone, TAV.CFG another: TAV.CFG is merged and TAV.DAT converted (or the old
 //    release had no list);
 //  - DAT.TMP alone: the old release had no setup file to put aside; TAV.CFG is this release's.

@@ -333,6 +333,157 @@ TEST_F(DataUpgradeTest, ThisReleasesOwnDataIsCarriedOverWhateverNumberIsChosen) 
   }
 }
 
+// A slot that carries another slot's extensions (data that breaks the slot rules) takes its
+// own, and its stored files, found under the extensions the record names, take them too; the
+// active configuration named by those extensions follows the slot.
+TEST_F(DataUpgradeTest, ASlotWithAnotherSlotsExtensionsTakesItsOwnWithItsFiles) {
+  for (const size_t recordSize : {size_t{128}, size_t{107}}) {
+    SCOPED_TRACE(recordSize);
+    std::filesystem::remove_all(HostPath("c/TAV"));
+    StartHost("a");
+    OldRelease();
+    old_release::V2Setup setup = UserSettings();
+    setup.activeAutoexecExt = "A07";
+    setup.activeConfigExt = "C07";
+    WriteHost("c/TAV/TAV.CFG", setup.Bytes(recordSize == 128 ? 246 : 198));
+    old_release::V2Slot work = UsedSlot(1, "Work", "WORK", "pw");
+    work.autoexecExt = "A07";
+    work.configExt = "C07";
+    WriteHost("c/TAV/TAV.DAT", old_release::List<old_release::V2Slot>(recordSize, {{1, work}}));
+    WriteLines("c/TAV/WORK.A07", {"NET START"});
+    WriteLines("c/TAV/WORK.C07", {"REM Work / CONFIG.SYS", "FILES=40"});
+
+    ChooseAndRun(recordSize == 128 ? "3" : "2");
+    ASSERT_EQ(end(), End::Program) << failureDetail();
+    EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+    const ConfigEntry slot1 = SlotOnDisk("C:\\TAV\\TAV.DAT", 1);
+    EXPECT_EQ(slot1.AutoexecExt(), "A01");
+    EXPECT_EQ(slot1.ConfigExt(), "C01");
+    EXPECT_EQ(slot1.Password(), recordSize == 128 ? "pw" : "");
+    EXPECT_EQ(Lines("C:\\TAV\\WORK.A01"),
+              (std::vector<std::string>{"REM Work / AUTOEXEC.BAT", "NET START"}));
+    EXPECT_EQ(Lines("C:\\TAV\\WORK.C01"),
+              (std::vector<std::string>{"REM Work / CONFIG.SYS", "FILES=40"}));
+    EXPECT_EQ(slot1.ConfigSize(), ReadHost("c/TAV/WORK.C01").size());
+    EXPECT_FALSE(HostExists("c/TAV/WORK.A07"));
+    EXPECT_FALSE(HostExists("c/TAV/WORK.C07"));
+    EXPECT_EQ(SlotOnDisk("C:\\TAV\\TAV.DAT", 7).bytes, DistributedSlot(7).bytes);
+    const SetupRecord installed = SetupOnDisk("C:\\TAV\\TAV.CFG");
+    EXPECT_EQ(installed.ActiveAutoexecExt(), "A01");
+    EXPECT_EQ(installed.ActiveConfigExt(), "C01");
+    ExpectNoWorkFilesLeft();
+  }
+}
+
+// A stored file that is not there ends the upgrade with the run-time error report, whose second
+// line names the operation and the file; nothing of the old release is lost, and once the file
+// is back the next run completes the upgrade.
+TEST_F(DataUpgradeTest, AMissingStoredFileIsReportedAndTheNextRunCompletes) {
+  OldRelease();
+  WriteHost("c/TAV/TAV.CFG", UserSettings().Bytes(246));
+  old_release::V2Slot work = UsedSlot(1, "Work", "WORK", "pw");
+  work.autoexecExt = "A07";
+  work.configExt = "C07";
+  const std::string oldList =
+      old_release::List<old_release::V2Slot>(128, {{1, work}, {4, UsedSlot(4, "Games", "GAMES")}});
+  WriteHost("c/TAV/TAV.DAT", oldList);
+  WriteLines("c/TAV/WORK.C07", {"FILES=40"});
+  WriteLines("c/TAV/GAMES.A04", {"SET BLASTER=A220"});
+  WriteLines("c/TAV/GAMES.C04", {"FILES=20"});
+  const std::string oldSetup = ReadHost("c/TAV/TAV.CFG");
+
+  ChooseAndRun("3");
+  ASSERT_EQ(end(), End::RuntimeError);
+  EXPECT_EQ(exitCode(), 2);
+  EXPECT_EQ(failureDetail(), "renaming C:\\TAV\\WORK.A07 to C:\\TAV\\WORK.A01: file not found");
+  EXPECT_EQ(ReadHost("c/TAV/CFG.TMP"), oldSetup);
+  EXPECT_EQ(ReadHost("c/TAV/DAT.TMP"), oldList);
+
+  WriteLines("c/TAV/WORK.A07", {"NET START"});
+  StartHost("a");
+  ChooseAndRun("3");
+  ASSERT_EQ(end(), End::Program) << failureDetail();
+  EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+  EXPECT_EQ(host().statusMessages.front(), "Completing An Interrupted Installation");
+  EXPECT_EQ(SlotOnDisk("C:\\TAV\\TAV.DAT", 1).Password(), "pw");
+  EXPECT_EQ(Lines("C:\\TAV\\WORK.A01"),
+            (std::vector<std::string>{"REM Work / AUTOEXEC.BAT", "NET START"}));
+  EXPECT_EQ(Lines("C:\\TAV\\GAMES.C04"),
+            (std::vector<std::string>{"REM Games / CONFIG.SYS", "FILES=20"}));
+  ExpectUserSettings(SetupOnDisk("C:\\TAV\\TAV.CFG"));
+  ExpectNoWorkFilesLeft();
+}
+
+// A list of fewer than 20 records is read whole before anything is made of it: the report names
+// the put-aside copy, and the setup file is not yet merged.
+TEST_F(DataUpgradeTest, AShortOldListEndsBeforeTheSetupFileIsMerged) {
+  OldRelease();
+  WriteHost("c/TAV/TAV.CFG", UserSettings().Bytes(246));
+  const std::string shortList =
+      old_release::List<old_release::V2Slot>(128, {{2, UsedSlot(2, "Work", "WORK")}})
+          .substr(0, 19 * 128);
+  WriteHost("c/TAV/TAV.DAT", shortList);
+  ChooseAndRun("3");
+  ASSERT_EQ(end(), End::RuntimeError);
+  EXPECT_EQ(exitCode(), 100);
+  EXPECT_EQ(failureDetail(), "reading C:\\TAV\\DAT.TMP: disk read error");
+  EXPECT_EQ(ReadHost("c/TAV/TAV.CFG"), UserSettings().Bytes(246));
+  EXPECT_EQ(ReadHost("c/TAV/TAV.DAT"), shortList);
+}
+
+// What an earlier INSTALL of this release left when it was stopped (it renamed the old files
+// to CFG.TMP and DAT.TMP, and removed TAV.EXE before copying it): the work files are taken for
+// the old data they are, the selection comes even without TAV.EXE, and the upgrade completes.
+TEST_F(DataUpgradeTest, WorkFilesAnEarlierRunLeftAreTheOldDataTheUpgradeCompletesFrom) {
+  const std::string oldSetup = UserSettings().Bytes(246);
+  const std::string oldList =
+      old_release::List<old_release::V2Slot>(128, {{2, UsedSlot(2, "Work", "WORK", "secret")}});
+  const std::vector<uint8_t> distributedList = DistributedConfigList();
+  SetupRecord merged;
+  merged.bytes = DistributedSetupRecord();
+  std::copy_n(oldSetup.begin(), 198, merged.bytes.begin());
+  merged.SetRunCount(2);
+  struct Case {
+    std::string what;
+    std::map<std::string, std::string> files;
+  };
+  const std::vector<Case> cases = {
+      {"the old setup file renamed, nothing else done",
+       {{"CFG.TMP", oldSetup}, {"TAV.DAT", oldList}}},
+      {"the setup merged, the old list renamed and a distributed one copied",
+       {{"TAV.CFG", std::string(merged.bytes.begin(), merged.bytes.end())},
+        {"DAT.TMP", oldList},
+        {"TAV.DAT", std::string(distributedList.begin(), distributedList.end())},
+        {"TAV.EXE", "the new program"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(HostPath("c/TAV"));
+    for (const auto& [name, bytes] : c.files) WriteHost("c/TAV/" + name, bytes);
+    WriteLines("c/TAV/WORK.A02", {"REM Work / AUTOEXEC.BAT", "NET START"});
+    WriteLines("c/TAV/WORK.C02", {"FILES=40"});
+    StartHost("a");
+    ChooseAndRun("3");
+    ASSERT_EQ(end(), End::Program) << failureDetail();
+    EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+    EXPECT_TRUE(AnyKeyScreenShows(9, "Previous TAV Version Selection"));
+    EXPECT_EQ(host().statusMessages.front(), "Completing An Interrupted Installation");
+    const SetupRecord setup = SetupOnDisk("C:\\TAV\\TAV.CFG");
+    EXPECT_EQ(setup.BootDrive(), "D:\\");
+    EXPECT_EQ(setup.EditorPath(), "C:\\DOS\\EDIT.COM");
+    EXPECT_EQ(setup.ActiveDescription(), "Work");
+    EXPECT_EQ(setup.RunCount(), 2u);
+    EXPECT_EQ(setup.HomeDirectory(), "C:\\TAV");
+    const ConfigEntry slot2 = SlotOnDisk("C:\\TAV\\TAV.DAT", 2);
+    EXPECT_EQ(slot2.Description(), "Work");
+    EXPECT_EQ(slot2.Password(), "secret");
+    EXPECT_EQ(Lines("C:\\TAV\\WORK.C02"),
+              (std::vector<std::string>{"REM Work / CONFIG.SYS", "FILES=40"}));
+    EXPECT_EQ(ReadHost("c/TAV/TAV.EXE"), ReadHost("a/TAV.EX_"));
+    ExpectNoWorkFilesLeft();
+  }
+}
+
 TEST_F(DataUpgradeTest, TheSelectionAsksAgainAndBeepsOnlyOnAnEmptyEntry) {
   OldRelease();
   host().PushKey(Ordinary(13));

@@ -108,8 +108,10 @@ TEST_F(InstallerFlowTest, DestinationsAndWhereTheyLand) {
   }
 }
 
+// A destination must begin with a drive letter and a colon: CTAV (a directory of whatever
+// drive is current) gets the window a wrong drive gets, before anything is made.
 TEST_F(InstallerFlowTest, AnEntryWithoutADriveLetterShowsTheErrorWindowAndTheEntryGoesOn) {
-  for (const std::string entry : {"\\TAV", "1TAV", ""}) {
+  for (const std::string entry : {"\\TAV", "1TAV", "", "CTAV", "C", "C\\TAV"}) {
     SCOPED_TRACE(entry);
     std::filesystem::remove_all(HostPath("c/TAV"));
     StartHost("a");
@@ -129,6 +131,9 @@ TEST_F(InstallerFlowTest, AnEntryWithoutADriveLetterShowsTheErrorWindowAndTheEnt
               "Otherwise, press ENTER to begin installation.");
     EXPECT_EQ(Row(3), "Installation Has Been Completed.");
     EXPECT_TRUE(HostExists("c/TAV/TAV.EXE"));
+    EXPECT_EQ(HostNames("a").size(), kDistributionFiles.size()) << "made in the current directory";
+    EXPECT_EQ(HostNames("c"),
+              (std::vector<std::string>{"AUTOEXEC.BAT", "CONFIG.SYS", "DOS", "TAV"}));
   }
 }
 
