@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
+#include "install/old_release.h"
 #include "store/config_entry.h"
 #include "store/distribution_data.h"
-#include "store/old_records.h"
 #include "store/setup_record.h"
 #include "tests/host_files.h"
 #include "tests/tmux_session.h"
@@ -98,19 +98,9 @@ TEST_F(InstallE2e, AnUpgradeOfAV26HomeDirectoryWithChoiceThree) {
   fs::create_directories(dir_ + "/c/TAV");
   WriteHostFile(dir_ + "/c/TAV/TAV.EXE", "the program of v2.6");
   WriteHostFile(dir_ + "/c/TAV/TAV26.DOC", "the guide of v2.6");
-  SetupRecordV26 old;
-  SetupRecord shared;
-  shared.SetBootDrive("C:\\");
-  shared.SetRebootMode("C");
-  shared.SetEditorPath("C:\\DOS\\EDIT.COM");
-  shared.SetActiveDescription("Work");
-  shared.SetActiveAutoexecExt("A01");
-  shared.SetActiveConfigExt("C01");
-  shared.SetRunCount(31);
-  std::copy_n(shared.bytes.begin(), kSetupRecordSizeV2, old.bytes.begin());
-  old.SetRootReadOnly("Y");
-  old.SetUsingCache("N");
-  WriteHostFile(dir_ + "/c/TAV/TAV.CFG", std::string(old.bytes.begin(), old.bytes.end()));
+  old_release::V2Setup old{
+      "C:\\", "C:\\TAV", "C", "C:\\DOS\\EDIT.COM", "Work", "A01", "C01", 31, "Y", "N", "", ""};
+  WriteHostFile(dir_ + "/c/TAV/TAV.CFG", old.Bytes(246));
   std::vector<uint8_t> list = DistributedConfigList();
   ConfigEntry work;
   std::copy_n(list.begin(), kConfigEntrySize, work.bytes.begin());
