@@ -182,29 +182,67 @@ void DosDisk::RemoveStaleTemporaryFiles(const std::string& directory) {
 
 int DosDisk::WriteRewrittenText(const StageSource& source, int fd) {
   const bool failNow = failCountdown_ > 0 && --failCountdown_ == 0;
-  std::vector<uint8_t> out;
-  out.reserve(kRewriteBuffer + 2 * kTextLineLimit);
+  // Lines gather in one buffer that is written out whenever it is full; a line (at most 255
+  // characters and CR LF) always fits behind what is held.
+  std::vector<uint8_t> out(kRewriteBuffer + kTextLineLimit + 2);
+  size_t held = 0;
   int error = 0;
   auto flush = [&] {
-    if (error != 0 || out.empty()) return;
+    if (error != 0 || held == 0) return;
     if (failNow) {
       // The full disk of the tests: part of the data reaches the temporary file.
-      [[maybe_unused]] ssize_t ignored = write(fd, out.data(), out.size() / 2);
+      [[maybe_unused]] ssize_t ignored = write(fd, out.data(), held / 2);
       error = 101;
-    } else if (int e = CountedWrite(fd, out.data(), out.size())) {
+    } else if (int e = CountedWrite(fd, out.data(), held)) {
       error = DosErrorOf(e, 101);
     }
-    out.clear();
+    held = 0;
+  };
+  auto append = [&](const char* data, size_t size) {
+    if (held + size > out.size()) flush();
+    if (size > out.size()) {
+      if (error == 0 && !failNow) {
+        if (int e = CountedWrite(fd, reinterpret_cast<const uint8_t*>(data), size)) {
+          error = DosErrorOf(e, 101);
+        }
+      }
+      return;
+    }
+    std::memcpy(out.data() + held, data, size);
+    held += size;
   };
   auto put = [&](std::string_view line) {
-    out.insert(out.end(), line.begin(), line.end());
-    out.push_back('\r');
-    out.push_back('\n');
-    if (out.size() >= kRewriteBuffer) flush();
+    line = line.substr(0, kTextLineLimit);
+    append(line.data(), line.size());
+    append("\r\n", 2);
+    if (held >= kRewriteBuffer) flush();
   };
   for (const std::string& line : *source.leading) put(line);
+  // Kept lines that follow one another in the piece read, each with its CR LF, are copied as
+  // one run of bytes: the rewrite costs about what a copy of the file costs.
+  const char* run = nullptr;
+  size_t runSize = 0;
+  auto endRun = [&] {
+    if (runSize > 0) append(run, runSize);
+    runSize = 0;
+  };
+  const std::function<bool(std::string_view)>& keep = *source.keep;
+  // The sink asks the splitter itself where the line lies (it is called only once the splitter
+  // is made).
   TextLineSplitter splitter([&](std::string_view line) {
-    if ((*source.keep)(line)) put(line);
+    if (!keep(line)) return;
+    if (splitter.CrLfFollows()) {
+      if (runSize > 0 && line.data() == run + runSize) {
+        runSize += line.size() + 2;
+      } else {
+        endRun();
+        run = line.data();
+        runSize = line.size() + 2;
+      }
+      return;
+    }
+    endRun();
+    put(line);
   });
   std::vector<uint8_t> in(kRewriteBuffer);
   while (error == 0 && !splitter.Ended()) {
@@ -216,8 +254,10 @@ int DosDisk::WriteRewrittenText(const StageSource& source, int fd) {
     }
     if (got == 0) break;
     splitter.Feed(in.data(), static_cast<size_t>(got));
+    endRun();  // the piece's buffer is read into again
   }
   if (error == 0) splitter.Finish();
+  endRun();
   flush();
   if (error == 0 && failNow) error = 101;
   return error;

@@ -54,7 +54,11 @@ void TextLineSplitter::Feed(const uint8_t* data, size_t size) {
       return;
     }
     if (partial_.empty()) {
+      // A whole line of this piece followed by CR LF here: line and line end lie together in
+      // the piece, which a copy can take as they are.
+      crLfFollows_ = piece.size() <= kTextLineLimit && *q == '\r' && q + 1 < end && q[1] == '\n';
       Emit(piece);
+      crLfFollows_ = false;
     } else {
       if (partial_.size() < kTextLineLimit)
         partial_.append(piece.substr(0, kTextLineLimit - partial_.size()));

@@ -27,6 +27,9 @@ class TextLineSplitter {
   void Finish();
   // True once a character 26 has ended the text: what follows is not text.
   bool Ended() const { return ended_; }
+  // While the sink has a line: true when the line lies whole in the piece being fed and CR LF
+  // follows it there, so that the line and its line end are the piece's bytes as they are.
+  bool CrLfFollows() const { return crLfFollows_; }
 
  private:
   void Emit(std::string_view line);
@@ -36,6 +39,7 @@ class TextLineSplitter {
   bool open_ = false;          // characters seen since the last line end
   bool skipLineFeed_ = false;  // the last piece ended in a CR
   bool ended_ = false;
+  bool crLfFollows_ = false;
 };
 
 // The first byte in [p, end) that ends a line or the text (CR, LF, 26); end when none does.
