@@ -170,7 +170,12 @@ class InstallSignalE2e : public ::testing::Test {
     std::uniform_int_distribution<int> moment(0, took);
     std::vector<Outcome> outcomes;
     for (int sig : {SIGTERM, SIGKILL}) {
-      for (int i = 0; i < kRunsPerSignal; ++i) outcomes.push_back({sig, moment(random)});
+      for (int i = 0; i < kRunsPerSignal; ++i) {
+        Outcome o;
+        o.signal = sig;
+        o.delayMs = moment(random);
+        outcomes.push_back(o);
+      }
     }
 
     std::vector<std::thread> runs;
