@@ -151,6 +151,17 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
     return refused;
   }
   DosDisk disk(drives ? drives : "", WorkingDirectory());
+  // An image drive that another program holds (or that changed since the check) stops the
+  // program before it writes or draws anything.
+  std::string refusal;
+  if (int status = disk.ImageRefusal(&refusal)) {
+    std::fprintf(stderr, "%s: %s\n",
+                 command    ? CommandName(*command)
+                 : argc > 0 ? argv[0]
+                            : "",
+                 refusal.c_str());
+    return status;
+  }
   Terminal terminal;
   StdinKeyboard keyboard;
   const bool inTerminal = RunsInTerminal();

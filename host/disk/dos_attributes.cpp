@@ -69,6 +69,11 @@ int DosDisk::GetAttributes(const std::string& path, uint8_t* attributes) const {
   Resolved r;
   if (int error = Resolve(path, &r)) return error;
   if (r.isNulDevice || !r.exists) return 2;
+  if (r.image != nullptr) {
+    *attributes = r.components.empty() ? attr::kDirectory
+                                       : static_cast<uint8_t>(r.imageEntry.Attributes() & 0x3F);
+    return 0;
+  }
   FindEntry entry;
   if (int error = HostEntryInfo(r.hostPath, KeepsDosAttributes(r.hostPath), &entry)) {
     return error;
@@ -86,6 +91,7 @@ int DosDisk::SetAttributesAlone(const std::string& path, bool readOnly) {
   if (int error = ResolveForChange(path, &r)) return error;
   if (r.isNulDevice) return 5;
   if (!r.exists) return 2;
+  if (r.image != nullptr) return ImageSetAttributes(r, readOnly);
   struct stat st;
   if (stat(r.hostPath.c_str(), &st) != 0) return DosErrorOf(errno, 5);
   mode_t mode = readOnly ? (st.st_mode & 07555) : ((st.st_mode & 07777) | S_IWUSR);

@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -83,7 +84,7 @@ int DosDisk::DosErrorOf(int hostErrno, int fallback) {
   }
 }
 
-int DosDisk::OpenForReading(const std::string& path, int* fd) const {
+int DosDisk::OpenForReading(const std::string& path, int* fd, Resolved* onImage) const {
   Note(Operation::kRead, path);
   *fd = -1;
   Resolved r;
@@ -91,6 +92,11 @@ int DosDisk::OpenForReading(const std::string& path, int* fd) const {
   if (r.isNulDevice) return 0;
   if (!r.exists) return 2;
   if (r.isDirectory) return 5;
+  if (r.image != nullptr) {
+    if (onImage == nullptr) return 5;
+    *onImage = r;
+    return 0;
+  }
   if (int error = OpenRegularForReading(r.hostPath, fd)) {
     return error < 0 ? DosErrorOf(-error, 100) : error;
   }
@@ -100,7 +106,9 @@ int DosDisk::OpenForReading(const std::string& path, int* fd) const {
 int DosDisk::ReadFile(const std::string& path, std::vector<uint8_t>* bytes) const {
   bytes->clear();
   int fd = -1;
-  if (int error = OpenForReading(path, &fd)) return error;
+  Resolved onImage;
+  if (int error = OpenForReading(path, &fd, &onImage)) return error;
+  if (onImage.image != nullptr) return ImageReadAll(onImage, bytes);
   if (fd < 0) return 0;  // the null device reads as empty
   uint8_t buffer[65536];
   for (;;) {
@@ -135,9 +143,23 @@ int DosDisk::CopyFile(const std::string& source, const std::string& target) {
 int DosDisk::ScanTextFile(const std::string& path, TextLineSplitter& splitter,
                           const std::function<bool()>& enough) const {
   int fd = -1;
-  if (int error = OpenForReading(path, &fd)) return error;
-  if (fd < 0) return 0;  // the null device reads as empty
+  Resolved onImage;
+  if (int error = OpenForReading(path, &fd, &onImage)) return error;
   std::vector<uint8_t> buffer(kTextReadBuffer);
+  if (onImage.image != nullptr) {
+    // A file of an image drive: its clusters, piece by piece.
+    int error = 0;
+    for (uint64_t offset = 0; !splitter.Ended() && !(enough && enough());) {
+      size_t got = 0;
+      if ((error = ImageRead(onImage, offset, buffer.data(), buffer.size(), &got)) != 0) break;
+      if (got == 0) break;
+      offset += got;
+      splitter.Feed(buffer.data(), got);
+    }
+    if (error == 0) splitter.Finish();
+    return error;
+  }
+  if (fd < 0) return 0;  // the null device reads as empty
   int error = 0;
   while (!splitter.Ended() && !(enough && enough())) {
     ssize_t got = read(fd, buffer.data(), buffer.size());
@@ -190,6 +212,14 @@ int DosDisk::ReadRecord(const std::string& path, size_t recordSize, uint32_t ind
   if (r.isNulDevice) return 100;
   if (!r.exists) return 2;
   if (r.isDirectory) return 5;
+  if (r.image != nullptr) {
+    // A record not wholly in the file is a read past the end.
+    const uint64_t offset = static_cast<uint64_t>(index) * recordSize;
+    if (offset + recordSize > r.imageEntry.Size()) return 100;
+    size_t got = 0;
+    if (int error = ImageRead(r, offset, record, recordSize, &got)) return error;
+    return got == recordSize ? 0 : 100;
+  }
   int fd = -1;
   if (int error = OpenRegularForReading(r.hostPath, &fd)) {
     return error < 0 ? DosErrorOf(-error, 100) : error;
@@ -240,6 +270,10 @@ int DosDisk::FileSize(const std::string& path, uint32_t* size) const {
   if (r.isNulDevice) return 0;
   if (!r.exists) return 2;
   if (r.isDirectory) return 5;
+  if (r.image != nullptr) {
+    *size = r.imageEntry.Size();
+    return 0;
+  }
   struct stat st;
   if (stat(r.hostPath.c_str(), &st) != 0) return DosErrorOf(errno, 100);
   if (!S_ISREG(st.st_mode)) return 5;
@@ -255,6 +289,7 @@ int DosDisk::Delete(const std::string& path) {
   if (r.isNulDevice) return 5;
   if (!r.exists) return 2;
   if (r.isDirectory) return 5;
+  if (r.image != nullptr) return ImageDelete(r);
   struct stat st;
   // DOS does not delete a read-only file.
   if (stat(r.hostPath.c_str(), &st) == 0 && !OwnerMayWrite(st)) return 5;
@@ -271,6 +306,7 @@ int DosDisk::Rename(const std::string& from, const std::string& to) {
   if (int error = ResolveForChange(to, &target)) return error;
   if (target.isNulDevice) return 5;
   if (source.drive != target.drive) return 17;  // DOS renames within one drive
+  if (source.image != nullptr) return ImageRename(source, target);
   if (target.exists) {
     // Only the same file under another spelling may stand there (a change of case).
     struct stat a, b;
@@ -303,6 +339,7 @@ int DosDisk::MakeDirectory(const std::string& path) {
   if (int error = ResolveForChange(path, &r)) return error;
   if (r.exists) return 5;
   if (!r.creatable) return 3;
+  if (r.image != nullptr) return ImageMakeDirectory(r);
   if (mkdir(r.hostPath.c_str(), 0777) != 0) {
     return errno == ENOENT ? 3 : DosErrorOf(errno, 5);
   }
@@ -314,6 +351,10 @@ int DosDisk::FreeSpace(char drive, uint32_t* bytes) const {
   char letter =
       drive == 0 ? current_ : static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
   if (!DriveExists(letter)) return 3;
+  if (const FatVolume* image = drives_.at(letter).image.get()) {
+    *bytes = static_cast<uint32_t>(std::min<uint64_t>(image->FreeBytes(), 0xFFFFFFFFu));
+    return 0;
+  }
   struct statvfs fs;
   if (statvfs(HostRootPath(drives_.at(letter)).c_str(), &fs) != 0) return DosErrorOf(errno, 5);
   uint64_t unit = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;

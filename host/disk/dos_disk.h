@@ -13,11 +13,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/disk/fat/fat_volume.h"
 
 namespace bv {
 
@@ -35,6 +39,10 @@ struct DosStamp {
            minute == other.minute && second == other.second;
   }
 };
+
+// A FAT directory entry's stamp and back (the DOS fields; a FAT stamp has no host time).
+DosStamp StampOfFat(const FatStamp& stamp);
+FatStamp FatOfStamp(const DosStamp& stamp);
 
 // Builds a stamp from local date and time fields; the seconds are rounded down to even.
 DosStamp StampFromLocal(int year, int month, int day, int hour, int minute, int second);
@@ -95,6 +103,14 @@ class StagedFile {
   std::string target_;  // host path it replaces
   bool targetExisted_ = false;
   bool discardOnly_ = false;  // the NUL device: nothing to put anywhere
+  // On an image drive: the new contents in clusters no entry references yet, and the entry
+  // they are to get (found again by name when committed).
+  FatVolume* image_ = nullptr;
+  FatChain chain_;
+  uint32_t imageDirectory_ = 0;
+  std::string imageName_;  // 11 characters
+  uint8_t imageAttributes_ = 0;
+  FatStamp imageStamp_;
 };
 
 class DosDisk {
@@ -194,14 +210,26 @@ class DosDisk {
   int ToHostPath(const std::string& dosPath, std::string* hostPath) const;
   std::string ToDosPath(const std::string& hostPath) const;  // "" when no drive holds it
 
+  // True when the path lies on a drive that is a FAT disk image: no host path names its files.
+  bool OnImageDrive(const std::string& dosPath) const;
+  // An image drive that could not be opened (another program holds it, or it is no longer
+  // what the drive-map check found): the exit status (75 in use, 64 unusable) and one line
+  // naming the entry, else 0. The programs must not start then.
+  int ImageRefusal(std::string* line) const {
+    *line = imageRefusalLine_;
+    return imageRefusal_;
+  }
+
   // Fault seams for tests. FailNthReplace: the nth replace from now (1 = the next) writes
   // part of its temporary file and then fails with 101, as a full disk would.
   // FailNthFileOperation: the file layer counts every write, sync, close, rename and delete it
   // makes (FileOperationCount); the nth from now fails: a write after half its bytes with a
   // full disk, a sync, close, rename or delete with an I/O error. 0 fails none.
   void FailNthReplace(int n) { failCountdown_ = n; }
-  void FailNthFileOperation(int n) { failOperationCountdown_ = n; }
-  uint64_t FileOperationCount() const { return fileOperations_; }
+  // On an image drive every write and sync of the image counts, and a failing write writes
+  // nothing.
+  void FailNthFileOperation(int n) { faults_->countdown = n; }
+  uint64_t FileOperationCount() const { return faults_->count; }
 
   // The operation the disk began last and the DOS path it named, as the program gave it: what
   // the run-time error report names when a DOS result ends the program.
@@ -236,6 +264,9 @@ class DosDisk {
     // The host's own tree (Z: unless mapped) may be read, never changed: create, replace,
     // rename, delete and attribute or stamp changes there fail with access denied.
     bool readOnly = false;
+    // A drive that is a FAT disk image (hostRoot is then the image file, which no host path
+    // below it can name).
+    std::shared_ptr<FatVolume> image;
   };
   // A DOS path resolved against the host: the drive, the host path of the named file or
   // directory (the last component as spelled when nothing of that name exists), whether it
@@ -251,13 +282,20 @@ class DosDisk {
     bool isNulDevice = false;
     bool readOnlyDrive = false;
     std::vector<std::string> components;
+    // On an image drive: the volume, the directory that holds the named entry (or would),
+    // the entry when it exists, and the 11-character name of one to create.
+    FatVolume* image = nullptr;
+    uint32_t imageDirectory = 0;
+    FatEntry imageEntry;
+    std::string imageName;
   };
   // 0, or 3 when the drive or a directory on the way does not exist, or when the path holds
   // a byte below 32 (the host would read a NUL as the path's end and name another file).
   int Resolve(const std::string& dosPath, Resolved* out) const;
   // Opens a file for reading by its DOS path: 0 with *fd open (-1 for the null device, which
-  // reads as empty), or a DOS error.
-  int OpenForReading(const std::string& path, int* fd) const;
+  // reads as empty), or a DOS error. A file of an image drive has no descriptor: with onImage
+  // it is resolved there (*fd -1, onImage->image set), without it refused (5).
+  int OpenForReading(const std::string& path, int* fd, Resolved* onImage = nullptr) const;
   // Reads a text file through the splitter until its end, the text's end or `enough`.
   int ScanTextFile(const std::string& path, TextLineSplitter& splitter,
                    const std::function<bool()>& enough) const;
@@ -285,7 +323,22 @@ class DosDisk {
   // The common part of staging: checks the target, opens a new temporary file beside it with
   // the target's permissions (with `executable`, execute permission wherever it has read
   // permission), then `fill` writes the contents (0 or a DOS error); stamped, synced, closed.
-  struct StageSource;
+  // Where staged contents come from: bytes in memory, a host file streamed in, a file of an
+  // image drive pulled through a buffer, or either streamed through a line filter.
+  struct StageSource {
+    const std::vector<uint8_t>* bytes = nullptr;
+    int fd = -1;         // a source file open for reading (bytes == nullptr)
+    FatByteSource pull;  // a file of an image drive (fd < 0)
+    // A text rewrite of the file on fd (or pull): these lines first, then the source's lines
+    // keep accepts.
+    const std::vector<std::string>* leading = nullptr;
+    const std::function<bool(std::string_view)>* keep = nullptr;
+    const DosStamp* stamp = nullptr;
+    bool hasHostTime = false;  // the source file's exact modification time
+    struct timespec hostTime = {};
+    bool ownerOnly = false;
+    bool executable = false;
+  };
   int Stage(const std::string& path, const StageSource& source, StagedFile* staged);
   // Writes a text rewrite's lines into the temporary file fd; 0 or a DOS error.
   int WriteRewrittenText(const StageSource& source, int fd);
@@ -307,11 +360,37 @@ class DosDisk {
   // The DOS error for a host errno; fallback for the errors DOS has no closer number for.
   static int DosErrorOf(int hostErrno, int fallback);
 
+  // The operations on image drives (dos_disk_image.cpp), called once Resolve has found the
+  // path on one, with the checks common to both kinds of drive made.
+  int ResolveOnImage(const Drive& drive, const std::vector<std::string>& parts,
+                     Resolved* out) const;
+  static uint32_t ImageDirectoryOf(const Resolved& r);  // the cluster of a resolved directory
+  int ImageRead(const Resolved& r, uint64_t offset, uint8_t* buffer, size_t size,
+                size_t* got) const;
+  int ImageReadAll(const Resolved& r, std::vector<uint8_t>* bytes) const;
+  int ImageDelete(const Resolved& r);
+  int ImageRename(const Resolved& source, const Resolved& target);
+  int ImageMakeDirectory(const Resolved& r);
+  int ImageSetStamp(const Resolved& r, const DosStamp& stamp);
+  int ImageSetAttributes(const Resolved& r, bool readOnly);
+  int ImageFindFirst(const Resolved& r, const std::string& name, uint8_t attributeMask,
+                     FindState* state) const;
+  int ImageStage(const Resolved& r, const StageSource& source, StagedFile* staged);
+  int ImageCommit(const std::vector<StagedFile*>& files);
+  void ImageDiscard(StagedFile* staged);
+  void OpenImageDrives(const std::string& drives);
+
   std::map<char, Drive> drives_;
+  int imageRefusal_ = 0;
+  std::string imageRefusalLine_;
   char current_ = 'Z';
   mutable int failCountdown_ = 0;
-  int failOperationCountdown_ = 0;
-  uint64_t fileOperations_ = 0;
+  // Shared with the image volumes, which count their writes and syncs here too.
+  struct FaultSeam {
+    int countdown = 0;
+    uint64_t count = 0;
+  };
+  std::shared_ptr<FaultSeam> faults_ = std::make_shared<FaultSeam>();
   void Note(Operation operation, const std::string& path, const std::string& target = "") const {
     last_.operation = operation;
     last_.path = path;

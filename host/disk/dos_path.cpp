@@ -189,9 +189,10 @@ DosDisk::DosDisk(const std::string& drives, const std::string& hostWorkingDirect
     if (!DriveEntryFormProblem(entry, {}).empty()) continue;
     std::string path = entry.substr(2);
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0])));
-    drives_[letter] = Drive{NormalizeHost(path), ""};
+    drives_[letter] = Drive{NormalizeHost(path), "", false, nullptr};
   }
-  if (drives_.find('Z') == drives_.end()) drives_['Z'] = Drive{"", "", /*readOnly=*/true};
+  OpenImageDrives(drives);
+  if (drives_.find('Z') == drives_.end()) drives_['Z'] = Drive{"", "", /*readOnly=*/true, nullptr};
 
   char letter = 'Z';
   std::vector<std::string> rest;
@@ -215,7 +216,7 @@ bool DosDisk::LocateHost(const std::string& hostPath, char* letter,
   size_t bestLength = 0;
   std::string bestForm, bestRoot;
   for (const auto& [drive, d] : drives_) {
-    if (!DriveExists(drive)) continue;
+    if (!DriveExists(drive) || d.image != nullptr) continue;
     std::vector<std::string> roots{d.hostRoot};
     std::string realRoot;
     if (RealPathOf(d.hostRoot, &realRoot) && realRoot != d.hostRoot) roots.push_back(realRoot);
@@ -241,7 +242,8 @@ bool DosDisk::LocateHost(const std::string& hostPath, char* letter,
 
 bool DosDisk::DriveExists(char letter) const {
   auto it = drives_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
-  return it != drives_.end() && IsHostDirectory(HostRootPath(it->second));
+  if (it == drives_.end()) return false;
+  return it->second.image != nullptr || IsHostDirectory(HostRootPath(it->second));
 }
 
 char DosDisk::CurrentDrive() const { return current_; }
@@ -284,6 +286,7 @@ int DosDisk::Resolve(const std::string& dosPath, Resolved* out) const {
     }
     parts.push_back(part);
   }
+  if (d.image != nullptr) return ResolveOnImage(d, parts, out);
 
   std::string host = HostRootPath(d);
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -342,7 +345,7 @@ bool DosDisk::DirectoryExists(const std::string& path) const {
 bool DosDisk::FileExists(const std::string& path) const {
   Resolved r;
   if (path.empty() || Resolve(path, &r) != 0 || !r.exists || r.isDirectory) return false;
-  if (r.isNulDevice) return true;
+  if (r.isNulDevice || r.image != nullptr) return true;
   struct stat st;
   return stat(r.hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -354,6 +357,7 @@ bool DosDisk::FileExistsAsSpelled(const std::string& path) const {
   Resolved r;
   if (name.empty() || !CreatableName(name) || IsNulName(name)) return false;
   if (Resolve(path.substr(0, cut + 1), &r) != 0 || !r.exists || !r.isDirectory) return false;
+  if (r.image != nullptr) return FileExists(path);  // a FAT entry's name has no case
   struct stat st;
   return stat(HostJoin(r.hostPath, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -361,6 +365,7 @@ bool DosDisk::FileExistsAsSpelled(const std::string& path) const {
 int DosDisk::ToHostPath(const std::string& dosPath, std::string* hostPath) const {
   Resolved r;
   if (int error = Resolve(dosPath, &r)) return error;
+  if (r.image != nullptr) return 5;  // inside an image: no host path names it
   *hostPath = r.hostPath;
   return 0;
 }

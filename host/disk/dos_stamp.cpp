@@ -21,6 +21,20 @@ DosStamp StampFromLocal(int year, int month, int day, int hour, int minute, int 
   return stamp;
 }
 
+DosStamp StampOfFat(const FatStamp& stamp) {
+  return StampFromLocal(1980 + (stamp.date >> 9), (stamp.date >> 5) & 15, stamp.date & 31,
+                        stamp.time >> 11, (stamp.time >> 5) & 63, (stamp.time & 31) * 2);
+}
+
+FatStamp FatOfStamp(const DosStamp& stamp) {
+  FatStamp fat;
+  const int year = stamp.year < 1980 ? 0 : stamp.year > 2107 ? 127 : stamp.year - 1980;
+  fat.date = static_cast<uint16_t>((year << 9) | ((stamp.month & 15) << 5) | (stamp.day & 31));
+  fat.time = static_cast<uint16_t>(((stamp.hour & 31) << 11) | ((stamp.minute & 63) << 5) |
+                                   ((stamp.second / 2) & 31));
+  return fat;
+}
+
 DosStamp StampFromHostTime(int64_t seconds, int64_t nanoseconds) {
   DosStamp stamp;
   time_t t = static_cast<time_t>(seconds);
@@ -73,6 +87,10 @@ int DosDisk::GetStamp(const std::string& path, DosStamp* stamp) const {
   Resolved r;
   if (int error = Resolve(path, &r)) return error;
   if (!r.exists) return 2;
+  if (r.image != nullptr) {
+    *stamp = r.components.empty() ? DosStamp{} : StampOfFat(r.imageEntry.Stamp());
+    return 0;
+  }
   struct stat st;
   if (stat(r.hostPath.c_str(), &st) != 0) return DosErrorOf(errno, 5);
   *stamp = StampFromHostTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
@@ -86,6 +104,7 @@ int DosDisk::SetStamp(const std::string& path, const DosStamp& stamp) {
   if (r.isNulDevice) return 0;
   if (!r.exists) return 2;
   if (r.isDirectory) return 5;
+  if (r.image != nullptr) return ImageSetStamp(r, stamp);
   int64_t seconds = 0, nanoseconds = 0;
   if (!HostTimeOfStamp(stamp, &seconds, &nanoseconds)) return 5;
   struct timespec times[2];

@@ -99,7 +99,12 @@ int DosDisk::FindFirst(const std::string& pattern, uint8_t attributeMask, FindSt
   Resolved r;
   if (Resolve(directory, &r) != 0 || !r.exists || !r.isDirectory) return 3;
   // There are no volume labels here, and a search for the label alone finds nothing else.
-  if (name.empty() || attributeMask == attr::kVolume) return 18;
+  if (name.empty()) return 18;
+  if (r.image != nullptr) {
+    if (int error = ImageFindFirst(r, name, attributeMask, state)) return error;
+    return FindNext(state, entry);
+  }
+  if (attributeMask == attr::kVolume) return 18;
 
   const uint8_t restricted = attr::kHidden | attr::kSystem | attr::kDirectory;
   auto wanted = [&](uint8_t attributes) { return (attributes & restricted & ~attributeMask) == 0; };

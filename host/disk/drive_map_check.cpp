@@ -7,6 +7,9 @@
 #include <cctype>
 #include <set>
 
+#include "host/disk/fat/image_drive.h"
+#include "host/disk/fat/image_location.h"
+
 namespace bv {
 
 std::string DriveEntryFormProblem(const std::string& entry, const std::set<char>& mapped) {
@@ -42,6 +45,9 @@ std::string EntryProblem(const std::string& entry, const std::set<char>& mapped)
   std::string problem = DriveEntryFormProblem(entry, mapped);
   if (!problem.empty()) return problem;
   const std::string path = entry.substr(2);
+  std::string image;
+  int partition = 0;
+  if (ImageOfDriveValue(path, &image, &partition)) return ImageDriveProblem(path);
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return "the directory does not exist";

@@ -30,7 +30,7 @@ TEST_F(DriveMapCheckTest, TheFirstUnusableEntryIsNamed) {
   };
   const Case cases[] = {
       {"C=" + Host("file"),
-       "BOOTVANE_DRIVES entry \"C=" + Host("file") + "\": this is not a directory"},
+       "BOOTVANE_DRIVES entry \"C=" + Host("file") + "\": the image is too small to hold a disk"},
       {"C=", "BOOTVANE_DRIVES entry \"C=\": there is no directory after the ="},
       {"=" + c,
        "BOOTVANE_DRIVES entry \"=" + c + "\": a drive is one letter, A to Z, before the ="},

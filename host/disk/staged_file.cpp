@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "host/disk/dos_disk.h"
+#include "host/disk/ending_signals.h"
 #include "host/disk/text_lines.h"
 
 namespace bv {
@@ -29,25 +30,6 @@ constexpr size_t kCopyBuffer = 65536;
 // A text rewrite reads and writes in pieces of this size.
 constexpr size_t kRewriteBuffer = 1 << 17;
 constexpr size_t kKernelCopyChunk = 1 << 20;
-
-// The signals that end the program are held back while any file is staged, process-wide
-// (the program is single-threaded): the first staged file holds them, the last one that is
-// committed or discarded lets them go, and a signal that came meanwhile arrives then.
-int gStagedFiles = 0;
-sigset_t gMaskBefore;
-
-void HoldEndingSignals() {
-  if (gStagedFiles++ > 0) return;
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&ending, sig);
-  sigprocmask(SIG_BLOCK, &ending, &gMaskBefore);
-}
-
-void ReleaseEndingSignals() {
-  if (gStagedFiles == 0 || --gStagedFiles > 0) return;
-  sigprocmask(SIG_SETMASK, &gMaskBefore, nullptr);
-}
 
 // ".bootvane-PID-N.tmp": the PID, or 0 when the name is not one of ours.
 pid_t TemporaryFileOwner(const char* name) {
@@ -69,28 +51,13 @@ bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; 
 
 }  // namespace
 
-// Where staged contents come from: bytes in memory, a host file streamed in, or a host text
-// file streamed through a line filter.
-struct DosDisk::StageSource {
-  const std::vector<uint8_t>* bytes = nullptr;
-  int fd = -1;  // a source file open for reading (bytes == nullptr)
-  // A text rewrite of the file on fd: these lines first, then the source's lines keep accepts.
-  const std::vector<std::string>* leading = nullptr;
-  const std::function<bool(std::string_view)>* keep = nullptr;
-  const DosStamp* stamp = nullptr;
-  bool hasHostTime = false;  // the source file's exact modification time
-  struct timespec hostTime = {};
-  bool ownerOnly = false;
-  bool executable = false;
-};
-
 StagedFile::~StagedFile() {
   if (disk_ != nullptr) disk_->Discard(this);
 }
 
 bool DosDisk::FailThisOperation() {
-  ++fileOperations_;
-  return failOperationCountdown_ > 0 && --failOperationCountdown_ == 0;
+  ++faults_->count;
+  return faults_->countdown > 0 && --faults_->countdown == 0;
 }
 
 int DosDisk::CountedWrite(int fd, const uint8_t* data, size_t size) {
@@ -246,14 +213,20 @@ int DosDisk::WriteRewrittenText(const StageSource& source, int fd) {
   });
   std::vector<uint8_t> in(kRewriteBuffer);
   while (error == 0 && !splitter.Ended()) {
-    ssize_t got = read(source.fd, in.data(), in.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = DosErrorOf(errno, 100);
-      break;
+    size_t got = 0;
+    if (source.pull) {
+      if ((error = source.pull(in.data(), in.size(), &got)) != 0) break;
+    } else {
+      ssize_t n = read(source.fd, in.data(), in.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = DosErrorOf(errno, 100);
+        break;
+      }
+      got = static_cast<size_t>(n);
     }
     if (got == 0) break;
-    splitter.Feed(in.data(), static_cast<size_t>(got));
+    splitter.Feed(in.data(), got);
     endRun();  // the piece's buffer is read into again
   }
   if (error == 0) splitter.Finish();
@@ -276,6 +249,7 @@ int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFil
   }
   if (!r.exists && !r.creatable) return 3;
   if (r.isDirectory) return 5;
+  if (r.image != nullptr) return ImageStage(r, source, staged);
   bool ownerOnly = source.ownerOnly || HoldsPasswords(r.components);
 
   std::string target = r.hostPath;
@@ -352,7 +326,7 @@ int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFil
     if (!bytes.empty()) {
       if (int e = CountedWrite(fd, bytes.data(), bytes.size())) return fail(DosErrorOf(e, 101));
     }
-  } else if (source.fd >= 0 && source.keep != nullptr) {
+  } else if (source.keep != nullptr) {
     if (int e = WriteRewrittenText(source, fd)) return fail(e);
   } else if (source.fd >= 0) {
     bool failNow = failCountdown_ > 0 && --failCountdown_ == 0;
@@ -377,6 +351,21 @@ int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFil
       if (int e = CountedWrite(fd, buffer, static_cast<size_t>(got))) {
         return fail(DosErrorOf(e, 101));
       }
+    }
+    if (failNow) return fail(101);
+  } else if (source.pull) {
+    // A file of an image drive, streamed through the buffer.
+    const bool failNow = failCountdown_ > 0 && --failCountdown_ == 0;
+    uint8_t buffer[kCopyBuffer];
+    for (;;) {
+      size_t got = 0;
+      if (int error = source.pull(buffer, sizeof buffer, &got)) return fail(error);
+      if (got == 0) break;
+      if (failNow) {
+        [[maybe_unused]] ssize_t ignored = write(fd, buffer, got / 2);
+        return fail(101);
+      }
+      if (int e = CountedWrite(fd, buffer, got)) return fail(DosErrorOf(e, 101));
     }
     if (failNow) return fail(101);
   }
@@ -411,6 +400,7 @@ int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFil
 
 void DosDisk::Discard(StagedFile* staged) {
   if (staged->disk_ == nullptr) return;
+  if (staged->image_ != nullptr) return ImageDiscard(staged);
   if (!staged->discardOnly_) unlink(staged->temp_.c_str());
   staged->disk_ = nullptr;
   staged->temp_.clear();
@@ -440,6 +430,19 @@ int DosDisk::StageCopy(const std::string& sourcePath, const std::string& target,
     source.bytes = &kNothing;
     return Stage(target, source, staged);
   }
+  if (r.image != nullptr) {
+    // A file of an image drive: streamed from its clusters, with its own stamp.
+    const DosStamp stamp = StampOfFat(r.imageEntry.Stamp());
+    uint64_t offset = 0;
+    source.pull = [&](uint8_t* buffer, size_t size, size_t* got) {
+      int error = ImageRead(r, offset, buffer, size, got);
+      offset += *got;
+      return error;
+    };
+    source.stamp = &stamp;
+    Note(Operation::kWrite, target);
+    return Stage(target, source, staged);
+  }
   int fd = open(r.hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? 2 : DosErrorOf(errno, 100);
   struct stat st;
@@ -463,7 +466,22 @@ int DosDisk::StageTextRewrite(const std::string& sourcePath, const std::string& 
                               const std::function<bool(std::string_view)>& keep,
                               StagedFile* staged) {
   int fd = -1;
-  if (int error = OpenForReading(sourcePath, &fd)) return error;
+  Resolved onImage;
+  if (int error = OpenForReading(sourcePath, &fd, &onImage)) return error;
+  if (onImage.image != nullptr) {
+    // A file of an image drive, pulled from its clusters through the filter.
+    uint64_t offset = 0;
+    StageSource source;
+    source.pull = [&](uint8_t* buffer, size_t size, size_t* got) {
+      int error = ImageRead(onImage, offset, buffer, size, got);
+      offset += *got;
+      return error;
+    };
+    source.leading = &leading;
+    source.keep = &keep;
+    Note(Operation::kWrite, target);
+    return Stage(target, source, staged);
+  }
   if (fd < 0) {
     // The null device: the leading lines alone.
     std::vector<uint8_t> bytes;
@@ -520,9 +538,18 @@ int DosDisk::KeepCopyOf(const std::string& hostPath, std::string* kept) {
 }
 
 int DosDisk::Commit(const std::vector<StagedFile*>& files) {
-  std::vector<StagedFile*> pending;
+  std::vector<StagedFile*> pending, onImage;
   for (StagedFile* f : files) {
-    if (f != nullptr && f->disk_ == this) pending.push_back(f);
+    if (f == nullptr || f->disk_ != this) continue;
+    (f->image_ != nullptr ? onImage : pending).push_back(f);
+  }
+  // Files that belong together lie on one drive; files of an image drive switch together.
+  if (!onImage.empty()) {
+    if (int error = ImageCommit(onImage)) {
+      for (StagedFile* f : pending) Discard(f);
+      return error;
+    }
+    if (pending.empty()) return 0;
   }
   // What the renames replace, kept until every rename is done: for each target but the last
   // that exists, a second name of the former file (or a copy where the file system has no

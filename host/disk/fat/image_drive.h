@@ -1,0 +1,25 @@
+// A disk image opened as a drive for the whole run: located, its FAT volume read, and locked
+// with an open-file-description lock, so that no other program (a PC emulator runs its images
+// locked) writes it at the same time, and this program never writes an image one is running.
+#pragma once
+
+#include <string>
+
+#include "host/disk/fat/fat_volume.h"
+
+namespace bv {
+
+// The exit statuses of a refusal: an image that cannot be used, one that another program has.
+inline constexpr int kUnusableImageStatus = 64;
+inline constexpr int kImageInUseStatus = 75;
+
+// What is wrong with the image a drive-map value names, looked at without writing or locking
+// it; "" when it can be used.
+std::string ImageDriveProblem(const std::string& value);
+
+// Opens the image for the run (for writing where its permissions allow, else read-only) and
+// locks it. 0, or the status of the refusal with `*problem` saying why.
+int OpenImageDrive(const std::string& value, FatVolume* volume, bool* readOnly,
+                   std::string* problem);
+
+}  // namespace bv

@@ -1,0 +1,307 @@
+// Drives that are FAT disk images, checked by independent implementations: images made by
+// mkfs.fat (a FAT12 floppy, a FAT16 hard disk with a partition table, a FAT32 volume), every
+// change checked by fsck.fat, every file this program writes read back by mtools with its
+// stamp and attributes, and every file mtools writes read by this program with its own.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "host/disk/dos_disk.h"
+#include "host/disk/drive_map_check.h"
+#include "host/disk/fat/image_test_fixture.h"
+
+namespace bv {
+namespace {
+
+struct Kind {
+  ImageKind kind;
+  const char* name;
+};
+
+class ImageDriveTest : public ImageTest, public ::testing::WithParamInterface<Kind> {
+ protected:
+  void SetUp() override {
+    ImageTest::SetUp();
+    MakeImage(GetParam().kind, "disk.img", &offset_);
+    MakeHostDir("host");
+    disk_ = std::make_unique<DosDisk>("C=" + Host("disk.img") + ";H=" + Host("host"), Host("host"));
+    std::string refusal;
+    ASSERT_EQ(disk_->ImageRefusal(&refusal), 0) << refusal;
+    ASSERT_TRUE(disk_->DriveExists('C'));
+  }
+  DosDisk& disk() { return *disk_; }
+  void CloseDisk() { disk_.reset(); }
+  std::string Image() const { return Mtools("disk.img", offset_); }
+  void ExpectClean(const std::string& after) {
+    EXPECT_EQ(FsckProblems("disk.img", offset_), "") << "after " << after;
+  }
+  // A file mtools copies out of the image, with its modification time (mcopy -m).
+  std::string MtoolsRead(const std::string& dosPath, struct stat* st) {
+    const std::string out = Host("out");
+    unlink(out.c_str());
+    ShellResult r =
+        Shell("mcopy -n -m -i " + Image() + " " + Quoted("::" + dosPath) + " " + Quoted(out));
+    EXPECT_EQ(r.status, 0) << r.output;
+    stat(out.c_str(), st);
+    return ReadHost("out");
+  }
+  std::string MtoolsAttributes(const std::string& dosPath) {
+    ShellResult r = Shell("mattrib -i " + Image() + " " + Quoted("::" + dosPath));
+    EXPECT_EQ(r.status, 0) << r.output;
+    return r.output.substr(0, r.output.find("::"));
+  }
+
+  uint64_t offset_ = 0;
+  std::unique_ptr<DosDisk> disk_;
+};
+
+DosStamp LocalStamp(const struct stat& st) { return StampFromHostTime(st.st_mtim.tv_sec, 0); }
+
+TEST_P(ImageDriveTest, FilesThisProgramWritesAreReadBackByMtools) {
+  const DosStamp stamp = StampFromLocal(1994, 5, 17, 13, 45, 31);
+  ASSERT_EQ(disk().MakeDirectory("C:\\TAV"), 0);
+  ExpectClean("making C:\\TAV");
+  ASSERT_EQ(disk().ReplaceFile("C:\\AUTOEXEC.BAT", Bytes("@ECHO OFF\r\nPATH C:\\DOS\r\n"), &stamp),
+            0);
+  ExpectClean("creating AUTOEXEC.BAT");
+  // Larger than a cluster and than a floppy's track, with every byte value.
+  std::string big;
+  for (int i = 0; i < 70000; ++i) big += static_cast<char>((i * 7 + i / 251) & 0xFF);
+  ASSERT_EQ(disk().ReplaceFile("C:\\TAV\\TAV.DAT", Bytes(big)), 0);
+  ExpectClean("creating TAV.DAT");
+  // Replaced by a shorter file: the former chain is freed.
+  ASSERT_EQ(disk().ReplaceFile("C:\\TAV\\TAV.DAT", Bytes(big.substr(0, 3000))), 0);
+  ExpectClean("replacing TAV.DAT");
+  // A copy from a host drive carries the host file's time.
+  WriteHost("host/config.sys", "FILES=30\r\n");
+  struct timespec times[2] = {{0, UTIME_OMIT}, {793000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Host("host/config.sys").c_str(), times, 0), 0);
+  ASSERT_EQ(disk().CopyFile("H:\\CONFIG.SYS", "C:\\CONFIG.SYS"), 0);
+  ExpectClean("copying CONFIG.SYS");
+  // Many files make the directory grow past its first cluster.
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(disk().ReplaceFile("C:\\TAV\\F" + std::to_string(i) + ".TXT", Bytes("file")), 0);
+  }
+  ExpectClean("forty files");
+  ASSERT_EQ(disk().Rename("C:\\TAV\\F1.TXT", "C:\\TAV\\RENAMED.TXT"), 0);
+  ASSERT_EQ(disk().Rename("C:\\TAV\\F2.TXT", "C:\\MOVED.TXT"), 0);
+  ASSERT_EQ(disk().Delete("C:\\TAV\\F3.TXT"), 0);
+  ExpectClean("renaming, moving and deleting");
+  ASSERT_EQ(disk().SetReadOnlyAlone("C:\\CONFIG.SYS"), 0);
+  const DosStamp later = StampFromLocal(2031, 12, 31, 23, 59, 58);
+  ASSERT_EQ(disk().SetStamp("C:\\MOVED.TXT", later), 0);
+  ExpectClean("attributes and stamps");
+  CloseDisk();
+  ExpectClean("closing the drive");
+
+  struct stat st;
+  EXPECT_EQ(MtoolsRead("AUTOEXEC.BAT", &st), "@ECHO OFF\r\nPATH C:\\DOS\r\n");
+  EXPECT_TRUE(LocalStamp(st).SameDosStamp(StampFromLocal(1994, 5, 17, 13, 45, 30)));
+  EXPECT_EQ(MtoolsAttributes("AUTOEXEC.BAT"), "  A          ");
+  EXPECT_EQ(MtoolsRead("TAV/TAV.DAT", &st), big.substr(0, 3000));
+  EXPECT_EQ(MtoolsRead("CONFIG.SYS", &st), "FILES=30\r\n");
+  EXPECT_TRUE(LocalStamp(st).SameDosStamp(StampFromHostTime(793000000, 0)));
+  EXPECT_EQ(MtoolsAttributes("CONFIG.SYS"), "       R     ");
+  EXPECT_EQ(MtoolsRead("TAV/RENAMED.TXT", &st), "file");
+  EXPECT_EQ(MtoolsRead("MOVED.TXT", &st), "file");
+  EXPECT_TRUE(LocalStamp(st).SameDosStamp(later));
+  EXPECT_EQ(MtoolsRead("TAV/F39.TXT", &st), "file");
+  ShellResult listing = Shell("mdir -b -i " + Image() + " ::TAV");
+  EXPECT_EQ(listing.output.find("F3.TXT"), std::string::npos) << listing.output;
+  EXPECT_EQ(listing.output.find("F1.TXT"), std::string::npos) << listing.output;
+}
+
+TEST_P(ImageDriveTest, FilesMtoolsWritesAreReadWithTheirStampsAndAttributes) {
+  CloseDisk();
+  WriteHost("host/autoexec.bat", "@ECHO OFF\r\n");
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Host("host/autoexec.bat").c_str(), times, 0), 0);
+  for (const std::string& command :
+       {"mmd -i " + Image() + " ::DOS",
+        "mcopy -m -i " + Image() + " " + Quoted(Host("host/autoexec.bat")) + " ::AUTOEXEC.BAT",
+        "mcopy -m -i " + Image() + " " + Quoted(Host("host/autoexec.bat")) + " ::DOS/IO.SYS",
+        "mattrib -i " + Image() + " +h +s +r ::DOS/IO.SYS",
+        // A long name of another system: DOS sees its short name only.
+        "mcopy -i " + Image() + " " + Quoted(Host("host/autoexec.bat")) +
+            " '::DOS/A Long Name.txt'"}) {
+    ShellResult r = Shell(command);
+    ASSERT_EQ(r.status, 0) << command << "\n" << r.output;
+  }
+  disk_ = std::make_unique<DosDisk>("C=" + Host("disk.img"), Host("host"));
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(disk().ReadFile("c:\\autoexec.bat", &bytes), 0);
+  EXPECT_EQ(Text(bytes), "@ECHO OFF\r\n");
+  DosStamp stamp;
+  ASSERT_EQ(disk().GetStamp("C:\\AUTOEXEC.BAT", &stamp), 0);
+  EXPECT_TRUE(stamp.SameDosStamp(StampFromHostTime(1000000000, 0)));
+  uint8_t attributes = 0;
+  ASSERT_EQ(disk().GetAttributes("C:\\DOS\\IO.SYS", &attributes), 0);
+  EXPECT_EQ(attributes, attr::kReadOnly | attr::kHidden | attr::kSystem | attr::kArchive);
+  ASSERT_EQ(disk().GetAttributes("C:\\DOS", &attributes), 0);
+  EXPECT_EQ(attributes, attr::kDirectory);
+
+  // The search: "." and ".." first in a subdirectory, hidden and system only when asked for.
+  auto search = [&](const std::string& pattern, uint8_t mask) {
+    std::string names;
+    FindState state;
+    FindEntry entry;
+    for (int e = disk().FindFirst(pattern, mask, &state, &entry); e == 0;
+         e = disk().FindNext(&state, &entry)) {
+      names += entry.name + " ";
+    }
+    return names;
+  };
+  EXPECT_EQ(search("C:\\DOS\\*.*", 0), "ALONGN~1.TXT ");
+  EXPECT_EQ(search("C:\\DOS\\*.*", attr::kHidden | attr::kSystem | attr::kDirectory),
+            ". .. IO.SYS ALONGN~1.TXT ");
+  EXPECT_EQ(search("C:\\*.BAT", attr::kDirectory), "AUTOEXEC.BAT ");
+  // In the order of the directory, as DOS finds them.
+  EXPECT_EQ(search("C:\\*.*", attr::kDirectory), "DOS AUTOEXEC.BAT ");
+  EXPECT_EQ(search("C:\\A?????.*", 0), "");
+  EXPECT_EQ(search("C:\\AUTOEXEC.B?", 0), "");
+  EXPECT_EQ(search("C:\\AUTOEXEC.B??", 0), "AUTOEXEC.BAT ");
+  uint32_t free = 0;
+  ASSERT_EQ(disk().FreeSpace('C', &free), 0);
+  EXPECT_GT(free, 0u);
+  EXPECT_TRUE(disk().OnImageDrive("C:\\AUTOEXEC.BAT"));
+
+  // A file replaced by this program loses its long name; no long name is written.
+  ASSERT_EQ(disk().ReplaceFile("C:\\DOS\\ALONGN~1.TXT", Bytes("new")), 0);
+  // A system file is refused as DOS refuses it while it is read-only.
+  EXPECT_EQ(disk().ReplaceFile("C:\\DOS\\IO.SYS", Bytes("x")), 5);
+  EXPECT_EQ(disk().Delete("C:\\DOS\\IO.SYS"), 5);
+  CloseDisk();
+  ExpectClean("replacing a file with a long name");
+  ShellResult listing = Shell("mdir -i " + Image() + " ::DOS");
+  EXPECT_EQ(listing.output.find("Long Name"), std::string::npos) << listing.output;
+  struct stat st;
+  EXPECT_EQ(MtoolsRead("DOS/ALONGN~1.TXT", &st), "new");
+  EXPECT_EQ(MtoolsAttributes("DOS/IO.SYS"), "  A  SHR     ");
+}
+
+TEST_P(ImageDriveTest, ThePairInOneSectorSwitchesWithOneWrite) {
+  ASSERT_EQ(disk().ReplaceFile("C:\\AUTOEXEC.BAT", Bytes("old autoexec")), 0);
+  ASSERT_EQ(disk().ReplaceFile("C:\\CONFIG.SYS", Bytes("old config")), 0);
+  // Each failing write or sync in turn, the program carrying on afterwards as a failed
+  // activation does: the pair is the old one or the new one, the volume clean.
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    const uint64_t start = disk().FileOperationCount();
+    disk().FailNthFileOperation(n);
+    {
+      StagedFile autoexec, config;
+      int error =
+          disk().StageReplace("C:\\AUTOEXEC.BAT", Bytes("new autoexec"), nullptr, false, &autoexec);
+      if (error == 0) {
+        error = disk().StageReplace("C:\\CONFIG.SYS", Bytes(std::string(5000, 'c')), nullptr, false,
+                                    &config);
+      }
+      if (error == 0) disk().Commit({&autoexec, &config});
+    }
+    const uint64_t operations = disk().FileOperationCount() - start;
+    disk().FailNthFileOperation(0);
+    std::vector<uint8_t> a, c;
+    ASSERT_EQ(disk().ReadFile("C:\\AUTOEXEC.BAT", &a), 0);
+    ASSERT_EQ(disk().ReadFile("C:\\CONFIG.SYS", &c), 0);
+    const bool isOld = Text(a) == "old autoexec" && Text(c) == "old config";
+    const bool isNew = Text(a) == "new autoexec" && Text(c) == std::string(5000, 'c');
+    EXPECT_TRUE(isOld || isNew) << Text(a) << " / " << Text(c).substr(0, 20);
+    ExpectClean("failing operation " + std::to_string(n));
+    if (isNew) {
+      if (static_cast<uint64_t>(n) > operations) break;  // no failure: the sweep is done
+      // Failures after the switch leave the new pair; put the old one back for the next run.
+    }
+    ASSERT_EQ(disk().ReplaceFile("C:\\AUTOEXEC.BAT", Bytes("old autoexec")), 0);
+    ASSERT_EQ(disk().ReplaceFile("C:\\CONFIG.SYS", Bytes("old config")), 0);
+    ASSERT_LT(n, 200);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, ImageDriveTest,
+                         ::testing::Values(Kind{ImageKind::kFloppy12, "Floppy12"},
+                                           Kind{ImageKind::kHardDisk16, "HardDisk16"},
+                                           Kind{ImageKind::kHardDisk32, "HardDisk32"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ImageDriveMapTest : public ImageTest {};
+
+TEST_F(ImageDriveMapTest, UnusableImagesAreRefusedBeforeTheProgramsStart) {
+  uint64_t offset = 0;
+  MakeImage(ImageKind::kHardDisk16, "hd.img", &offset);
+  MakeImage(ImageKind::kFloppy12, "floppy.img", &offset);
+  WriteHost("zeros.img", std::string(64 * 1024, '\0'));
+  WriteHost("qcow.img", "QFI\xfb" + std::string(4096, '\0'));
+  WriteHost("dynamic.vhd", "conectix" + std::string(4096, '\0'));
+  struct Case {
+    std::string value, problem;
+  };
+  for (const Case& c : std::vector<Case>{
+           {Host("zeros.img"), "the image holds neither a FAT boot sector nor a partition table"},
+           {Host("qcow.img"),
+            "this is a QEMU qcow image, not a raw one (qemu-img convert -O raw makes one)"},
+           {Host("dynamic.vhd"),
+            "this is a dynamic VHD image; only fixed-size VHD images can be used"},
+           {Host("hd.img") + "@3", "the image has no partition 3"},
+           {Host("floppy.img") + "@1", "this image holds one volume, no partitions to choose from"},
+           {Host("nothing.img") + "@1", "the directory does not exist"},
+       }) {
+    EXPECT_EQ(DriveMapProblem("C=" + c.value),
+              "BOOTVANE_DRIVES entry \"C=" + c.value + "\": " + c.problem);
+  }
+  for (const std::string& usable : {Host("hd.img"), Host("hd.img") + "@1", Host("floppy.img")}) {
+    EXPECT_EQ(DriveMapProblem("C=" + usable), "") << usable;
+  }
+}
+
+TEST_F(ImageDriveMapTest, AFixedVhdIsTheRawImageItHolds) {
+  uint64_t offset = 0;
+  MakeImage(ImageKind::kHardDisk16, "hd.vhd", &offset);
+  std::string footer(512, '\0');
+  footer.replace(0, 8, "conectix");
+  footer[63] = 2;  // a fixed disk
+  std::ofstream(Host("hd.vhd"), std::ios::binary | std::ios::app) << footer;
+  DosDisk disk("C=" + Host("hd.vhd"), "/");
+  std::string refusal;
+  ASSERT_EQ(disk.ImageRefusal(&refusal), 0) << refusal;
+  ASSERT_EQ(disk.ReplaceFile("C:\\AUTOEXEC.BAT", Bytes("@ECHO OFF\r\n")), 0);
+  footer[63] = 3;  // a dynamic one
+  std::ofstream(Host("dynamic.vhd"), std::ios::binary) << std::string(2048, '\0') << footer;
+  EXPECT_NE(DriveMapProblem("C=" + Host("dynamic.vhd")).find("not of fixed size"),
+            std::string::npos);
+}
+
+TEST_F(ImageDriveMapTest, AnImageAnotherProgramHoldsIsRefusedWithStatus75) {
+  uint64_t offset = 0;
+  MakeImage(ImageKind::kFloppy12, "floppy.img", &offset);
+  const std::string before = ReadHost("floppy.img");
+  {
+    // The first program has it: a second is refused, and the image is unchanged.
+    DosDisk first("A=" + Host("floppy.img"), "/");
+    std::string line;
+    ASSERT_EQ(first.ImageRefusal(&line), 0) << line;
+    DosDisk second("A=" + Host("floppy.img"), "/");
+    EXPECT_EQ(second.ImageRefusal(&line), 75);
+    EXPECT_EQ(line, "BOOTVANE_DRIVES entry \"A=" + Host("floppy.img") +
+                        "\": the image is in use by another program (an emulator running it?); "
+                        "close that program first");
+    EXPECT_FALSE(second.DriveExists('A'));
+  }
+  // An emulator's lock of a few bytes (QEMU locks bytes of its images) counts as well.
+  int fd = open(Host("floppy.img").c_str(), O_RDWR);
+  struct flock lock = {};
+  lock.l_type = F_RDLCK;
+  lock.l_start = 100;
+  lock.l_len = 1;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+  std::string line;
+  EXPECT_EQ(DosDisk("A=" + Host("floppy.img"), "/").ImageRefusal(&line), 75);
+  close(fd);
+  // Once the other program has closed it, the image is free again.
+  EXPECT_EQ(DosDisk("A=" + Host("floppy.img"), "/").ImageRefusal(&line), 0) << line;
+  EXPECT_EQ(ReadHost("floppy.img"), before);
+}
+
+}  // namespace
+}  // namespace bv
