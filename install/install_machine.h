@@ -112,10 +112,19 @@ class InstallMachine : public ::testing::Test {
   // the test's directory); A: is the distribution, C: the boot drive.
   void StartHost(const std::string& relative) {
     installer_.reset();
-    host_ = std::make_unique<InstallHost>("A=" + base_ + "/a;C=" + base_ + "/c",
-                                          base_ + "/" + relative);
+    host_ = std::make_unique<InstallHost>(
+        "A=" + base_ + "/a;C=" + (bootDrive_.empty() ? base_ + "/c" : bootDrive_),
+        base_ + "/" + relative);
     host_->SetClock(InstallationDay());
     host_->recordPauseScreens = true;
+  }
+
+  // Drive C: is another host directory or a disk image from the next StartHost on.
+  void SetBootDrive(const std::string& value) { bootDrive_ = value; }
+  // Ends the machine's host: its drives are closed (an image's lock goes with them).
+  void EndHost() {
+    installer_.reset();
+    host_.reset();
   }
 
   InstallHost& host() { return *host_; }
@@ -245,6 +254,7 @@ class InstallMachine : public ::testing::Test {
 
  private:
   std::string base_;
+  std::string bootDrive_;
   std::unique_ptr<InstallHost> host_;
   std::unique_ptr<Installer> installer_;
   End end_ = End::None;

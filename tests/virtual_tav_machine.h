@@ -99,6 +99,13 @@ class TavMachine : public ::testing::Test {
     Reset();
   }
 
+  // Ends the machine's host: its drives are closed (an image's lock goes with them). Reset
+  // makes a new one.
+  void EndHost() {
+    tav_.reset();
+    host_.reset();
+  }
+
   VirtualHost& host() { return *host_; }
   DosDisk& disk() { return host_->Disk(); }
   Tav& tav() { return *tav_; }

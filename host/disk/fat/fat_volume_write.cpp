@@ -235,8 +235,10 @@ int FatVolume::Switch(std::vector<FatSwitch>* switches) {
     if (error == 0) error = Sync();
     if (error != 0) {
       for (const FatSwitch& s : *switches) std::memcpy(&span[s.offset - low], s.before, 32);
-      if (WriteAt(low, span.data(), span.size()) == 0) Sync();
-      return giveBack(error);
+      // Only entries known to be back free their new chains: an entry that may still name
+      // one keeps it allocated (a lost cluster at worst, never a file on free clusters).
+      if (WriteAt(low, span.data(), span.size()) == 0 && Sync() == 0) return giveBack(error);
+      return error;
     }
   } else {
     for (size_t i = 0; i < switches->size(); ++i) {
@@ -245,9 +247,12 @@ int FatVolume::Switch(std::vector<FatSwitch>* switches) {
       if (error == 0) error = Sync();
       if (error != 0) {
         // The entries switched already are put back, last first.
-        for (size_t j = i + 1; j-- > 0;) WriteAt((*switches)[j].offset, (*switches)[j].before, 32);
-        Sync();
-        return giveBack(error);
+        bool restored = true;
+        for (size_t j = i + 1; j-- > 0;) {
+          restored = WriteAt((*switches)[j].offset, (*switches)[j].before, 32) == 0 && restored;
+        }
+        restored = Sync() == 0 && restored;
+        return restored ? giveBack(error) : error;
       }
     }
   }
@@ -310,11 +315,14 @@ int FatVolume::Move(const FatEntry& entry, uint64_t slot, const std::string& nam
     if (int error = WriteAt(slot, after, 32)) return error;
     return Sync();
   }
-  // Never two entries for one chain: the old slot goes first (at worst lost clusters).
+  // Never two entries for one chain: the old slot goes first (at worst lost clusters), and
+  // comes back when the new one cannot be written.
   if (int error = WriteAt(entry.offset, &freeMark, 1)) return error;
   if (int error = Sync()) return error;
-  if (int error = WriteAt(slot, after, 32)) return error;
-  return Sync();
+  int error = WriteAt(slot, after, 32);
+  if (error == 0) error = Sync();
+  if (error != 0 && WriteAt(entry.offset, entry.raw, 1) == 0) Sync();
+  return error;
 }
 
 int FatVolume::MakeDirectory(uint32_t parent, uint64_t slot, const std::string& name11,
@@ -334,11 +342,13 @@ int FatVolume::MakeDirectory(uint32_t parent, uint64_t slot, const std::string& 
     SettleTable();
     return error;
   }
-  uint8_t entry[32];
+  uint8_t entry[32], before[32];
+  if (int error = ReadSlot(slot, before)) return error;
   FillEntry(entry, name11, 0x10, stamp, cluster, 0);
   error = WriteAt(slot, entry, 32);
   if (error == 0) error = Sync();
-  if (error != 0) {
+  // The cluster is given back only once the slot is known to be free again.
+  if (error != 0 && WriteAt(slot, before, 32) == 0 && Sync() == 0) {
     SetNext(cluster, 0);
     SettleTable();
   }
