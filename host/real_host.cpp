@@ -162,6 +162,20 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
                  refusal.c_str());
     return status;
   }
+  // The DOS current directory at start, where the host's working directory cannot name it
+  // (the home directory inside a disk image).
+  if (const char* cwd = getenv("BOOTVANE_CWD"); cwd != nullptr && *cwd != '\0') {
+    const std::string value = cwd;
+    const bool absolute =
+        value.size() >= 3 && value[1] == ':' && (value[2] == '\\' || value[2] == '/');
+    if (!absolute || disk.ChangeDirectory(value) != 0) {
+      std::fprintf(stderr, "%s: BOOTVANE_CWD \"%s\": %s\n", command ? CommandName(*command) : "",
+                   value.c_str(),
+                   absolute ? "no such directory on a mapped drive"
+                            : "write a DOS path with its drive and root, such as C:\\TAV");
+      return kUnusableSettingStatus;
+    }
+  }
   Terminal terminal;
   StdinKeyboard keyboard;
   const bool inTerminal = RunsInTerminal();
