@@ -127,34 +127,53 @@ int FatVolume::FlushTable() {
 int FatVolume::WriteChain(const FatByteSource& source, FatChain* chain) {
   *chain = FatChain{};
   if (int error = BeforeChange()) return error;
-  std::vector<uint8_t> buffer(clusterBytes_);
+  // A buffer of whole clusters, written as runs of consecutive clusters: one write for most of
+  // a file that fits where the free space is in one piece.
+  const size_t perBuffer = clusterBytes_ >= 65536 ? 1 : 65536 / clusterBytes_;
+  std::vector<uint8_t> buffer(perBuffer * clusterBytes_);
   auto fail = [&](int error) {
     ReleaseChain(*chain);
     *chain = FatChain{};
     return error;
   };
-  for (;;) {
+  for (bool end = false; !end;) {
     size_t filled = 0;
     while (filled < buffer.size()) {
       size_t got = 0;
       if (int error = source(buffer.data() + filled, buffer.size() - filled, &got)) {
         return fail(error);
       }
-      if (got == 0) break;
+      if (got == 0) {
+        end = true;
+        break;
+      }
       filled += got;
     }
     if (filled == 0) break;
     if (uint64_t{chain->size} + filled > 0xFFFFFFFFu) return fail(101);  // FAT's 4 GB limit
-    uint32_t cluster = 0;
-    if (int error = Allocate(&cluster)) return fail(error);
-    if (!chain->clusters.empty()) SetNext(chain->clusters.back(), cluster);
-    chain->clusters.push_back(cluster);
-    std::fill(buffer.begin() + static_cast<ptrdiff_t>(filled), buffer.end(), 0);
-    if (int error = WriteAt(ClusterOffset(cluster), buffer.data(), buffer.size())) {
-      return fail(error);
+    const size_t clusters = (filled + clusterBytes_ - 1) / clusterBytes_;
+    std::fill(buffer.begin() + static_cast<ptrdiff_t>(filled),
+              buffer.begin() + static_cast<ptrdiff_t>(clusters * clusterBytes_), 0);
+    const size_t first = chain->clusters.size();
+    for (size_t i = 0; i < clusters; ++i) {
+      uint32_t cluster = 0;
+      if (int error = Allocate(&cluster)) return fail(error);
+      if (!chain->clusters.empty()) SetNext(chain->clusters.back(), cluster);
+      chain->clusters.push_back(cluster);
+    }
+    for (size_t i = first; i < chain->clusters.size();) {
+      size_t run = 1;
+      while (i + run < chain->clusters.size() &&
+             chain->clusters[i + run] == chain->clusters[i] + run) {
+        ++run;
+      }
+      const uint8_t* bytes = buffer.data() + (i - first) * clusterBytes_;
+      if (int error = WriteAt(ClusterOffset(chain->clusters[i]), bytes, run * clusterBytes_)) {
+        return fail(error);
+      }
+      i += run;
     }
     chain->size += static_cast<uint32_t>(filled);
-    if (filled < buffer.size()) break;
   }
   if (!chain->clusters.empty()) {
     if (int error = Sync()) return fail(error);
