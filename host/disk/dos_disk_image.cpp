@@ -3,6 +3,7 @@
 // stamps. Replacements are staged in clusters no entry references and switched by rewriting
 // the directory entries (see FatVolume).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +57,11 @@ FatStamp NowStamp() { return FatOfStamp(StampFromHostTime(time(nullptr), 0)); }
 }  // namespace
 
 void DosDisk::OpenImageDrives(const std::string& drives) {
+  // The images opened so far (device and inode) and the volumes in them (and their offsets):
+  // partitions of one image share its lock; one volume mapped twice would be two caches of
+  // one allocation table.
+  std::vector<std::pair<dev_t, ino_t>> images;
+  std::vector<std::string> volumes;
   size_t start = 0;
   while (start <= drives.size()) {
     size_t end = drives.find(';', start);
@@ -74,7 +80,24 @@ void DosDisk::OpenImageDrives(const std::string& drives) {
     Drive& drive = drives_[letter];
     drive.hostRoot = file;  // a file: no host path below it names anything
     drive.image.reset();
-    if (int status = OpenImageDrive(value, volume.get(), &readOnly, &problem)) {
+    struct stat st = {};
+    const bool known = stat(file.c_str(), &st) == 0;
+    bool locked = false;
+    for (const auto& [device, inode] : images) {
+      locked = locked || (device == st.st_dev && inode == st.st_ino);
+    }
+    int status = OpenImageDrive(value, locked, volume.get(), &readOnly, &problem);
+    const std::string volumeKey = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) +
+                                  "@" + std::to_string(volume->Offset());
+    if (status == 0 && std::find(volumes.begin(), volumes.end(), volumeKey) != volumes.end()) {
+      status = kUnusableImageStatus;
+      problem = "this volume is mapped to another drive letter already";
+    }
+    if (status == 0 && known) {
+      images.push_back({st.st_dev, st.st_ino});
+      volumes.push_back(volumeKey);
+    }
+    if (status != 0) {
       if (imageRefusal_ == 0) {
         imageRefusal_ = status;
         imageRefusalLine_ = "BOOTVANE_DRIVES entry \"" + entry + "\": " + problem;

@@ -255,6 +255,42 @@ TEST_F(ImageDriveMapTest, UnusableImagesAreRefusedBeforeTheProgramsStart) {
   }
 }
 
+TEST_F(ImageDriveMapTest, PartitionsAreNamedAsLinuxNumbersThem) {
+  // A primary FAT16 partition 1, an extended partition 2 and in it the logical partition 5.
+  const std::string hd = Host("hd.img");
+  ShellResult made =
+      Shell("truncate -s 32M " + Quoted(hd) + " && printf 'start=2048, size=20480, type=6\\n" +
+            "start=22528, type=5\\nstart=24576, type=6\\n' | sfdisk -q " + Quoted(hd) +
+            " && mkfs.fat -F 16 -s 1 -n PRIMARY --offset 2048 " + Quoted(hd) + " 10240" +
+            " && mkfs.fat -F 16 -s 1 -n LOGICAL --offset 24576 " + Quoted(hd) + " 20480");
+  ASSERT_EQ(made.status, 0) << made.output;
+  ASSERT_NE(Shell("sfdisk -d " + Quoted(hd)).output.find("hd.img5"), std::string::npos);
+  EXPECT_EQ(DriveMapProblem("C=" + hd + "@2"),
+            "BOOTVANE_DRIVES entry \"C=" + hd + "@2\": partition 2 is no FAT partition (type 05h)");
+  // Two partitions of one image are two drives; one volume under two letters is refused.
+  auto disk_ = std::make_unique<DosDisk>("C=" + hd + ";D=" + hd + "@5", "/");
+  DosDisk& disk = *disk_;
+  std::string line;
+  ASSERT_EQ(disk.ImageRefusal(&line), 0) << line;
+  auto label = [&](char drive) {
+    FindState state;
+    FindEntry entry;
+    return disk.FindFirst(std::string(1, drive) + ":\\*.*", attr::kVolume, &state, &entry) == 0
+               ? entry.name
+               : "";
+  };
+  EXPECT_EQ(label('C'), "PRIMARY");
+  EXPECT_EQ(label('D'), "LOGICAL");
+  ASSERT_EQ(disk.ReplaceFile("D:\\AUTOEXEC.BAT", Bytes("logical")), 0);
+  EXPECT_EQ(Shell("mtype -i " + Quoted(hd + "@@" + std::to_string(24576 * 512)) + " ::AUTOEXEC.BAT")
+                .output,
+            "logical");
+  disk_.reset();
+  EXPECT_EQ(DosDisk("C=" + hd + ";D=" + hd + "@1", "/").ImageRefusal(&line), 64);
+  EXPECT_EQ(line, "BOOTVANE_DRIVES entry \"D=" + hd +
+                      "@1\": this volume is mapped to another drive letter already");
+}
+
 TEST_F(ImageDriveMapTest, AFixedVhdIsTheRawImageItHolds) {
   uint64_t offset = 0;
   MakeImage(ImageKind::kHardDisk16, "hd.vhd", &offset);

@@ -85,6 +85,7 @@ class FatVolume {
   void SetFaultSeam(std::function<bool()> failThis) { failThis_ = std::move(failThis); }
 
   int FatBits() const { return fatBits_; }
+  uint64_t Offset() const { return base_; }  // the volume's offset in the image
   bool Writable() const { return writable_; }
   uint64_t FreeBytes() const { return uint64_t{freeClusters_} * clusterBytes_; }
 

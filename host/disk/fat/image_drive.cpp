@@ -40,7 +40,7 @@ std::string ImageDriveProblem(const std::string& value) {
   return problem;
 }
 
-int OpenImageDrive(const std::string& value, FatVolume* volume, bool* readOnly,
+int OpenImageDrive(const std::string& value, bool locked, FatVolume* volume, bool* readOnly,
                    std::string* problem) {
   int fd = -1;
   uint64_t offset = 0, length = 0;
@@ -59,7 +59,7 @@ int OpenImageDrive(const std::string& value, FatVolume* volume, bool* readOnly,
   struct flock lock = {};
   lock.l_type = *readOnly ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
-  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+  if (!locked && fcntl(fd, F_OFD_SETLK, &lock) != 0) {
     const int error = errno;
     close(fd);
     if (error == EAGAIN || error == EACCES) {

@@ -18,8 +18,9 @@ inline constexpr int kImageInUseStatus = 75;
 std::string ImageDriveProblem(const std::string& value);
 
 // Opens the image for the run (for writing where its permissions allow, else read-only) and
-// locks it. 0, or the status of the refusal with `*problem` saying why.
-int OpenImageDrive(const std::string& value, FatVolume* volume, bool* readOnly,
+// locks it, unless `locked` says this program holds its lock already (another partition of the
+// same image is a drive too). 0, or the status of the refusal with `*problem` saying why.
+int OpenImageDrive(const std::string& value, bool locked, FatVolume* volume, bool* readOnly,
                    std::string* problem);
 
 }  // namespace bv
