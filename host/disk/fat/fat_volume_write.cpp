@@ -51,7 +51,7 @@ int FatVolume::WriteAt(uint64_t offset, const uint8_t* buffer, size_t size) {
     ssize_t put =
         pwrite(fd_, buffer + done, size - done, static_cast<off_t>(base_ + offset + done));
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return errno == ENOSPC ? 101 : 101;
+    if (put <= 0) return 101;  // a full disk or an I/O error: the write fails
     done += static_cast<size_t>(put);
   }
   return 0;
