@@ -5,6 +5,7 @@
 // is one configuration's, and nothing holds the image's lock once the program has ended.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -65,6 +66,8 @@ void RunSweep(const Sweep& sweep) {
   ASSERT_NE(before, after);
   ASSERT_EQ(image::FsckBeyondLostClusters(image), "");
   ASSERT_GT(operations, 4u);
+  std::printf("%s: %llu counted writes and syncs, each failed in turn\n", sweep.what.c_str(),
+              static_cast<unsigned long long>(operations));
 
   for (int n = 1; n <= static_cast<int>(operations); ++n) {
     SCOPED_TRACE(testing::Message() << "operation " << n << " of " << operations);
