@@ -130,10 +130,7 @@ TEST_F(FaultSweepTest, EveryFailingFileOperationLeavesWholeFiles) {
        [](FaultSweepTest& m) {
          m.AddEntry(1, "Office", "CONFIG1");
          m.MakeActive(1);
-         m.host().PushKey(Extended(scan::kF1));
-         m.host().PushKeys("Work");
-         for (int i = 0; i < 4; ++i) m.host().PushKey(Ordinary(13));  // fields, then the save
-         m.host().PushKeys("n");  // the pair from the root files
+         m.PushAddFromRootKeys("Work");
          m.host().PushKey(Extended(scan::kF10));
        },
        End::Program},

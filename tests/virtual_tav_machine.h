@@ -19,6 +19,7 @@
 #include "host/disk/scratch_directory.h"
 #include "host/process/failure_detail.h"
 #include "host/process/program_end.h"
+#include "host/terminal/dos_key.h"
 #include "host/virtual_host.h"
 #include "program/tav.h"
 #include "startup/startup.h"
@@ -162,6 +163,14 @@ class TavMachine : public ::testing::Test {
     ASSERT_EQ(disk().GetStamp(from, &stamp), 0);
     disk().SetArchiveAlone(to);
     ASSERT_EQ(disk().ReplaceFile(to, bytes, &stamp), 0) << to;
+  }
+
+  // The keys of F1 saving a new entry of that description with the pair from the root files.
+  void PushAddFromRootKeys(const std::string& description) {
+    host_->PushKey(Extended(scan::kF1));
+    host_->PushKeys(description);
+    for (int i = 0; i < 4; ++i) host_->PushKey(Ordinary(13));  // fields, then the save
+    host_->PushKeys("n");                                      // the pair from the root files
   }
 
   // TAV.CFG and TAV.DAT as the test has set them up.

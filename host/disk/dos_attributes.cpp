@@ -84,7 +84,8 @@ int DosDisk::GetAttributes(const std::string& path, uint8_t* attributes) const {
 
 // Read-only alone or archive alone. On a FAT file system the attribute byte becomes exactly
 // that value, so hidden and system go as on DOS; there the ioctl decides, because a vfat
-// mount may refuse chmod to anyone but the owner it was mounted for.
+// mount may refuse chmod to anyone but the owner it was mounted for. Where the mount fixes the
+// modes and nothing else carries the attribute, the file keeps what the mount gives.
 int DosDisk::SetAttributesAlone(const std::string& path, bool readOnly) {
   Note(Operation::kSetAttributes, path);
   Resolved r;
@@ -95,7 +96,7 @@ int DosDisk::SetAttributesAlone(const std::string& path, bool readOnly) {
   struct stat st;
   if (stat(r.hostPath.c_str(), &st) != 0) return DosErrorOf(errno, 5);
   mode_t mode = readOnly ? (st.st_mode & 07555) : ((st.st_mode & 07777) | S_IWUSR);
-  int chmodError = chmod(r.hostPath.c_str(), mode) == 0 ? 0 : errno;
+  const int modeError = ChangeMode(-1, r.hostPath, mode);
   if (KeepsDosAttributes(r.hostPath)) {
     uint32_t fat = 0;
     if (ReadFatAttributes(r.hostPath, &fat) &&
@@ -103,7 +104,7 @@ int DosDisk::SetAttributesAlone(const std::string& path, bool readOnly) {
       return 0;
     }
   }
-  return chmodError == 0 ? 0 : DosErrorOf(chmodError, 5);
+  return modeError;
 }
 
 int DosDisk::SetReadOnlyAlone(const std::string& path) { return SetAttributesAlone(path, true); }

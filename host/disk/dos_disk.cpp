@@ -79,6 +79,11 @@ int DosDisk::DosErrorOf(int hostErrno, int fallback) {
       return 8;
     case EXDEV:
       return 17;
+    // What the file system cannot do at all is a function the DOS machine lacks, not a refusal:
+    // a mounted FAT file system served through FUSE answers ENOSYS.
+    case ENOSYS:
+    case EOPNOTSUPP:
+      return 1;
     default:
       return fallback;
   }
@@ -324,10 +329,9 @@ int DosDisk::Rename(const std::string& from, const std::string& to) {
   } else if (!target.creatable) {
     return 3;
   }
-  // The list file is private before it is under its name (a FAT mount keeps no permissions).
-  if (HoldsPasswords(target.components) && chmod(source.hostPath.c_str(), 0600) != 0 &&
-      !KeepsDosAttributes(source.hostPath)) {
-    return DosErrorOf(errno, 5);
+  // The list file is private before it is under its name.
+  if (HoldsPasswords(target.components)) {
+    if (int error = ChangeMode(-1, source.hostPath, 0600)) return error;
   }
   if (int e = CountedRename(source.hostPath, target.hostPath)) return DosErrorOf(e, 5);
   return 0;

@@ -11,6 +11,8 @@
 // file behind (see StagedFile).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -230,6 +232,13 @@ class DosDisk {
   // nothing.
   void FailNthFileOperation(int n) { faults_->countdown = n; }
   uint64_t FileOperationCount() const { return faults_->count; }
+  // FailModeChanges: every change of a file's permissions (a replacement taking its target's,
+  // TAV.DAT's 0600, the write bits of the read-only attribute) answers this errno instead of
+  // being made, as a file system whose modes its mount fixes answers: EPERM (vfat), ENOSYS
+  // (a FUSE FAT driver), EOPNOTSUPP. 0 makes them again. ModeChangeCount counts the mode
+  // changes asked for, made or not.
+  void FailModeChanges(int hostErrno) { modeChangeErrno_ = hostErrno; }
+  uint64_t ModeChangeCount() const { return modeChanges_; }
 
   // The operation the disk began last and the DOS path it named, as the program gave it: what
   // the run-time error report names when a DOS result ends the program.
@@ -314,6 +323,10 @@ class DosDisk {
   int KeepCopyOf(const std::string& hostPath, std::string* kept);
   // True when the host file system under hostPath keeps DOS attributes (vfat, msdos).
   static bool KeepsDosAttributes(const std::string& hostPath);
+  // Gives a host file (through fd when it is open, else by its path) the permissions `mode`:
+  // 0 or a DOS error. Where the file system's modes are fixed by its mount the change is
+  // refused, and that is no failure: the file has what the mount gives (see file_mode.cpp).
+  int ChangeMode(int fd, const std::string& hostPath, mode_t mode);
   // The host modification time a stamp stands for: its exact host time when it carries one
   // that still agrees with its DOS fields, else its DOS fields in local time.
   static bool HostTimeOfStamp(const DosStamp& stamp, int64_t* seconds, int64_t* nanoseconds);
@@ -391,6 +404,8 @@ class DosDisk {
     uint64_t count = 0;
   };
   std::shared_ptr<FaultSeam> faults_ = std::make_shared<FaultSeam>();
+  int modeChangeErrno_ = 0;
+  uint64_t modeChanges_ = 0;
   void Note(Operation operation, const std::string& path, const std::string& target = "") const {
     last_.operation = operation;
     last_.path = path;

@@ -291,9 +291,6 @@ int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFil
     return 5;
   }
 
-  // A FAT mount has one set of permissions for all its files, fixed when it was mounted;
-  // there chmod may be refused and changes nothing that matters.
-  bool fatDirectory = KeepsDosAttributes(directory);
   auto fail = [&](int error) {
     if (fd >= 0) close(fd);
     unlink(temp.c_str());
@@ -310,9 +307,9 @@ int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFil
     mode_t mode = old.st_mode & 07777;
     if (source.executable) mode |= (mode & 0444) >> 2;
     if (ownerOnly) mode = 0600;
-    if (fchmod(fd, mode) != 0 && !fatDirectory) return fail(DosErrorOf(errno, 5));
+    if (int error = ChangeMode(fd, temp, mode)) return fail(error);
   } else if (ownerOnly) {
-    if (fchmod(fd, 0600) != 0 && !fatDirectory) return fail(DosErrorOf(errno, 5));
+    if (int error = ChangeMode(fd, temp, 0600)) return fail(error);
   }
 
   if (source.bytes != nullptr) {

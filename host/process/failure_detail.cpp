@@ -60,6 +60,8 @@ std::string Shown(const std::string& text) {
 
 std::string DosErrorText(int error) {
   switch (error) {
+    case 1:
+      return "invalid function";
     case 2:
       return "file not found";
     case 3:

@@ -47,6 +47,9 @@ int StartErrorCode(int hostError) {
     case ENOEXEC:
     case ELIBBAD:
       return 11;
+    case ENOSYS:  // what the host lacks is DOS's invalid function, not a refusal
+    case EOPNOTSUPP:
+      return 1;
     case ENOMEM:
     case EAGAIN:
     default:

@@ -17,7 +17,7 @@ std::string FileArgument(const std::string& name);
 
 // The DOS error code of a failed start for the host's errno: 2 no such file, 5 no
 // permission, 8 out of memory, 10 argument list or environment too big, 11 not an
-// executable format.
+// executable format, 1 (invalid function) for what the host cannot do at all.
 int StartErrorCode(int hostError);
 
 // 0 when the host file exists and may be executed, else its DOS error code (2 or 5).

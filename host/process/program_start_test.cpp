@@ -34,8 +34,8 @@ TEST(ProgramStart, HostErrorsBecomeDosCodes) {
     int dosCode;
   };
   const std::vector<Case> cases = {
-      {ENOENT, 2}, {ENOTDIR, 2},  {EACCES, 5},   {EPERM, 5},  {ENOMEM, 8},
-      {E2BIG, 10}, {ENOEXEC, 11}, {ELIBBAD, 11}, {EISDIR, 5},
+      {ENOENT, 2},   {ENOTDIR, 2},  {EACCES, 5}, {EPERM, 5},  {ENOMEM, 8},     {E2BIG, 10},
+      {ENOEXEC, 11}, {ELIBBAD, 11}, {EISDIR, 5}, {ENOSYS, 1}, {EOPNOTSUPP, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(StartErrorCode(c.hostError), c.dosCode) << c.hostError;
 }
