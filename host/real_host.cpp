@@ -147,40 +147,28 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
       return *status;
     }
   }
-  if (int refused = CheckTerminal(command ? CommandName(*command) : argc > 0 ? argv[0] : nullptr)) {
-    return refused;
-  }
+  const char* name = command ? CommandName(*command) : argc > 0 ? argv[0] : "";
   DosDisk disk(drives ? drives : "", WorkingDirectory());
   // An image drive that another program holds (or that changed since the check) stops the
   // program before it writes or draws anything.
   std::string refusal;
   if (int status = disk.ImageRefusal(&refusal)) {
-    std::fprintf(stderr, "%s: %s\n",
-                 command    ? CommandName(*command)
-                 : argc > 0 ? argv[0]
-                            : "",
-                 refusal.c_str());
+    std::fprintf(stderr, "%s: %s\n", name, refusal.c_str());
     return status;
   }
-  // The DOS current directory at start, where the host's working directory cannot name it
-  // (the home directory inside a disk image).
-  if (const char* cwd = getenv("BOOTVANE_CWD"); cwd != nullptr && *cwd != '\0') {
-    const std::string value = cwd;
-    const bool absolute =
-        value.size() >= 3 && value[1] == ':' && (value[2] == '\\' || value[2] == '/');
-    if (!absolute || disk.ChangeDirectory(value) != 0) {
-      std::fprintf(stderr, "%s: BOOTVANE_CWD \"%s\": %s\n", command ? CommandName(*command) : "",
-                   value.c_str(),
-                   absolute ? "no such directory on a mapped drive"
-                            : "write a DOS path with its drive and root, such as C:\\TAV");
-      return kUnusableSettingStatus;
-    }
+  // The DOS current directory (BOOTVANE_CWD), where the host's working directory cannot name
+  // it (the home directory inside a disk image), and the DOS directories before PATH.
+  std::vector<std::string> pathFirst;
+  if (auto status = EnterStartSettings(name, disk, getenv("BOOTVANE_CWD"), getenv("BOOTVANE_PATH"),
+                                       &pathFirst, stderr)) {
+    return *status;
   }
+  if (int refused = CheckTerminal(name)) return refused;
   Terminal terminal;
   StdinKeyboard keyboard;
   const bool inTerminal = RunsInTerminal();
   RealHost host(&disk, terminal, inTerminal ? nullptr : &keyboard,
-                DosEnvironmentBlock(environ, disk), CommandTailFromArgs(argc, argv));
+                DosEnvironmentBlock(environ, disk, pathFirst), CommandTailFromArgs(argc, argv));
   if (inTerminal) {
     if (!StartTerminal(terminal)) return kUnusableSettingStatus;
   } else {

@@ -91,8 +91,9 @@ TEST_F(LinuxEntryE2e, HelpAndVersionAreAnsweredWithoutStartingTheMachine) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind(e.usage, 0), 0u) << help.out;
-    for (const char* topic : {"BOOTVANE_DRIVES", "BOOTVANE_RESTART", "NO_COLOR", "80, 81",
-                              "Runtime error N", "101 disk write error", "tav(1)"}) {
+    for (const char* topic :
+         {"BOOTVANE_DRIVES", "BOOTVANE_CWD", "BOOTVANE_PATH", "BOOTVANE_RESTART", "NO_COLOR",
+          "80, 81", "Runtime error N", "101 disk write error", "tav(1)"}) {
       EXPECT_NE(help.out.find(topic), std::string::npos) << topic << "\n" << help.out;
     }
     std::istringstream lines(help.out);

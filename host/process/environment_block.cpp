@@ -2,16 +2,23 @@
 
 namespace bv {
 
-std::vector<std::string> DosEnvironmentBlock(char** hostEnviron, const DosDisk& disk) {
+std::vector<std::string> DosEnvironmentBlock(char** hostEnviron, const DosDisk& disk,
+                                             const std::vector<std::string>& pathFirst) {
+  std::string first;
+  for (const std::string& directory : pathFirst) {
+    if (!first.empty()) first += ';';
+    first += directory;
+  }
   std::vector<std::string> block;
-  if (hostEnviron == nullptr) return block;
-  for (char** entry = hostEnviron; *entry != nullptr; ++entry) {
+  bool hadPath = false;
+  for (char** entry = hostEnviron; entry != nullptr && *entry != nullptr; ++entry) {
     std::string text = *entry;
     if (text.rfind("PATH=", 0) != 0) {
       block.push_back(text);
       continue;
     }
-    std::string dosPath;
+    hadPath = true;
+    std::string dosPath = first;
     std::string value = text.substr(5);
     size_t start = 0;
     for (;;) {
@@ -28,6 +35,7 @@ std::vector<std::string> DosEnvironmentBlock(char** hostEnviron, const DosDisk& 
     }
     block.push_back("PATH=" + dosPath);
   }
+  if (!hadPath && !first.empty()) block.push_back("PATH=" + first);
   return block;
 }
 

@@ -29,6 +29,26 @@ TEST_F(EnvironmentBlockTest, PathInDosFormAndEverythingElseAsItIs) {
   EXPECT_EQ(DosEnvironmentBlock(relative, disk), std::vector<std::string>{"PATH="});
 }
 
+// BOOTVANE_PATH's directories come first; without a host PATH they are the PATH.
+TEST_F(EnvironmentBlockTest, StartPathDirectoriesGoFirst) {
+  MakeHostDir("c/dos");
+  DosDisk disk("C=" + Host("c"), Host("c"));
+  const std::vector<std::string> first = {"C:\\TAV", "C:\\DOS"};
+  std::string path = "PATH=" + Host("c/dos") + ":/usr/bin";
+  std::string home = "HOME=/home/ann";
+  char* withPath[] = {path.data(), home.data(), nullptr};
+  EXPECT_EQ(DosEnvironmentBlock(withPath, disk, first),
+            (std::vector<std::string>{"PATH=C:\\TAV;C:\\DOS;C:\\DOS;Z:\\USR\\BIN", home}));
+  std::string relative = "PATH=bin";
+  char* onlyRelative[] = {relative.data(), nullptr};
+  EXPECT_EQ(DosEnvironmentBlock(onlyRelative, disk, first),
+            std::vector<std::string>{"PATH=C:\\TAV;C:\\DOS"});
+  char* withoutPath[] = {home.data(), nullptr};
+  EXPECT_EQ(DosEnvironmentBlock(withoutPath, disk, first),
+            (std::vector<std::string>{home, "PATH=C:\\TAV;C:\\DOS"}));
+  EXPECT_EQ(DosEnvironmentBlock(withoutPath, disk), std::vector<std::string>{home});
+}
+
 TEST(CommandTailTest, ArgumentsEachAfterOneBlankCutTo127) {
   struct Case {
     std::vector<std::string> args;

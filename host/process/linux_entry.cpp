@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "host/disk/dos_disk.h"
 #include "host/disk/drive_map_check.h"
+#include "host/disk/start_settings.h"
 #include "program/product.h"
 
 namespace bv {
@@ -15,14 +17,18 @@ const char* const kMachineText =
     "  BOOTVANE_DRIVES   maps drive letters to host directories; entries split\n"
     "                    at ';', each a letter, '=' and an absolute directory:\n"
     "                      BOOTVANE_DRIVES='C=/home/ann/dos/c;D=/mnt/fat'\n"
-    "                    Z: is the host's / (read-only) unless mapped. The\n"
-    "                    current drive and directory are those of the working\n"
-    "                    directory. An unusable entry is refused (status 64).\n"
+    "                    Z: is the host's / (read-only) unless mapped. An\n"
+    "                    unusable entry is refused (status 64).\n"
     "                    An entry naming a file is a FAT disk image (hd.img,\n"
     "                    hd.img@2 for partition 2); one another program holds\n"
     "                    is refused (status 75).\n"
-    "  BOOTVANE_CWD      the DOS current directory at start (C:\\TAV), for a\n"
-    "                    home directory inside a disk image\n"
+    "  BOOTVANE_CWD      the DOS current drive and directory at start, e.g.\n"
+    "                    C:\\TAV (needed when it is inside a disk image);\n"
+    "                    unset, those of the working directory\n"
+    "  BOOTVANE_PATH     DOS directories put before the host's PATH in the DOS\n"
+    "                    PATH, split at ';': BOOTVANE_PATH='C:\\TAV;C:\\DOS'.\n"
+    "                    Both name existing directories from a drive's root,\n"
+    "                    else they are refused (status 64).\n"
     "  BOOTVANE_RESTART  a program run with the argument 'warm' or 'cold' when\n"
     "                    TAV restarts the computer, e.g. to start the emulator\n"
     "                    again (share/bootvane/dosbox-restart starts DOSBox)\n"
@@ -36,12 +42,14 @@ const char* const kMachineText =
     "Exit status:\n"
     "  0       an orderly end\n"
     "  80, 81  TAV restarted the computer, warm or cold (no BOOTVANE_RESTART)\n"
-    "  64      an unusable setting (BOOTVANE_DRIVES) or terminal\n"
+    "  64      an unusable setting (BOOTVANE_DRIVES, BOOTVANE_CWD, BOOTVANE_PATH)\n"
+    "          or terminal\n"
     "  75      a disk image in use by another program\n"
     "  other   the run-time error report \"Runtime error N at SSSS:OOOO\"; N is\n"
-    "          the exit status, a DOS error number: 2 file not found, 3 path not\n"
-    "          found, 4 too many open files, 5 access denied, 100 disk read\n"
-    "          error, 101 disk write error (disk full), 103 file not open\n"
+    "          the exit status, a DOS error number: 1 invalid function (the file\n"
+    "          system lacks the operation), 2 file not found, 3 path not found,\n"
+    "          4 too many open files, 5 access denied, 100 disk read error,\n"
+    "          101 disk write error (disk full), 103 file not open\n"
     "\n";
 
 const char* const kTavText =
@@ -107,6 +115,16 @@ std::optional<int> AnswerBeforeStart(LinuxCommand command, int argc, char** argv
     return kUnusableSettingStatus;
   }
   return std::nullopt;
+}
+
+std::optional<int> EnterStartSettings(const char* name, DosDisk& disk, const char* cwd,
+                                      const char* path, std::vector<std::string>* pathFirst,
+                                      std::FILE* err) {
+  std::string problem = EnterStartDirectory(disk, cwd != nullptr ? cwd : "");
+  if (problem.empty()) problem = StartPathProblem(disk, path != nullptr ? path : "", pathFirst);
+  if (problem.empty()) return std::nullopt;
+  std::fprintf(err, "%s: %s\n", name, problem.c_str());
+  return kUnusableSettingStatus;
 }
 
 }  // namespace bv
