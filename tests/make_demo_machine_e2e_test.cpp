@@ -21,11 +21,7 @@ class MakeDemoMachineE2e : public ::testing::Test {
   }
   void TearDown() override { RemoveTree(dir_); }
 
-  ProgramRun Make(const std::string& machine) {
-    return RunWithoutTerminal(ShellQuote(BuildPath("make-demo-machine")) + " " +
-                                  ShellQuote(machine) + " " + ShellQuote(BuildPath("dist")),
-                              dir_);
-  }
+  ProgramRun Make(const std::string& machine) { return MakeDemoMachine(machine, dir_); }
 
   std::string dir_;
 };

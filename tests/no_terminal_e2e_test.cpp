@@ -33,10 +33,7 @@ class NoTerminalE2e : public ::testing::Test {
   void SetUp() override {
     dir_ = MakeTempDirectory("bv-noterm");
     ASSERT_FALSE(dir_.empty());
-    ProgramRun made =
-        RunWithoutTerminal(ShellQuote(BuildPath("make-demo-machine")) + " " +
-                               ShellQuote(dir_ + "/m") + " " + ShellQuote(BuildPath("dist")),
-                           dir_);
+    ProgramRun made = MakeDemoMachine(dir_ + "/m", dir_);
     ASSERT_EQ(made.status, 0) << made.err;
     c_ = dir_ + "/m/c";
   }

@@ -45,4 +45,12 @@ inline ProgramRun RunWithoutTerminal(
   return run;
 }
 
+// Makes the README's demo machine in `machine` (drive C: is machine/c, TAV installed in
+// C:\TAV with DEFAULT active, WORK and GAMES) from the build's distribution set.
+inline ProgramRun MakeDemoMachine(const std::string& machine, const std::string& directory) {
+  return RunWithoutTerminal(ShellQuote(BuildPath("make-demo-machine")) + " " + ShellQuote(machine) +
+                                " " + ShellQuote(BuildPath("dist")),
+                            directory);
+}
+
 }  // namespace bv::e2e
