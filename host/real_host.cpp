@@ -17,6 +17,7 @@
 
 #include "host/process/environment_block.h"
 #include "host/process/failure_detail.h"
+#include "host/process/host_copies.h"
 #include "host/process/program_end.h"
 #include "host/process/program_exit.h"
 #include "host/process/program_start.h"
@@ -100,15 +101,16 @@ class RealHost : public Host {
     if (int error = disk_->ToHostPath(dosPath, &hostPath)) return error;
     // Refused starts leave the screen alone; only a program that can start gets the terminal.
     if (int error = CheckStartable(hostPath)) return error;
-    // The child runs in the current directory of the DOS machine, as a DOS program would.
-    std::string workingDirectory;
-    if (disk_->ToHostPath(disk_->CurrentDirectory(), &workingDirectory) != 0) {
-      workingDirectory.clear();
-    }
-    SuspendTerminal(terminal_, grid_);
-    int result = SpawnAndWait(hostPath, SplitCommandTail(tail), workingDirectory);
-    ResumeTerminal(terminal_, grid_);
-    return result;
+    // The child runs in the current directory of the DOS machine, as a DOS program would, and
+    // files inside disk images reach it as host copies.
+    return RunOnHostCopies(
+        *disk_, SplitCommandTail(tail),
+        [&](const std::vector<std::string>& arguments, const std::string& workingDirectory) {
+          SuspendTerminal(terminal_, grid_);
+          int result = SpawnAndWait(hostPath, arguments, workingDirectory);
+          ResumeTerminal(terminal_, grid_);
+          return result;
+        });
   }
 
  private:

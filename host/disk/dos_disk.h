@@ -207,12 +207,17 @@ class DosDisk {
   // Free bytes on a drive (0: current), capped at 32 bits.
   int FreeSpace(char drive, uint32_t* bytes) const;
 
+  // Test seam: the drive (a capital letter) has its files handed to host programs as an
+  // image's are, though it is a host directory.
+  void TreatAsImageDrive(char letter) { imageLike_.push_back(letter); }
+
   // Translation between DOS and host paths. A path that is to be created resolves its last
   // component as spelled when nothing of that name exists.
   int ToHostPath(const std::string& dosPath, std::string* hostPath) const;
   std::string ToDosPath(const std::string& hostPath) const;  // "" when no drive holds it
 
-  // True when the path lies on a drive that is a FAT disk image: no host path names its files.
+  // True when the path lies on a drive that is a FAT disk image: no host path names its files,
+  // so a host program (the editor, the cache program) is given copies of them.
   bool OnImageDrive(const std::string& dosPath) const;
   // An image drive that could not be opened (another program holds it, or it is no longer
   // what the drive-map check found): the exit status (75 in use, 64 unusable) and one line
@@ -431,6 +436,7 @@ class DosDisk {
   mutable LastOperation last_;
   mutable unsigned tempCounter_ = 0;
   std::vector<std::string> sweptDirectories_;
+  std::vector<char> imageLike_;  // TreatAsImageDrive
 
   friend struct DosDiskAccess;
   friend class StagedFile;

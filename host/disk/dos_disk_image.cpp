@@ -119,6 +119,7 @@ bool DosDisk::OnImageDrive(const std::string& dosPath) const {
   if (dosPath.size() >= 2 && dosPath[1] == ':') {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(dosPath[0])));
   }
+  if (std::find(imageLike_.begin(), imageLike_.end(), letter) != imageLike_.end()) return true;
   auto it = drives_.find(letter);
   return it != drives_.end() && it->second.image != nullptr;
 }
