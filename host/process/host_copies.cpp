@@ -5,10 +5,10 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 
 #include "host/process/failure_detail.h"
@@ -82,17 +82,6 @@ std::string BareName(const std::string& path) {
 
 bool IsBareName(const std::string& word) { return word.find_first_of("\\/:") == std::string::npos; }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 struct HostCopy {
   std::string dosPath;
   std::string hostPath;
@@ -159,7 +148,8 @@ int RunOnHostCopies(DosDisk& disk, const std::vector<std::string>& words,
     std::string directory = work.Path();
     const std::string name = BareName(word);
     int same = 0;
-    for (const HostCopy& other : copies) same += SameName(BareName(other.dosPath), name) ? 1 : 0;
+    for (const HostCopy& other : copies)
+      same += strcasecmp(BareName(other.dosPath).c_str(), name.c_str()) == 0 ? 1 : 0;
     if (same > 0) {
       directory += "/" + std::to_string(same + 1);
       if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
