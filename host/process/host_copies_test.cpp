@@ -158,6 +158,7 @@ TEST_F(HostCopiesTest, AProgramThatFailsAfterSavingHasItsSaveWrittenBack) {
 // named no file: the cache program.
 TEST_F(HostCopiesTest, WhereTheProgramStartsAndWhatItIsNamed) {
   WriteHost("c/WORK.A02", "root copy");
+  WriteHost("c/TAV/-SX.A03", "a name that looks like an option");
   struct Case {
     std::string what;
     std::string current;
@@ -177,6 +178,8 @@ TEST_F(HostCopiesTest, WhereTheProgramStartsAndWhatItIsNamed) {
        {"WORK.A02", "C:\\WORK.A02"},
        true,
        {"WORK.A02", "@/2/WORK.A02"}},
+      // As Host::RunProgramOnFile gives such a name: an absolute path is no option either.
+      {"a name beginning with -", "C:\\TAV", {"./-SX.A03"}, true, {"@/-SX.A03"}},
       {"a directory drive alone", "D:\\", {"D:\\X.TXT", "x"}, false, {"D:\\X.TXT", "x"}},
   };
   for (const Case& c : cases) {
