@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "host/process/failure_detail.h"
 #include "host/process/program_end.h"
@@ -133,12 +135,18 @@ bool ReadHostCopy(const std::string& hostPath, std::vector<uint8_t>* bytes) {
 
 int RunOnHostCopies(DosDisk& disk, const std::vector<std::string>& words,
                     const StartProgram& start) {
-  HeldEndingSignals held;
+  auto onImage = [&](const std::string& word) {
+    return disk.OnImageDrive(word) && disk.FileExists(word);
+  };
+  const bool currentOnImage = disk.OnImageDrive(disk.CurrentDirectory());
+  // Where no image is involved the program runs as it always has, the signals untouched.
+  std::optional<HeldEndingSignals> held;
+  if (currentOnImage || std::any_of(words.begin(), words.end(), onImage)) held.emplace();
   WorkDirectory work;
   std::vector<HostCopy> copies;
   std::vector<std::string> arguments = words;
   for (std::string& word : arguments) {
-    if (!disk.OnImageDrive(word) || !disk.FileExists(word)) continue;
+    if (!onImage(word)) continue;
     HostCopy copy;
     copy.dosPath = word;
     Check(disk.ReadFile(word, &copy.bytes));
@@ -165,7 +173,7 @@ int RunOnHostCopies(DosDisk& disk, const std::vector<std::string>& words,
   // A DOS program inherits the current directory; one inside an image has no host directory,
   // so the program starts among the copies.
   std::string directory;
-  if (disk.OnImageDrive(disk.CurrentDirectory())) {
+  if (currentOnImage) {
     directory = work.Path();
   } else if (disk.ToHostPath(disk.CurrentDirectory(), &directory) != 0) {
     directory.clear();
