@@ -7,6 +7,8 @@
 //   host-probe wait           draws a screen and waits for a key (then ends with 0)
 //   host-probe run PROGRAM [TAIL]   starts the DOS path PROGRAM with the cursor at row 5 and
 //                             shows the result code
+//   host-probe runimage PROGRAM [TAIL]  the same with drive C: handed to programs as a disk
+//                             image's files are (host copies)
 //   host-probe colours        shows the colour display and a row of every attribute
 //   host-probe poll MS        a benchmark: polls the keyboard for MS milliseconds the way the
 //                             main screen's clock does and shows the polls and the CPU time
@@ -60,6 +62,10 @@ void Probe(bv::Host& host, int argc, char** argv) {
     bv::Check(host.Disk().ReadFile(argument, &bytes));
   }
   if (mode == "restart") throw bv::RestartRequest{argument == "cold"};
+  if (mode == "runimage") {
+    host.Disk().TreatAsImageDrive('C');
+    mode = "run";
+  }
   if (mode == "run") {
     std::string tail;
     for (int i = 3; i < argc; ++i) tail += std::string(" ") + argv[i];

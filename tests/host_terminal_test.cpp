@@ -365,6 +365,60 @@ TEST_F(HostTerminal, FailedStartsAnswerDosCodes) {
   }
 }
 
+// A file inside a disk image reaches the editor as a host copy (the probe hands drive C: to
+// programs as an image's files are): the editor starts among the copies, in a directory of its
+// own user alone, and what it saved is in the file afterwards, the directory gone. A TERM that
+// comes while the editor runs waits until then, and then ends the program.
+TEST_F(HostTerminal, AFileInsideAnImageIsEditedThroughAHostCopy) {
+  for (const bool term : {false, true}) {
+    SCOPED_TRACE(term ? "TERM while the editor runs" : "the editor ends");
+    RemoveTree(dir_ + "/m");
+    for (const char* sub : {"/m/c/TAV", "/m/d", "/m/tmp"}) {
+      ASSERT_EQ(std::system(("mkdir -p " + ShellQuote(dir_ + sub)).c_str()), 0);
+    }
+    std::ofstream(dir_ + "/m/c/TAV/WORK.A02", std::ios::binary) << "REM Work\r\n";
+    Script(
+        "m/d/EDIT.SH",
+        "printf '%s|%s|%s\\n' \"$1\" \"$(pwd)\" \"$(stat -c %a .)\" > \"$(dirname \"$0\")/seen\"\n"
+        "echo 'editor: type a line'\n"
+        "read line\n"
+        "printf '%s\\r\\n' \"$line\" >> \"$1\"\n");
+    TmuxOptions o;
+    o.command = ShellQuote(BuildPath("tests/host-probe")) + " runimage " +
+                ShellQuote("D:\\EDIT.SH") + " WORK.A02";
+    o.workingDirectory = dir_ + "/m/c/TAV";
+    o.environment = {{"BOOTVANE_DRIVES", "C=" + dir_ + "/m/c;D=" + dir_ + "/m/d"},
+                     {"TMPDIR", dir_ + "/m/tmp"}};
+    TmuxSession s(o);
+    ASSERT_TRUE(s.Started());
+    ASSERT_TRUE(s.WaitFor("editor: type a line"));
+    const int probe = s.ProgramPid();
+    if (term) {
+      ASSERT_GT(probe, 0);
+      ASSERT_EQ(kill(probe, SIGTERM), 0);
+      usleep(300000);
+      EXPECT_FALSE(s.Exited()) << "ended while the editor ran";
+    }
+    s.SendText("REM typed");
+    s.SendKeys({"Enter"});
+    if (term) {
+      EXPECT_EQ(s.WaitForExit(), 128 + SIGTERM);
+    } else {
+      ASSERT_TRUE(s.WaitForRow(3, "RUN RESULT 0"));
+      s.SendKeys({"Enter"});
+      EXPECT_EQ(s.WaitForExit(), 0);
+    }
+    const std::string seen = ReadFile("m/d/seen");
+    EXPECT_TRUE(std::regex_match(
+        seen, std::regex("WORK\\.A02\\|" + dir_ + "/m/tmp/bootvane-[A-Za-z0-9]{6}\\|700\n")))
+        << seen;
+    EXPECT_EQ(ReadFile("m/c/TAV/WORK.A02"), "REM Work\r\nREM typed\r\n");
+    EXPECT_EQ(std::system(("test -z \"$(ls -A " + ShellQuote(dir_ + "/m/tmp") + ")\"").c_str()), 0)
+        << "the copies' directory was left";
+    ExpectUsableTerminal(s);
+  }
+}
+
 // The look of one cell as tmux keeps it: "fg/bg" and the video attributes. The terminal's
 // default colours count as light grey on black (tmux does not tell black from the default).
 std::string LookText(const TmuxSession::PaneCell& c) {
