@@ -1,8 +1,9 @@
 // The programs started from a host directory that no drive holds, as a desktop launcher or an
 // emulator's script starts them: BOOTVANE_CWD or BOOTVANE_PATH brings TAV to its home
-// directory all the same, and a value that names no usable DOS directory is refused with one
-// line and exit status 64 before the machine starts, leaving its files as they were. The
-// machine is the demo machine: DEFAULT active, WORK and GAMES beside it.
+// directory all the same, BOOTVANE_CWD brings INSTALL to its distribution set, and a value that
+// names no usable DOS directory is refused with one line and exit status 64 before the machine
+// starts, leaving its files as they were. The machine is the demo machine: DEFAULT active, WORK and
+// GAMES beside it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +64,21 @@ TEST_F(StartSettingsE2e, TheSettingsBringTavToItsHomeDirectory) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadHostFile(c_ + "/AUTOEXEC.BAT"), ReadHostFile(c_ + "/TAV/" + c.root)) << run.out;
   }
+}
+
+// INSTALL reads the distribution set from its current directory: the start directory names it.
+TEST_F(StartSettingsE2e, InstallFindsItsSetInTheStartDirectory) {
+  const std::string c = dir_ + "/fresh";
+  ASSERT_EQ(std::system(("mkdir -p " + ShellQuote(c)).c_str()), 0);
+  WriteHostFile(c + "/AUTOEXEC.BAT", "@ECHO OFF\r\n");
+  WriteHostFile(c + "/CONFIG.SYS", "FILES=30\r\n");
+  ProgramRun run = RunWithoutTerminal(
+      ShellQuote(BuildPath("tav-install")), dir_,
+      {{"BOOTVANE_DRIVES", "A=" + BuildPath("dist") + ";C=" + c}, {"BOOTVANE_CWD", "A:\\"}},
+      "\n");  // Enter takes the destination C:\TAV
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("Installation Has Been Completed."), std::string::npos) << run.out;
+  EXPECT_EQ(ReadHostFile(c + "/TAV/TAV.EXE"), ReadHostFile(BuildPath("dist/TAV.EX_")));
 }
 
 TEST_F(StartSettingsE2e, UnusableValuesAreRefusedBeforeTheMachineStarts) {
