@@ -51,6 +51,7 @@ TEST_F(FailureDetailTest, TheFailedOperationAndItsFullPath) {
 }
 
 TEST(DosErrorText, NumbersWithAndWithoutAText) {
+  EXPECT_EQ(DosErrorText(1), "invalid function");
   EXPECT_EQ(DosErrorText(2), "file not found");
   EXPECT_EQ(DosErrorText(101), "disk write error");
   EXPECT_EQ(DosErrorText(162), "DOS error 162");
