@@ -196,7 +196,11 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
   }
 
   if (inTerminal) {
-    EndTerminal(terminal, host.Grid());
+    // An orderly end leaves the prompt on the cursor's row; a report, a restart line and the
+    // restart program's output go below the last screen.
+    const bool linesFollow = !plan.line.empty() || !plan.execProgram.empty();
+    EndTerminal(terminal, host.Grid(),
+                linesFollow ? ScreenEnd::kLinesBelow : ScreenEnd::kPromptOnCursorRow);
   } else {
     EndStdinKeyboard(keyboard);
     WritePlainScreen(host.Grid(), keyboard.utf8);

@@ -134,12 +134,19 @@ TEST_F(CommandLineE2eTest, ActivationByNameCopiesThePairAndRestartsWarm) {
   EXPECT_EQ(StoredSetup().RunCount(), 7u);
   EXPECT_EQ(ReadHostFile(dir_ + "/TAV/TAV.DAT"), listBefore);
 
-  // The last screen stays, the restart line below it.
+  // The last screen stays in the terminal, all 25 rows of it, and the restart line and the
+  // shell's prompt follow below its last row: the pane of 25 rows scrolled it up two rows.
+  ASSERT_TRUE(s.WaitForRow(25, "$"));
   const std::string screen = s.Screen();
-  EXPECT_EQ(s.Row(4), "Selected Configuration: WORK") << screen;
-  EXPECT_EQ(s.Row(6), "Copying C:\\TAV\\WORK.A02 to C:\\AUTOEXEC.BAT") << screen;
-  EXPECT_EQ(s.Row(7), "Copying C:\\TAV\\WORK.C02 to C:\\CONFIG.SYS") << screen;
-  EXPECT_NE(screen.find("Warm restart requested."), std::string::npos) << screen;
+  // The history may begin with what the pane held before the program cleared it.
+  std::vector<std::string> rows = s.CaptureWithHistory();
+  ASSERT_GE(rows.size(), 27u) << screen;
+  rows.erase(rows.begin(), rows.end() - 27);
+  EXPECT_EQ(rows[3], "Selected Configuration: WORK") << screen;
+  EXPECT_EQ(rows[5], "Copying C:\\TAV\\WORK.A02 to C:\\AUTOEXEC.BAT") << screen;
+  EXPECT_EQ(rows[6], "Copying C:\\TAV\\WORK.C02 to C:\\CONFIG.SYS") << screen;
+  EXPECT_EQ(rows[25], "Warm restart requested.") << screen;
+  EXPECT_EQ(rows[26], "$") << screen;
 }
 
 TEST_F(CommandLineE2eTest, RebootModeCRestartsCold) {
@@ -189,17 +196,19 @@ TEST_F(CommandLineE2eTest, CacheProgramRunsAsAChildAndItsOutputIsWipedAfterIt) {
   EXPECT_EQ(s.WaitForExit(), 80) << s.Screen();
   EXPECT_EQ(ReadHostFile(dir_ + "/CACHE/args"), "/F\n$HOME\n*\n;X\n");
   // After it: the screen wiped below the title and the flushed lines drawn. The last screen
-  // stays in the terminal; the restart line and the shell's prompt follow from the cursor's
-  // row (5) on, each on a row of its own that it clears (the centred texts of rows 5 and 6
-  // were there).
-  ASSERT_TRUE(s.WaitForRow(6, "$"));
+  // stays in the terminal, whole; the restart line and the shell's prompt follow below its
+  // last row, each scrolling it up one row.
+  ASSERT_TRUE(s.WaitForRow(25, "$"));
   const std::string screen = s.Screen();
-  EXPECT_EQ(screen.find("CACHE FLUSHING NOW"), std::string::npos) << screen;
-  EXPECT_EQ(Trimmed(s.Row(1)), "Sending Disk Cache Flush Buffer Command") << screen;
-  EXPECT_EQ(s.Row(5), "Warm restart requested.") << screen;
-  EXPECT_EQ(s.Row(6), "$") << screen;
-  EXPECT_EQ(Trimmed(s.Row(7)), "Please Stand By") << screen;
-  for (int row = 8; row <= 25; ++row) EXPECT_EQ(s.Row(row), "") << screen;
+  // The history may begin with what the pane held before the program cleared it.
+  std::vector<std::string> rows = s.CaptureWithHistory();
+  ASSERT_GE(rows.size(), 27u) << screen;
+  rows.erase(rows.begin(), rows.end() - 27);
+  for (const std::string& row : rows) EXPECT_EQ(row.find("CACHE FLUSHING NOW"), std::string::npos);
+  EXPECT_EQ(Trimmed(rows[0]), "Sending Disk Cache Flush Buffer Command") << screen;
+  EXPECT_EQ(Trimmed(rows[6]), "Please Stand By") << screen;
+  EXPECT_EQ(rows[25], "Warm restart requested.") << screen;
+  EXPECT_EQ(rows[26], "$") << screen;
 }
 
 }  // namespace

@@ -57,6 +57,20 @@ class HostTerminal : public ::testing::Test {
     EXPECT_TRUE(s.WaitFor("usable-42"));
   }
 
+  // What the terminal holds, history included, once the probe's screen has been followed by
+  // `lines` more lines: the probe's 25 rows, whole, and then those lines. The pane has 25
+  // rows, so each line written below the screen scrolled it up one row into the history.
+  // The history may begin with what the pane held before the program cleared it.
+  std::vector<std::string> ScreenAndLinesBelow(TmuxSession& s, size_t lines) {
+    std::vector<std::string> all = s.CaptureWithHistory();
+    EXPECT_GE(all.size(), 25 + lines) << s.Screen();
+    if (all.size() > 25 + lines) all.erase(all.begin(), all.end() - (25 + lines));
+    all.resize(25 + lines);
+    EXPECT_EQ(all[0].rfind("Host probe: ", 0), 0u) << all[0];
+    EXPECT_EQ(all[24], std::string(74, ' ') + "END25");
+    return all;
+  }
+
   std::string dir_;
 };
 
@@ -200,15 +214,18 @@ TEST_F(HostTerminal, RuntimeErrorReportAfterTheRestoredTerminal) {
   ASSERT_TRUE(s.Started());
   EXPECT_EQ(s.WaitForExit(), 100);
   ASSERT_TRUE(s.WaitFor("Runtime error 100 at "));
-  ASSERT_TRUE(s.WaitForRow(6, "$"));
-  std::vector<std::string> rows = s.Capture();
+  ASSERT_TRUE(s.WaitForRow(25, "$"));
+  // The cursor stood in the middle of row 4, over rows the screen had filled: the report
+  // starts below the screen's last row, and the whole screen stays above it.
+  std::vector<std::string> rows = ScreenAndLinesBelow(s, 2);
   EXPECT_EQ(rows[0], "Host probe: fail");
   EXPECT_EQ(rows[2], "Failing now");
-  // The cursor stood in the middle of row 4: the report goes on the row below it, which it
-  // clears, and so does the prompt after it.
-  EXPECT_TRUE(std::regex_match(rows[4], std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}")))
+  std::string shade;
+  for (int i = 0; i < 80; ++i) shade += "\u2591";
+  for (int row = 5; row <= 7; ++row) EXPECT_EQ(rows[row - 1], shade) << "row " << row;
+  EXPECT_TRUE(std::regex_match(rows[25], std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}")))
       << s.Screen();
-  EXPECT_EQ(rows[5], "$") << s.Screen();
+  EXPECT_EQ(rows[26], "$") << s.Screen();
   ExpectUsableTerminal(s);
 }
 
@@ -217,12 +234,13 @@ TEST_F(HostTerminal, TheReportOfAFailedFileOperationNamesItAndItsPath) {
   TmuxSession s(Probe("failread WORK.C02"));
   ASSERT_TRUE(s.Started());
   EXPECT_EQ(s.WaitForExit(), 2);
-  ASSERT_TRUE(s.WaitForRow(7, "$"));
-  std::vector<std::string> rows = s.Capture();
-  EXPECT_TRUE(std::regex_match(rows[4], std::regex("Runtime error 2 at [0-9A-F]{4}:[0-9A-F]{4}")))
+  ASSERT_TRUE(s.WaitForRow(25, "$"));
+  std::vector<std::string> rows = ScreenAndLinesBelow(s, 3);
+  EXPECT_EQ(rows[2], "Failing now");
+  EXPECT_TRUE(std::regex_match(rows[25], std::regex("Runtime error 2 at [0-9A-F]{4}:[0-9A-F]{4}")))
       << s.Screen();
-  EXPECT_EQ(rows[5], "  opening C:\\WORK.C02: file not found") << s.Screen();
-  EXPECT_EQ(rows[6], "$") << s.Screen();
+  EXPECT_EQ(rows[26], "  opening C:\\WORK.C02: file not found") << s.Screen();
+  EXPECT_EQ(rows[27], "$") << s.Screen();
   ExpectUsableTerminal(s);
 }
 
@@ -248,7 +266,9 @@ TEST_F(HostTerminal, RestartEndsWithItsStatusOrHandsOverToTheRestartProgram) {
     ASSERT_TRUE(s.Started());
     EXPECT_EQ(s.WaitForExit(), 7);  // the exec'd program's own status
     EXPECT_EQ(ReadFile("restarted"), "1 cold\n");
-    EXPECT_EQ(s.Capture()[0], "Host probe: restart");
+    // The restart program's output (none here) and the shell's prompt follow below the screen.
+    ASSERT_TRUE(s.WaitForRow(25, "$"));
+    EXPECT_EQ(ScreenAndLinesBelow(s, 1)[0], "Host probe: restart");
     ExpectUsableTerminal(s);
   }
 }
@@ -263,12 +283,19 @@ TEST_F(HostTerminal, SignalsRestoreTheTerminal) {
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, sig), 0);
     EXPECT_EQ(s.WaitForExit(), 128 + sig);
-    // The cursor stood after the text of row 3: what follows (the shell's word on the signal,
-    // its prompt) starts on the row below.
-    ASSERT_TRUE(s.WaitFor("$"));
-    EXPECT_EQ(s.Row(3), "Waiting for a key");
-    const std::string after = s.Row(4);
-    EXPECT_TRUE(after == "$" || after == "Terminated" || after == "Hangup") << s.Screen();
+    // What follows (the shell's word on the signal, its prompt) starts below the screen's
+    // last row; the whole screen stays above it.
+    ASSERT_TRUE(s.WaitForRow(25, "$"));
+    std::vector<std::string> all = s.CaptureWithHistory();
+    auto screenTop = std::find(all.rbegin(), all.rend(), "Host probe: wait");
+    ASSERT_NE(screenTop, all.rend()) << s.Screen();
+    const size_t top = static_cast<size_t>(all.rend() - screenTop - 1);
+    ASSERT_GE(all.size(), top + 26) << s.Screen();
+    EXPECT_EQ(all[top + 2], "Waiting for a key");
+    EXPECT_EQ(all[top + 24], std::string(74, ' ') + "END25");
+    // Below it at most the shell's word on the signal, then its prompt.
+    EXPECT_LE(all.size() - top - 25, 2u) << s.Screen();
+    EXPECT_EQ(all.back(), "$");
     ExpectUsableTerminal(s);
   }
 }

@@ -3,6 +3,7 @@
 // own record code), three stored configurations, the first one active in the root files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -250,7 +251,7 @@ TEST_F(MainScreenE2eTest, LeavingShowsTheExitScreen) {
   }
 }
 
-// Ctrl-Z stops TAV with its screen left in the terminal and the shell's lines on a clean row;
+// Ctrl-Z stops TAV with its screen left in the terminal and the shell's lines below it;
 // fg brings the whole screen back, and the exit screen after F10 stays in the terminal (the
 // program never went over to the alternate screen, whose end would wipe it).
 TEST_F(MainScreenE2eTest, StoppedAndContinuedItStaysOnTheNormalScreen) {
@@ -266,12 +267,19 @@ TEST_F(MainScreenE2eTest, StoppedAndContinuedItStaysOnTheNormalScreen) {
   ASSERT_TRUE(s.WaitForRow(24, "F10 Quit"));
   s.SendKeys({"C-z"});
   ASSERT_TRUE(s.WaitFor("Stopped")) << s.Screen();
-  std::vector<std::string> rows = s.Capture();
-  for (const std::string& row : rows) {
-    if (row.find("Stopped") != std::string::npos) {
-      EXPECT_EQ(row.rfind("[1]", 0), 0u) << s.Screen();
-    }
-  }
+  ASSERT_TRUE(s.WaitForRow(25, "$")) << s.Screen();
+  // The whole screen, its key bar on row 24 and the row under it, above the shell's lines.
+  std::vector<std::string> rows = s.CaptureWithHistory();
+  auto stopped = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
+    return row.find("Stopped") != std::string::npos;
+  });
+  ASSERT_NE(stopped, rows.end());
+  EXPECT_EQ(stopped->rfind("[1]", 0), 0u) << s.Screen();
+  // bash puts an empty line of its own before the notice.
+  ASSERT_GE(stopped - rows.begin(), 26) << s.Screen();
+  EXPECT_EQ(*(stopped - 1), "") << s.Screen();
+  EXPECT_EQ(At(*(stopped - 26), 26, 14), "Bootvane v2.62") << s.Screen();
+  EXPECT_NE((stopped - 3)->find("F10 Quit"), std::string::npos) << s.Screen();
   s.SendText("fg");
   s.SendKeys({"Enter"});
   ASSERT_TRUE(s.WaitForRow(24, "F10 Quit"));

@@ -186,6 +186,14 @@ std::vector<std::string> TmuxSession::Capture() {
   return rows;
 }
 
+std::vector<std::string> TmuxSession::CaptureWithHistory() {
+  std::vector<std::string> rows = Tmux({"capture-pane", "-p", "-S", "-", "-t", target_});
+  for (std::string& row : rows) row = RightTrimmed(row);
+  // The pane's rows below the last one written are empty; the history has none.
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
 std::string TmuxSession::Row(int row) {
   std::vector<std::string> rows = Capture();
   if (row < 1 || row > static_cast<int>(rows.size())) return "";

@@ -64,6 +64,9 @@ class TmuxSession {
   // characters as UTF-8.
   std::vector<std::string> Capture();
   std::string Row(int row);  // 1-based
+  // Every row the pane has shown, its scrolled-off history first and then the visible pane,
+  // trailing blanks removed, the empty rows at its end dropped.
+  std::vector<std::string> CaptureWithHistory();
   std::string Screen();      // all rows joined with '\n', for failure messages
 
   // The visible pane cell by cell with the video attributes tmux keeps for each cell:

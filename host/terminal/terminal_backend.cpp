@@ -88,10 +88,10 @@ void SendCapability(const char* cap) {
   WriteOut(c);
 }
 
-// Leaves the program's screen for the lines that follow it (a report, a restart line, the
-// shell's prompt): they start on a clean row, at the start of the cursor's row when the
-// cursor is at its start, else of the row below, with the rest of that row cleared. Safe in
-// a signal handler. Row 0: the cursor's row is not known; it is the one after curses' own.
+// Leaves the program's screen for the shell's prompt after an orderly end: it follows on a
+// clean row, at the start of the cursor's row when the cursor is at its start, else of the
+// row below, with the rest of that row cleared. Safe in a signal handler. Row 0: the cursor's
+// row is not known; it is the one after curses' own.
 void LeaveOnCleanRow(int row, int column) {
   if (row >= 1 && row <= kScreenRows) {
     WriteOut(gSignals.rowStart[row - 1]);
@@ -102,12 +102,24 @@ void LeaveOnCleanRow(int row, int column) {
   WriteOut(gSignals.clearRow);
 }
 
+// Leaves the program's screen for lines that are not the program's own (a report, a restart
+// line, the restart program's output, the shell's lines after a signal or a stop): they start
+// below the screen's last row, so that a terminal of 25 rows scrolls the whole screen up one
+// line for each line written and the last screen stays readable above them. Safe in a signal
+// handler. While the request to enlarge the terminal is shown (row 0) no screen is shown:
+// they start on the row after curses' own.
+void LeaveBelowScreen(int row) {
+  if (row >= 1 && row <= kScreenRows) WriteOut(gSignals.rowStart[kScreenRows - 1]);
+  WriteOut("\r\n", 2);
+  WriteOut(gSignals.clearRow);
+}
+
 // Puts the terminal back in the modes it had before the program, in normal video with a
-// visible cursor, on a clean row. Safe in a signal handler.
+// visible cursor, below the screen. Safe in a signal handler.
 void RestoreForSignal() {
   if (gSignals.haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gSignals.saved);
   WriteOut(gSignals.normalVideo);
-  LeaveOnCleanRow(gSignals.cursorRow, gSignals.cursorColumn);
+  LeaveBelowScreen(gSignals.cursorRow);
 }
 
 void OnEndSignal(int sig) {
@@ -280,7 +292,7 @@ void PutCursorWhereTheProgramDid(const TextGrid* grid) {
 }
 
 void EndBySignal(Terminal& t, int sig) {
-  EndTerminal(t, t.grid);
+  EndTerminal(t, t.grid, ScreenEnd::kLinesBelow);
   signal(sig, SIG_DFL);
   raise(sig);
   _exit(128 + sig);  // not reached: the default action of these signals ends the process
@@ -635,7 +647,7 @@ void ResumeTerminal(Terminal& t, const TextGrid* grid) {
   ShowGrid(t, grid);
 }
 
-void EndTerminal(Terminal& t, const TextGrid* grid) {
+void EndTerminal(Terminal& t, const TextGrid* grid, ScreenEnd end) {
   if (!t.started) return;
   if (t.active) {
     CheckSize(t);
@@ -645,11 +657,12 @@ void EndTerminal(Terminal& t, const TextGrid* grid) {
   }
   t.active = false;
   t.started = false;
-  // What follows the screen (a report, a restart line, the shell's prompt) starts on a row
-  // of its own, below the cursor where the program put it. Leaving curses mode with the
-  // request to enlarge shown put the cursor at the start of the bottom row.
+  // Leaving curses mode with the request to enlarge shown put the cursor at the start of the
+  // bottom row; there is no screen to keep.
   if (t.tooSmall || grid == nullptr) {
     WriteOut(gSignals.clearRow);
+  } else if (end == ScreenEnd::kLinesBelow) {
+    LeaveBelowScreen(ShownRow(*grid));
   } else {
     LeaveOnCleanRow(ShownRow(*grid), grid->cursorColumn);
   }

@@ -11,7 +11,9 @@
 // and decoded by the key decoder, so every terminal's sequences are handled alike.
 //
 // The terminal is restored on every end: EndTerminal for the orderly ones, and handlers of
-// SIGTERM, SIGHUP and SIGINT that put the terminal modes back before the process dies.
+// SIGTERM, SIGHUP and SIGINT that put the terminal modes back before the process dies. Ctrl-Z
+// restores it before the process stops. What the shell writes after a signal or a stop starts
+// below the screen's last row.
 #pragma once
 
 #include <array>
@@ -77,9 +79,15 @@ void TerminalBell(Terminal& t);
 void SuspendTerminal(Terminal& t, const TextGrid* grid);
 void ResumeTerminal(Terminal& t, const TextGrid* grid);
 
-// Shows the final grid, leaves curses mode with the cursor where the program put it and the
-// terminal modes as they were before StartTerminal. Safe to call twice.
-void EndTerminal(Terminal& t, const TextGrid* grid);
+// What follows the program's last screen in the terminal: after an orderly end the shell's
+// prompt, on the cursor's row as on DOS; after a restart, a run-time error report or a
+// signal, lines that start below the screen's last row, so that the whole screen stays
+// readable above them.
+enum class ScreenEnd { kPromptOnCursorRow, kLinesBelow };
+
+// Shows the final grid, leaves curses mode with the cursor where `end` wants what follows and
+// the terminal modes as they were before StartTerminal. Safe to call twice.
+void EndTerminal(Terminal& t, const TextGrid* grid, ScreenEnd end);
 
 // The cursor shape as the terminal shows it: 0 hidden, 1 normal (underline), 2 block.
 int CursorVisibility(const CursorShape& shape);
