@@ -177,10 +177,23 @@ std::string LocateRootFile(Tav& tav, std::string bootDrive, const RootFileSearch
   }
 }
 
+// The root file as the user wrote it, kept in the home directory before the first run
+// rewrites it without its remarks and empty lines: a byte-for-byte copy with its stamp. A
+// file of that name that is there already (an earlier first run's copy, the user's own) is
+// left as it is.
+void KeepOriginal(Store& store, const std::string& root, const std::string& backupName) {
+  const std::string backup = InHomeDirectory(store, backupName);
+  uint8_t attributes = 0;
+  if (store.host.Disk().GetAttributes(backup, &attributes) == 0) return;
+  CopyFileWithStamp(store, root, backup);
+}
+
 // Stores the root file as the DEFAULT pair's part under a fresh header, less its empty and
-// remark lines. Both parts are written back over the root files afterwards, as one pair.
+// remark lines, and keeps the original beside it. Both parts are written back over the root
+// files afterwards, as one pair.
 void StoreDefaultPart(Tav& tav, const std::string& bootDrive, const char* rootName,
-                      const char* title, const std::string& storedName, FilePart part) {
+                      const char* title, const std::string& storedName,
+                      const std::string& backupName, FilePart part) {
   Screen& s = tav.screen;
   Store& store = tav.store;
   const std::string root = bootDrive + rootName;
@@ -190,6 +203,7 @@ void StoreDefaultPart(Tav& tav, const std::string& bootDrive, const char* rootNa
   OpenPlainWindow(s, w, title);
   WriteCentredIn(s, w, 12, "Copying " + root + " to " + stored);
   CopyFileWithStamp(store, root, stored);
+  KeepOriginal(store, root, backupName);
   ReheadStoredFile(store, stored, store.setup.ActiveDescription(), part);
   ClosePlainWindow(s, w);
 }
@@ -219,9 +233,9 @@ std::string FirstRunSetup(Tav& tav) {
   bootDrive = LocateRootFile(tav, bootDrive, kConfigSearch);
 
   StoreDefaultPart(tav, bootDrive, "AUTOEXEC.BAT", "Default Autoexec.Bat Installation",
-                   "DEFAULT.A01", FilePart::Autoexec);
+                   "DEFAULT.A01", "AUTOEXEC.BAK", FilePart::Autoexec);
   StoreDefaultPart(tav, bootDrive, "CONFIG.SYS", "Default Config.Sys Installation", "DEFAULT.C01",
-                   FilePart::Config);
+                   "CONFIG.BAK", FilePart::Config);
   // The root files are written back from the stored copies, stamps included, as one pair: a
   // failure leaves both as they were or both cleaned, never one of each.
   Store& store = tav.store;

@@ -391,6 +391,65 @@ TEST_F(FirstRunTest, FirstStartStoresTheDefaultPairAndShowsTheSetupScreenOnce) {
   EXPECT_EQ(host().bells, 0);
 }
 
+// Before the root files are rewritten without their remarks and empty lines, the originals
+// are kept in the home directory as AUTOEXEC.BAK and CONFIG.BAK, byte for byte with their
+// stamps, a read-only root file included; a file of that name already there is left alone.
+TEST_F(FirstRunTest, TheOriginalRootFilesAreKeptAsBakFilesInTheHomeDirectory) {
+  struct Case {
+    std::string name;
+    bool autoexecBakThere, configBakThere, rootReadOnly;
+  };
+  const std::vector<Case> cases = {{"no copies yet", false, false, false},
+                                   {"read-only root files", false, false, true},
+                                   {"AUTOEXEC.BAK there", true, false, false},
+                                   {"both there", true, true, false}};
+  const DosStamp theirs = StampFromLocal(1991, 7, 7, 7, 7, 8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    const std::vector<uint8_t> autoexec = Bytes("C:\\AUTOEXEC.BAT");
+    const std::vector<uint8_t> config = Bytes("C:\\CONFIG.SYS");
+    const DosStamp autoexecStamp = Stamp("C:\\AUTOEXEC.BAT");
+    const DosStamp configStamp = Stamp("C:\\CONFIG.SYS");
+    if (c.rootReadOnly) {
+      ASSERT_EQ(disk().SetReadOnlyAlone("C:\\AUTOEXEC.BAT"), 0);
+      ASSERT_EQ(disk().SetReadOnlyAlone("C:\\CONFIG.SYS"), 0);
+    }
+    if (c.autoexecBakThere) WriteStored("C:\\TAV\\AUTOEXEC.BAK", {"the user's own"}, theirs);
+    if (c.configBakThere) WriteStored("C:\\TAV\\CONFIG.BAK", {"older copy"}, theirs);
+    Keys("y");
+    ASSERT_EQ(First(), Outcome::Returned);
+
+    // The root files were rewritten; the copies hold what they held before.
+    EXPECT_EQ(Lines("C:\\AUTOEXEC.BAT"), kDefaultAutoexec);
+    if (c.autoexecBakThere) {
+      EXPECT_EQ(Lines("C:\\TAV\\AUTOEXEC.BAK"), std::vector<std::string>{"the user's own"});
+      EXPECT_TRUE(Stamp("C:\\TAV\\AUTOEXEC.BAK").SameDosStamp(theirs));
+    } else {
+      EXPECT_EQ(Bytes("C:\\TAV\\AUTOEXEC.BAK"), autoexec);
+      EXPECT_TRUE(Stamp("C:\\TAV\\AUTOEXEC.BAK").SameDosStamp(autoexecStamp));
+      EXPECT_EQ(Stamp("C:\\TAV\\AUTOEXEC.BAK").hostSeconds, autoexecStamp.hostSeconds);
+    }
+    if (c.configBakThere) {
+      EXPECT_EQ(Lines("C:\\TAV\\CONFIG.BAK"), std::vector<std::string>{"older copy"});
+      EXPECT_TRUE(Stamp("C:\\TAV\\CONFIG.BAK").SameDosStamp(theirs));
+    } else {
+      EXPECT_EQ(Bytes("C:\\TAV\\CONFIG.BAK"), config);
+      EXPECT_TRUE(Stamp("C:\\TAV\\CONFIG.BAK").SameDosStamp(configStamp));
+      EXPECT_EQ(Stamp("C:\\TAV\\CONFIG.BAK").hostSeconds, configStamp.hostSeconds);
+    }
+  }
+  // A first run that ends early runs again at the next start, over root files it may already
+  // have cleaned: the copies of the first attempt, the user's originals, stay.
+  Fresh();
+  const std::vector<uint8_t> original = Bytes("C:\\AUTOEXEC.BAT");
+  Keys("y");
+  ASSERT_EQ(First(), Outcome::Returned);
+  Keys("y");
+  ASSERT_EQ(First(), Outcome::Returned);
+  EXPECT_EQ(Bytes("C:\\TAV\\AUTOEXEC.BAK"), original);
+}
+
 // RootReadOnly "Y": both root files are read-only afterwards; any other value leaves them
 // writable, also when they were read-only before.
 TEST_F(FirstRunTest, RootFilesReadOnlyAsSet) {

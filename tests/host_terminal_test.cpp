@@ -223,7 +223,8 @@ TEST_F(HostTerminal, RuntimeErrorReportAfterTheRestoredTerminal) {
   std::string shade;
   for (int i = 0; i < 80; ++i) shade += "\u2591";
   for (int row = 5; row <= 7; ++row) EXPECT_EQ(rows[row - 1], shade) << "row " << row;
-  EXPECT_TRUE(std::regex_match(rows[25], std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}")))
+  EXPECT_TRUE(
+      std::regex_match(rows[25], std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}")))
       << s.Screen();
   EXPECT_EQ(rows[26], "$") << s.Screen();
   ExpectUsableTerminal(s);

@@ -67,7 +67,7 @@ class TmuxSession {
   // Every row the pane has shown, its scrolled-off history first and then the visible pane,
   // trailing blanks removed, the empty rows at its end dropped.
   std::vector<std::string> CaptureWithHistory();
-  std::string Screen();      // all rows joined with '\n', for failure messages
+  std::string Screen();  // all rows joined with '\n', for failure messages
 
   // The visible pane cell by cell with the video attributes tmux keeps for each cell:
   // cells[row - 1][column - 1]. Colours are numbers 0-15 (8-15 the bright ones), -1 the

@@ -17,8 +17,8 @@
 #include <cstdlib>
 
 #include "host/codepage/cp437.h"
-#include "host/terminal/key_decoder.h"
 #include "host/process/monotonic_clock.h"
+#include "host/terminal/key_decoder.h"
 #include "host/terminal/terminfo_string.h"
 
 namespace bv {
