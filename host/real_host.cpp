@@ -21,6 +21,7 @@
 #include "host/process/program_end.h"
 #include "host/process/program_exit.h"
 #include "host/process/program_start.h"
+#include "host/process/start_directory.h"
 #include "host/terminal/plain_screen.h"
 #include "host/terminal/stdin_keyboard.h"
 #include "host/terminal/terminal_backend.h"
@@ -150,7 +151,15 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
     }
   }
   const char* name = command ? CommandName(*command) : argc > 0 ? argv[0] : "";
-  DosDisk disk(drives ? drives : "", WorkingDirectory());
+  // Without BOOTVANE_CWD the installed programs find their files from any directory: INSTALL
+  // its distribution set, TAV an installation on the mapped drives.
+  const char* startDirectory = getenv("BOOTVANE_CWD");
+  const bool startWhereTheUserIs =
+      !command || (startDirectory != nullptr && *startDirectory != '\0');
+  const std::string working = !startWhereTheUserIs && *command == LinuxCommand::kInstall
+                                  ? InstallSourceDirectory(WorkingDirectory(), RunningProgramPath())
+                                  : WorkingDirectory();
+  DosDisk disk(drives ? drives : "", working);
   // An image drive that another program holds (or that changed since the check) stops the
   // program before it writes or draws anything.
   std::string refusal;
@@ -165,6 +174,7 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
                                        &pathFirst, stderr)) {
     return *status;
   }
+  if (!startWhereTheUserIs && *command == LinuxCommand::kTav) StartInTavInstallation(disk);
   if (int refused = CheckTerminal(name)) return refused;
   Terminal terminal;
   StdinKeyboard keyboard;
