@@ -49,6 +49,13 @@ TEST_F(InstallTargetE2e, EveryPartLandsInItsPlace) {
         "share/doc/bootvane/doc/screens/main-screen.svg"}) {
     EXPECT_NE(ReadHostFile(Installed(file)), "") << file << " is missing or empty";
   }
+  // The manual pages name the files under the prefix they were installed to.
+  for (const char* page : {"share/man/man1/tav.1", "share/man/man1/tav-install.1"}) {
+    const std::string text = ReadHostFile(Installed(page));
+    EXPECT_NE(text.find(*prefix_ + "/share/bootvane/"), std::string::npos) << page;
+    EXPECT_EQ(text.find("@prefix@"), std::string::npos) << page;
+    EXPECT_EQ(text.find("/usr/local"), std::string::npos) << page;
+  }
   // The set holds the program itself, byte for byte.
   EXPECT_EQ(ReadHostFile(Installed("share/bootvane/dist/TAV.EX_")), ReadHostFile(BuildPath("tav")));
 }
