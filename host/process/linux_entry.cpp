@@ -58,9 +58,10 @@ const char* const kTavText =
     "\n"
     "TAV keeps up to 20 named AUTOEXEC.BAT / CONFIG.SYS pairs of a DOS machine\n"
     "and switches the boot drive's root files between them. Without arguments\n"
-    "it shows its full-screen manager. Start it in its home directory (the DOS\n"
-    "directory that holds TAV.CFG, where INSTALL put it) or put that directory\n"
-    "on PATH.\n"
+    "it shows its full-screen manager. It works in its home directory (the DOS\n"
+    "directory that holds TAV.CFG, where INSTALL put it): the last directory on\n"
+    "PATH that holds TAV.CFG, else the one it is started in; when that holds\n"
+    "none, the \\TAV directory of the first mapped drive that does (C:\\TAV).\n"
     "\n"
     "  /NAME   copy the configuration whose file name is NAME to the root files\n"
     "          and restart the computer, without the manager\n"
@@ -73,9 +74,10 @@ const char* const kInstallText =
     "       tav-install --help | --version\n"
     "\n"
     "INSTALL installs TAV from the distribution set (the directory it is started\n"
-    "in, which holds TAV.EX_ and the other files of the set) into a home\n"
-    "directory on a DOS drive, and converts the data of earlier releases found\n"
-    "there. Its screens ask for the destination.\n"
+    "in, which holds TAV.EX_ and the other files of the set; started elsewhere,\n"
+    "the set installed with it) into a home directory on a DOS drive, and\n"
+    "converts the data of earlier releases found there. Its screens ask for the\n"
+    "destination.\n"
     "\n";
 
 const char* const kMoreText =
