@@ -422,21 +422,26 @@ TEST_F(FirstRunTest, TheOriginalRootFilesAreKeptAsBakFilesInTheHomeDirectory) {
 
     // The root files were rewritten; the copies hold what they held before.
     EXPECT_EQ(Lines("C:\\AUTOEXEC.BAT"), kDefaultAutoexec);
-    if (c.autoexecBakThere) {
-      EXPECT_EQ(Lines("C:\\TAV\\AUTOEXEC.BAK"), std::vector<std::string>{"the user's own"});
-      EXPECT_TRUE(Stamp("C:\\TAV\\AUTOEXEC.BAK").SameDosStamp(theirs));
-    } else {
-      EXPECT_EQ(Bytes("C:\\TAV\\AUTOEXEC.BAK"), autoexec);
-      EXPECT_TRUE(Stamp("C:\\TAV\\AUTOEXEC.BAK").SameDosStamp(autoexecStamp));
-      EXPECT_EQ(Stamp("C:\\TAV\\AUTOEXEC.BAK").hostSeconds, autoexecStamp.hostSeconds);
-    }
-    if (c.configBakThere) {
-      EXPECT_EQ(Lines("C:\\TAV\\CONFIG.BAK"), std::vector<std::string>{"older copy"});
-      EXPECT_TRUE(Stamp("C:\\TAV\\CONFIG.BAK").SameDosStamp(theirs));
-    } else {
-      EXPECT_EQ(Bytes("C:\\TAV\\CONFIG.BAK"), config);
-      EXPECT_TRUE(Stamp("C:\\TAV\\CONFIG.BAK").SameDosStamp(configStamp));
-      EXPECT_EQ(Stamp("C:\\TAV\\CONFIG.BAK").hostSeconds, configStamp.hostSeconds);
+    struct Kept {
+      const char* backup;
+      bool wasThere;
+      std::string theirLine;
+      const std::vector<uint8_t>& original;
+      const DosStamp& originalStamp;
+    };
+    for (const Kept& k :
+         {Kept{"C:\\TAV\\AUTOEXEC.BAK", c.autoexecBakThere, "the user's own", autoexec,
+               autoexecStamp},
+          Kept{"C:\\TAV\\CONFIG.BAK", c.configBakThere, "older copy", config, configStamp}}) {
+      SCOPED_TRACE(k.backup);
+      if (k.wasThere) {
+        EXPECT_EQ(Lines(k.backup), std::vector<std::string>{k.theirLine});
+        EXPECT_TRUE(Stamp(k.backup).SameDosStamp(theirs));
+      } else {
+        EXPECT_EQ(Bytes(k.backup), k.original);
+        EXPECT_TRUE(Stamp(k.backup).SameDosStamp(k.originalStamp));
+        EXPECT_EQ(Stamp(k.backup).hostSeconds, k.originalStamp.hostSeconds);
+      }
     }
   }
   // A first run that ends early runs again at the next start, over root files it may already

@@ -73,25 +73,28 @@ with open("fdisk.img", "wb") as f:
     f.seek(510)
     f.write(b"\x55\xaa")
 PY
-mkfs.fat -F 16 --offset 63 fdisk.img $(((40 * 16 * 63 - 63) / 2)) >/dev/null
-autoexec fdisk
-mcopy -i fdisk.img@@32256 autoexec.bat ::AUTOEXEC.BAT
-line=$(BOOTVANE_DRIVES="C=$work/fdisk.img" DOSBOX=echo "$restart" warm)
-[[ "$line" == *"-t hdd -c"* ]] || fail "fdisk: the geometry was given though DOSBox reads it: $line"
-boot "C=$work/fdisk.img"
-expect_marker "fdisk" "$(mtype -i fdisk.img@@32256 ::MARKER.TXT 2>/dev/null)" "fdisk"
+# Formats the image's partition at sector $2, boots the drive map $3 and checks the imgmount
+# line DOSBox got ($4, a pattern) and the marker the boot wrote.
+hard_disk() {
+  local image=$1 start=$2 drives=$3 mount=$4 sectors
+  sectors=$(($(stat -c %s "$image") / 512 - start))
+  mkfs.fat -F 16 --offset "$start" "$image" $((sectors / 2)) >/dev/null
+  autoexec "$image"
+  mcopy -i "$image@@$((start * 512))" autoexec.bat ::AUTOEXEC.BAT
+  line=$(BOOTVANE_DRIVES=$drives DOSBOX=echo "$restart" warm)
+  # shellcheck disable=SC2053
+  [[ "$line" == $mount ]] || fail "$image: the emulator was given: $line"
+  boot "$drives"
+  expect_marker "$image" "$(mtype -i "$image@@$((start * 512))" ::MARKER.TXT 2>/dev/null)" "$image"
+}
+# DOSBox reads this geometry itself.
+hard_disk fdisk.img 63 "C=$work/fdisk.img" "*-t hdd -c*"
 
 # A hard disk as sfdisk partitions it by default: from sector 2048, so DOSBox must be given
 # the geometry; named as partition 1.
 truncate -s 20M sfdisk.img
 echo 'type=6' | sfdisk -q sfdisk.img
-mkfs.fat -F 16 --offset 2048 sfdisk.img $(((20 * 2048 - 2048) / 2)) >/dev/null
-autoexec sfdisk
-mcopy -i sfdisk.img@@1M autoexec.bat ::AUTOEXEC.BAT
-line=$(BOOTVANE_DRIVES="C=$work/sfdisk.img@1" DOSBOX=echo "$restart" warm)
-[[ "$line" == *"-t hdd -size 512,63,16,40 "* ]] || fail "sfdisk: no geometry given: $line"
-boot "C=$work/sfdisk.img@1"
-expect_marker "sfdisk" "$(mtype -i sfdisk.img@@1M ::MARKER.TXT 2>/dev/null)" "sfdisk"
+hard_disk sfdisk.img 2048 "C=$work/sfdisk.img@1" "*-t hdd -size 512,63,16,40 -c*"
 
 # A partition other than the first: DOSBox would mount partition 1 instead.
 truncate -s 20M two.img
