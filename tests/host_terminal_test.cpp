@@ -259,17 +259,20 @@ TEST_F(HostTerminal, RestartEndsWithItsStatusOrHandsOverToTheRestartProgram) {
     EXPECT_TRUE(s.WaitFor("Cold restart requested."));
   }
   {
-    std::string again =
-        Script("again", "echo \"$# $1\" > \"$(dirname \"$0\")/restarted\"\nexit 7\n");
+    std::string again = Script("again",
+                               "echo \"$# $1\" > \"$(dirname \"$0\")/restarted\"\n"
+                               "echo the emulator starts\nexit 7\n");
     TmuxOptions o = Probe("restart cold");
     o.environment.push_back({"BOOTVANE_RESTART", again});
     TmuxSession s(o);
     ASSERT_TRUE(s.Started());
     EXPECT_EQ(s.WaitForExit(), 7);  // the exec'd program's own status
     EXPECT_EQ(ReadFile("restarted"), "1 cold\n");
-    // The restart program's output (none here) and the shell's prompt follow below the screen.
+    // The restart program's output and the shell's prompt follow below the screen.
     ASSERT_TRUE(s.WaitForRow(25, "$"));
-    EXPECT_EQ(ScreenAndLinesBelow(s, 1)[0], "Host probe: restart");
+    const std::vector<std::string> rows = ScreenAndLinesBelow(s, 2);
+    EXPECT_EQ(rows[0], "Host probe: restart");
+    EXPECT_EQ(rows[25], "the emulator starts");
     ExpectUsableTerminal(s);
   }
 }
