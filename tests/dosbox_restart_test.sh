@@ -36,7 +36,7 @@ boot() {
   fi
 }
 
-# The marker of a boot, as DOS wrote it; $1 a file, or an mtools image spec.
+# The marker a boot wrote, as DOS wrote it, against the text it should hold.
 expect_marker() {
   local what=$1 got=$2 want=$3
   got=$(tr -d '\r' <<<"$got")
