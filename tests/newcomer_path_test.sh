@@ -21,6 +21,8 @@ scratch=${1:?usage: newcomer_path_test.sh SCRATCH}
 for program in tmux dosbox git cmake; do
   command -v "$program" >/dev/null || { echo "skipped: needs $program"; exit 77; }
 done
+git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+  { echo "skipped: the sources are no git clone, so the README's git clone cannot be followed"; exit 77; }
 rm -rf "$scratch"
 mkdir -p "$scratch/home/dos/c"
 scratch=$(cd "$scratch" && pwd)
