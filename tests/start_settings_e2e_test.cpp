@@ -1,9 +1,9 @@
 // The programs started from a host directory that no drive holds, as a desktop launcher or an
 // emulator's script starts them: BOOTVANE_CWD or BOOTVANE_PATH brings TAV to its home
-// directory all the same, BOOTVANE_CWD brings INSTALL to its distribution set, and a value that
-// names no usable DOS directory is refused with one line and exit status 64 before the machine
-// starts, leaving its files as they were. The machine is the demo machine: DEFAULT active, WORK and
-// GAMES beside it.
+// directory all the same (and without either TAV finds C:\TAV itself), BOOTVANE_CWD brings INSTALL
+// to its distribution set, and a value that names no usable DOS directory is refused with one line
+// and exit status 64 before the machine starts, leaving its files as they were. The machine is the
+// demo machine: DEFAULT active, WORK and GAMES beside it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,7 +47,8 @@ TEST_F(StartSettingsE2e, TheSettingsBringTavToItsHomeDirectory) {
     std::string root;  // the stored AUTOEXEC.BAT the root holds afterwards
   };
   const std::vector<Case> cases = {
-      {"neither: TAV is not found", {}, 0, "DEFAULT.A01"},
+      // Started where there is no TAV.CFG, TAV looks for \TAV on the drives itself.
+      {"neither: C:\\TAV found on the drive", {}, 80, "WORK.A02"},
       {"the start directory", {{"BOOTVANE_CWD", "C:\\TAV"}}, 80, "WORK.A02"},
       {"the start directory in small letters and slashes",
        {{"BOOTVANE_CWD", "c:/tav"}},
