@@ -80,16 +80,21 @@ void ActivateSelected(Tav& tav) {
   WriteCentred(s, 12, 20, 60, Pair(s, kBodyPair),
                "Copying " + a + " to " + bootDrive + "AUTOEXEC.BAT");
   WriteCentred(s, 13, 20, 60, kKeepAttr, "Copying " + c + " to " + bootDrive + "CONFIG.SYS");
-  // The root pair switches as one: a failure leaves the former pair whole.
-  CopyPairToRoot(store, storedA, storedC);
-  // A disk cache gets time to write the copies out before anything else happens.
-  if (store.setup.UsingCache() == "Y") tav.host.Pause(2000);
+  {
+    // The root pair and the setup record naming it switch together: a TERM, INT, HUP or QUIT
+    // that comes meanwhile ends the program once the record names the new pair.
+    EndSignalsHeld held;
+    // The root pair switches as one: a failure leaves the former pair whole.
+    CopyPairToRoot(store, storedA, storedC);
+    // A disk cache gets time to write the copies out before anything else happens.
+    if (store.setup.UsingCache() == "Y") tav.host.Pause(2000);
 
-  ReadSetupRecord(store);
-  store.setup.SetActiveDescription(d);
-  store.setup.SetActiveAutoexecExt(entry.AutoexecExt());
-  store.setup.SetActiveConfigExt(entry.ConfigExt());
-  WriteSetupRecord(store);
+    ReadSetupRecord(store);
+    store.setup.SetActiveDescription(d);
+    store.setup.SetActiveAutoexecExt(entry.AutoexecExt());
+    store.setup.SetActiveConfigExt(entry.ConfigExt());
+    WriteSetupRecord(store);
+  }
   ReadSetupRecord(store);
 
   CloseDialog(s, window);

@@ -21,6 +21,7 @@
 #include "host/process/program_end.h"
 #include "host/process/program_exit.h"
 #include "host/process/program_start.h"
+#include "host/process/run_lock.h"
 #include "host/process/start_directory.h"
 #include "host/terminal/plain_screen.h"
 #include "host/terminal/stdin_keyboard.h"
@@ -38,7 +39,10 @@ constexpr int kHeapOverflow = 203;
 constexpr int kUnexpectedFailure = 217;
 
 // Without a terminal (`keyboard` given) the screen stays in memory, keys come from standard
-// input, pauses sleep and the bell is silent.
+// input, pauses sleep and the bell is silent. In a terminal, curses starts when the program
+// first needs the terminal (its display, a wait, a program start): what a program does before
+// (finding its home directory, taking its locks) leaves the terminal untouched, so a program
+// that ends there, a busy one, has drawn nothing.
 class RealHost : public Host {
  public:
   RealHost(DosDisk* disk, Terminal& terminal, StdinKeyboard* keyboard,
@@ -49,20 +53,29 @@ class RealHost : public Host {
         environment_(std::move(environment)),
         tail_(std::move(tail)) {}
 
-  bool ColourDisplay() override { return terminal_.colour; }
+  bool ColourDisplay() override {
+    UseTerminal();
+    return terminal_.colour;
+  }
   // A colour adapter's underline cursor, lines 6 to 7.
   CursorShape StartupCursorShape() override { return CursorShape{6, 7}; }
-  void ShowScreen() override { ShowGrid(terminal_, grid_); }
+  void ShowScreen() override {
+    UseTerminal();
+    ShowGrid(terminal_, grid_);
+  }
   bool KeyWaiting() override {
     if (keyboard_ != nullptr) return StdinKeyWaiting(*keyboard_);
+    UseTerminal();
     return TerminalKeyWaiting(terminal_, grid_);
   }
   bool KeyWaitingWithin(int milliseconds) override {
     if (keyboard_ != nullptr) return StdinKeyWaitingWithin(*keyboard_, milliseconds);
+    UseTerminal();
     return TerminalKeyWaitingWithin(terminal_, grid_, milliseconds);
   }
   DosKey ReadKey() override {
     if (keyboard_ != nullptr) return StdinReadKey(*keyboard_);
+    UseTerminal();
     return TerminalReadKey(terminal_, grid_);
   }
 
@@ -89,6 +102,7 @@ class RealHost : public Host {
       }
       return;
     }
+    UseTerminal();
     TerminalPause(terminal_, grid_, milliseconds);
   }
   void Bell() override {
@@ -107,6 +121,7 @@ class RealHost : public Host {
     return RunOnHostCopies(
         *disk_, SplitCommandTail(tail),
         [&](const std::vector<std::string>& arguments, const std::string& workingDirectory) {
+          if (keyboard_ == nullptr) UseTerminal();
           SuspendTerminal(terminal_, grid_);
           int result = SpawnAndWait(hostPath, arguments, workingDirectory);
           ResumeTerminal(terminal_, grid_);
@@ -115,6 +130,13 @@ class RealHost : public Host {
   }
 
  private:
+  // Starts curses the first time the terminal is needed; a terminal that cannot be driven
+  // ends the program as an unusable setting (StartTerminal has said why).
+  void UseTerminal() {
+    if (keyboard_ != nullptr || terminal_.started) return;
+    if (!StartTerminal(terminal_)) throw ProgramEnd{kUnusableSettingStatus};
+  }
+
   Terminal& terminal_;
   StdinKeyboard* keyboard_;
   std::vector<std::string> environment_;
@@ -181,16 +203,17 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
   const bool inTerminal = RunsInTerminal();
   RealHost host(&disk, terminal, inTerminal ? nullptr : &keyboard,
                 DosEnvironmentBlock(environ, disk, pathFirst), CommandTailFromArgs(argc, argv));
-  if (inTerminal) {
-    if (!StartTerminal(terminal)) return kUnusableSettingStatus;
-  } else {
+  if (!inTerminal) {
     keyboard.utf8 = LocaleIsUtf8();
     StartStdinKeyboard(keyboard);
   }
 
   ExitPlan plan;
+  std::optional<ProgramBusy> busy;
   try {
     program(host);
+  } catch (const ProgramBusy& held) {
+    busy = held;
   } catch (const ProgramEnd& end) {
     plan = PlanForEnd(end);
   } catch (const RuntimeFailure& failure) {
@@ -206,6 +229,11 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
   }
 
   if (inTerminal) {
+    // A program that drew without ever waiting still leaves its last screen; a busy one ends
+    // before it has drawn anything, and the terminal stays as it was.
+    if (!busy && !terminal.started && host.Grid() != nullptr && !StartTerminal(terminal)) {
+      return kUnusableSettingStatus;
+    }
     // An orderly end leaves the prompt on the cursor's row; a report, a restart line and the
     // restart program's output go below the last screen.
     const bool linesFollow = !plan.line.empty() || !plan.execProgram.empty();
@@ -213,7 +241,16 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
                 linesFollow ? ScreenEnd::kLinesBelow : ScreenEnd::kPromptOnCursorRow);
   } else {
     EndStdinKeyboard(keyboard);
-    WritePlainScreen(host.Grid(), keyboard.utf8);
+    if (!busy) WritePlainScreen(host.Grid(), keyboard.utf8);
+  }
+  if (busy) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s%s: %s\n", terminal.clearRow.c_str(),
+                 command    ? CommandName(*command)
+                 : argc > 0 ? argv[0]
+                            : "program",
+                 BusyLine(*busy).c_str());
+    return kBusyStatus;
   }
   return CarryOut(plan, terminal.clearRow);
 }

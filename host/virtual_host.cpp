@@ -1,6 +1,9 @@
 #include "host/virtual_host.h"
 
+#include <stdlib.h>
+
 #include <cstdint>
+#include <filesystem>
 
 namespace bv {
 
@@ -59,9 +62,24 @@ DosDateTime Advance(const DosDateTime& t, int64_t milliseconds) {
 
 }  // namespace
 
+// The host's own tree of a virtual machine (Z: unless mapped) is an empty scratch directory
+// of its own: a test may never be able to write outside its scratch directories, even when
+// the read-only Z: is broken.
 VirtualHost::VirtualHost(const std::string& drives, const std::string& hostWorkingDirectory)
-    : Host(nullptr), ownedDisk_(std::make_unique<DosDisk>(drives, hostWorkingDirectory)) {
+    : Host(nullptr) {
+  char pattern[] = "/tmp/bv-host-tree-XXXXXX";
+  if (mkdtemp(pattern) != nullptr) hostTree_ = pattern;
+  ownedDisk_ = std::make_unique<DosDisk>(drives, hostWorkingDirectory,
+                                         hostTree_.empty() ? "/nonexistent-host-tree" : hostTree_);
   disk_ = ownedDisk_.get();
+}
+
+VirtualHost::~VirtualHost() {
+  ownedDisk_.reset();
+  if (!hostTree_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(hostTree_, ignored);
+  }
 }
 
 void VirtualHost::PushKeys(const std::string& text) {

@@ -31,6 +31,9 @@ class VirtualHost : public Host {
  public:
   // drives as BOOTVANE_DRIVES; the current directory as a host path.
   VirtualHost(const std::string& drives, const std::string& hostWorkingDirectory);
+  ~VirtualHost() override;
+  // The empty scratch directory that stands for the host's own tree (Z: unless mapped).
+  const std::string& HostTree() const { return hostTree_; }
 
   // Test controls.
   void PushKey(DosKey key) { script_.push_back(Step{false, key}); }
@@ -83,6 +86,7 @@ class VirtualHost : public Host {
   void NoteShown() {
     if (!firstShown && grid_ != nullptr) firstShown = *grid_;
   }
+  std::string hostTree_;
   std::unique_ptr<DosDisk> ownedDisk_;
   std::deque<Step> script_;
   int idlePolls_ = 0;

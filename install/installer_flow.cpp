@@ -1,6 +1,7 @@
 #include "install/installer_flow.h"
 
 #include "host/process/program_end.h"
+#include "host/process/run_lock.h"
 #include "install/distribution_files.h"
 #include "install/previous_version.h"
 #include "program/product.h"
@@ -120,6 +121,9 @@ void AskDestinationPath(Installer& in) {
     WriteConsoleLines(in, {kProductBanner, "", "Installation Not Completed.", "", ""});
     EndProgram(0);
   }
+  // One program at a time on the destination and its drive: a TAV or INSTALL that holds them
+  // ends this one before anything is written there.
+  HoldForRun(in.host.Disk(), in.DestinationPath);
   // An earlier release is installed there; so it is when an upgrade that was stopped left its
   // work files, whatever else it had done.
   if (FileExists(in, InDestination(in, "TAV.EXE")) ||

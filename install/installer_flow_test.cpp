@@ -4,6 +4,10 @@
 #include "install/installer_flow.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "install/install_machine.h"
 
@@ -207,6 +211,64 @@ TEST_F(InstallerFlowTest, WithoutTavExeTheSelectionNeverComesWhateverElseIsThere
   ASSERT_EQ(end(), End::Program);
   EXPECT_FALSE(AnyKeyScreenShows(9, "Previous TAV Version Selection"));
   EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+}
+
+}  // namespace
+}  // namespace bv
+
+namespace bv {
+namespace {
+
+// The destination's files are written on its drive only. A distribution file or TAV.CFG there
+// that is a link off the drive is refused (access denied) when it is to be overwritten or
+// merged into, and so is a destination directory that is itself such a link; a TAV.DAT link
+// is only read. Whatever a link named stays as it was, its mode too.
+TEST_F(InstallerFlowTest, LinksOffTheDriveInTheDestinationAreNeverWritten) {
+  struct Case {
+    std::string linked;
+    End end;
+    int exitCode;
+  };
+  for (const Case& c : std::vector<Case>{{"TAV/TAV262.DOC", End::RuntimeError, 5},
+                                         {"TAV", End::RuntimeError, 5},
+                                         {"TAV/TAV.CFG", End::RuntimeError, 5},
+                                         {"TAV/TAV.DAT", End::Program, 0}}) {
+    SCOPED_TRACE(c.linked);
+    std::filesystem::remove_all(HostPath("c/TAV"));
+    std::filesystem::remove_all(HostPath("outside"));
+    std::filesystem::create_directories(HostPath("outside"));
+    std::filesystem::create_directories(HostPath("c/TAV"));
+    // What an installation there before would hold, so that INSTALL goes on to use it.
+    const std::string outside =
+        c.linked == "TAV/TAV.DAT" ? std::string(2560, 'd') : std::string(kSetupRecordSize, 'u');
+    WriteHost("outside/FILE", outside);
+    chmod(HostPath("outside/FILE").c_str(), 0644);
+    if (c.linked == "TAV") {
+      std::filesystem::remove(HostPath("c/TAV"));
+      ASSERT_EQ(symlink(HostPath("outside").c_str(), HostPath("c/TAV").c_str()), 0);
+    } else {
+      ASSERT_EQ(symlink(HostPath("outside/FILE").c_str(), HostPath("c/" + c.linked).c_str()), 0);
+    }
+    StartHost("a");
+    host().PushKey(Ordinary(13));
+    Run();
+    ASSERT_EQ(end(), c.end);
+    EXPECT_EQ(exitCode(), c.exitCode);
+    EXPECT_EQ(ReadHost("outside/FILE"), outside);
+    EXPECT_EQ(HostMode("outside/FILE"), 0644u);
+    EXPECT_EQ(HostNames("outside"), (std::vector<std::string>{"FILE"}));
+  }
+}
+
+// The destination directory INSTALL makes is 0755 whatever the umask: one others may write
+// is one they can plant links in.
+TEST_F(InstallerFlowTest, TheDestinationIsMadeWithoutTheUmask) {
+  const mode_t saved = umask(0);
+  host().PushKey(Ordinary(13));
+  Run();
+  umask(saved);
+  ASSERT_EQ(end(), End::Program);
+  EXPECT_EQ(HostMode("c/TAV"), 0755u);
 }
 
 }  // namespace

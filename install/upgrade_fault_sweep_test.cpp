@@ -99,6 +99,13 @@ class UpgradeFaultSweepTest : public InstallMachine {
       SCOPED_TRACE(testing::Message() << "file operation " << n << " of " << operations);
       Place(release);
       Install(release, n);
+      if (disk().FailedStep() == FileStep::kDirectorySync) {
+        // The sync of a directory after its renames: the change is in place and the run goes
+        // on with it.
+        ASSERT_EQ(end(), End::Program) << failureDetail();
+        EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+        continue;
+      }
       ASSERT_EQ(end(), End::RuntimeError);
       EXPECT_FALSE(failureDetail().empty()) << "the report has no second line";
 

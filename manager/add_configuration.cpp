@@ -129,16 +129,21 @@ void RefreshRootIfActive(Tav& tav, int slot) {
   const bool autoexec = entry.AutoexecExt() == store.setup.ActiveAutoexecExt();
   const bool config = entry.ConfigExt() == store.setup.ActiveConfigExt();
   if (autoexec || config) {
-    // The root pair switches as one, whichever of its files the entry is active for.
-    CopyPairToRoot(store, autoexec ? RequireStoredFile(store, entry, slot, FilePart::Autoexec) : "",
-                   config ? RequireStoredFile(store, entry, slot, FilePart::Config) : "");
     const std::string description = entry.Description();
-    tav.loop.ShownActiveDescription = description;
-    ReadSetupRecord(store);
-    store.setup.SetActiveDescription(description);
-    if (autoexec) store.setup.SetActiveAutoexecExt(entry.AutoexecExt());
-    if (config) store.setup.SetActiveConfigExt(entry.ConfigExt());
-    WriteSetupRecord(store);
+    {
+      // The root pair and the record naming it switch together (ending signals wait).
+      EndSignalsHeld held;
+      // The root pair switches as one, whichever of its files the entry is active for.
+      CopyPairToRoot(store,
+                     autoexec ? RequireStoredFile(store, entry, slot, FilePart::Autoexec) : "",
+                     config ? RequireStoredFile(store, entry, slot, FilePart::Config) : "");
+      tav.loop.ShownActiveDescription = description;
+      ReadSetupRecord(store);
+      store.setup.SetActiveDescription(description);
+      if (autoexec) store.setup.SetActiveAutoexecExt(entry.AutoexecExt());
+      if (config) store.setup.SetActiveConfigExt(entry.ConfigExt());
+      WriteSetupRecord(store);
+    }
     if (store.setup.UsingCache() == "Y") {
       for (bool part : {autoexec, config}) {
         if (part) tav.host.Pause(kCacheMilliseconds);

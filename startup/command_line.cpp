@@ -6,11 +6,11 @@
 
 #include "activate/flush_restart.h"
 #include "host/process/program_end.h"
+#include "program/product.h"
 #include "screen/command_input.h"
 #include "screen/password_entry.h"
 #include "screen/screen.h"
 #include "startup/handovers.h"
-#include "program/product.h"
 #include "startup/startup.h"
 #include "store/store.h"
 
@@ -229,14 +229,19 @@ void ActivateNamed(Tav& tav) {
   Check(tav.host.Disk().FileSize(storedConfig, &size));
   WriteAt(s, 6, 1, kKeepAttr, "Copying " + storedAutoexec + " to " + boot + "AUTOEXEC.BAT");
   WriteAt(s, 7, 1, kKeepAttr, "Copying " + storedConfig + " to " + boot + "CONFIG.SYS");
-  CopyPairToRoot(store, storedAutoexec, storedConfig);
+  {
+    // The root pair and the record naming it switch together: an ending signal that comes
+    // meanwhile waits until both are written.
+    EndSignalsHeld held;
+    CopyPairToRoot(store, storedAutoexec, storedConfig);
 
-  // The record in memory is the one the root check has just read; only the three fields of
-  // the active configuration change (RunCount counts interactive starts only).
-  store.setup.SetActiveDescription(description);
-  store.setup.SetActiveAutoexecExt(autoexecExt);
-  store.setup.SetActiveConfigExt(configExt);
-  WriteSetupRecord(store);
+    // The record in memory is the one the root check has just read; only the three fields of
+    // the active configuration change (RunCount counts interactive starts only).
+    store.setup.SetActiveDescription(description);
+    store.setup.SetActiveAutoexecExt(autoexecExt);
+    store.setup.SetActiveConfigExt(configExt);
+    WriteSetupRecord(store);
+  }
 
   tav.host.Pause(store.setup.UsingCache() == "Y" ? 2000 : 1000);
   FlushAndRestart(tav);

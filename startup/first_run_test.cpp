@@ -517,7 +517,7 @@ TEST_F(FirstRunTest, FailedWriteNeverLeavesAHalfWrittenRootFileOrAHalfSwitchedPa
     Fresh();
     Keys("y");
     host().PushKey(Ordinary(27));
-    disk().FailNthReplace(kStoreWrites + n);
+    disk().FailNthFileOperation(kStoreWrites + n, FileStep::kFirstWrite);
     Run();
     if (end() == End::KeysRanOut) break;  // past every write: the main screen
     ASSERT_EQ(end(), End::RuntimeError);

@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "host/process/program_end.h"
+#include "host/process/run_lock.h"
+#include "program/product.h"
 #include "startup/first_run.h"
 #include "startup/handovers.h"
-#include "program/product.h"
 #include "store/store.h"
 
 namespace bv {
@@ -122,7 +123,6 @@ void LocateHomeDirectory(Tav& tav) {
 }
 
 void RunTav(Tav& tav) {
-  StartScreenLibrary(tav.screen);
   tav.env = EnvironmentReader{};
 
   tav.RunInteractive = true;
@@ -131,12 +131,20 @@ void RunTav(Tav& tav) {
   tav.loop.AddFromReconciliation = false;
 
   LocateHomeDirectory(tav);
+  DosDisk& disk = tav.host.Disk();
+  // One program at a time on a home directory and its drive: a second one ends here, before
+  // it has drawn or written anything. Without a setup file there is no home to hold.
+  if (disk.FileExists("TAV.CFG")) {
+    HoldForRun(disk, disk.CurrentDirectory());
+    disk.RemoveStaleTemporaryFiles(disk.CurrentDirectory());
+  }
+  // The screen library asks the display what it is, which brings up the terminal: only now.
+  StartScreenLibrary(tav.screen);
   StartScreen(tav.screen);
 
   HandleCommandLine(tav);
   if (!tav.RunInteractive) EndProgram(0);
 
-  DosDisk& disk = tav.host.Disk();
   std::vector<uint8_t> setupFile;
   if (disk.ReadFile("TAV.CFG", &setupFile) != 0) ReportNotInstalled(tav);
 
@@ -145,6 +153,10 @@ void RunTav(Tav& tav) {
 
   OpenStore(tav.store);
   LoadSetup(tav.store, [&tav] { return FirstRunSetup(tav); });
+  // The boot drive is written too: held from now on, and cleared of what killed runs left.
+  const std::string boot = tav.store.setup.BootDrive();
+  HoldDriveForRun(disk, boot);
+  disk.RemoveStaleTemporaryFiles(boot);
   ShowMainScreen(tav);
   EndProgram(0);
 }

@@ -109,7 +109,7 @@ TEST_F(ConfigListTest, AFailedSlotWriteLeavesTheListFileWhole) {
   std::string before = ReadHost("TAV/TAV.DAT");
   ReadSlot(*store, 3);
   store->entry.SetDescription("Changed");
-  host->Disk().FailNthReplace(1);
+  host->Disk().FailNthFileOperation(1, FileStep::kFirstWrite);
   EXPECT_EQ(RunTimeErrorOf([&] { WriteSlot(*store, 3); }), kDiskWriteError);
   EXPECT_EQ(ReadHost("TAV/TAV.DAT"), before);
 }

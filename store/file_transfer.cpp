@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/process/program_end.h"
+#include "host/process/run_lock.h"
 #include "screen/dialog.h"
 #include "store/config_list.h"
 
@@ -76,6 +77,8 @@ void CopyPairToRoot(Store& store, const std::string& storedAutoexec,
 
 void CopyPairToRootOf(Store& store, const std::string& boot, const std::string& storedAutoexec,
                       const std::string& storedConfig) {
+  // Another program on the boot drive ends this one before its root files are touched.
+  HoldDriveForRun(store.host.Disk(), boot);
   std::vector<FileCopy> copies;
   if (!storedAutoexec.empty()) copies.push_back({storedAutoexec, boot + "AUTOEXEC.BAT"});
   if (!storedConfig.empty()) copies.push_back({storedConfig, boot + "CONFIG.SYS"});

@@ -64,9 +64,9 @@ TEST_F(FileTransferTest, AFailedCopyLeavesTheTargetWhole) {
            [&] { CopyFileWithStamp(*store, "SOURCE.A01", "C:\\AUTOEXEC.BAT"); },
            [&] { CopyToRoot(*store, "SOURCE.A01", "C:\\AUTOEXEC.BAT"); },
        }) {
-    host->Disk().FailNthReplace(1);
+    host->Disk().FailNthFileOperation(1, FileStep::kFirstWrite);
     EXPECT_EQ(RunTimeErrorOf(copy), kDiskWriteError);
-    host->Disk().FailNthReplace(0);
+    host->Disk().FailNthFileOperation(0);
     EXPECT_EQ(ReadHost("AUTOEXEC.BAT"), "OLD ROOT FILE\r\n");
     EXPECT_EQ(StampOf("C:\\AUTOEXEC.BAT").year, 1991);
   }

@@ -186,7 +186,7 @@ TEST_F(SetupFileTest, AFailedWriteLeavesTheSetupFileWhole) {
   OpenStore(*store);
   ReadSetupRecord(*store);
   store->setup.SetEditorPath("Z:\\USR\\BIN\\NANO");
-  host->Disk().FailNthReplace(1);
+  host->Disk().FailNthFileOperation(1, FileStep::kFirstWrite);
   EXPECT_EQ(RunTimeErrorOf([&] { WriteSetupRecord(*store); }), kDiskWriteError);
   EXPECT_EQ(ReadHost("TAV/TAV.CFG"), before);
   WriteSetupRecord(*store);

@@ -49,6 +49,9 @@ TEST_F(BootDrivePathsTest, ABootDriveNamingAnotherFileOrTheHostsTreeWritesNothin
     EXPECT_EQ(end(), End::RuntimeError);
     EXPECT_EQ(exitCode(), c.error);
     EXPECT_EQ(Files(), before);
+    // The host's tree of this machine is a scratch directory: what a fault would write there
+    // shows, and the real one is out of reach.
+    EXPECT_TRUE(std::filesystem::is_empty(host().HostTree()));
     EXPECT_FALSE(std::filesystem::exists("/AUTOEXEC.BAT"));
     EXPECT_FALSE(std::filesystem::exists("/CONFIG.SYS"));
   }

@@ -4,7 +4,12 @@
 // changes is wholly as it was or wholly as the run makes it, the root pair is one
 // configuration or the other, no temporary file is left, and the run ends in the run-time
 // error report, never in an orderly end or a restart.
+//
+// And at every step of an activation, on the main screen and on the command line, a second
+// program finds the home directory and the drive held, and a TERM that comes then arrives
+// only when the root pair and TAV.CFG name the same configuration.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,7 +17,9 @@
 #include <optional>
 #include <string>
 
+#include "host/process/run_lock.h"
 #include "host/terminal/dos_key.h"
+#include "store/setup_record.h"
 #include "tests/host_files.h"
 #include "tests/virtual_tav_machine.h"
 
@@ -76,11 +83,29 @@ class FaultSweepTest : public TavMachine {
     ASSERT_NE(before, after);
     ASSERT_GT(operations, 4u);
 
+    int directorySyncs = 0;
     for (int n = 1; n <= static_cast<int>(operations); ++n) {
       SCOPED_TRACE(testing::Message() << "operation " << n << " of " << operations);
       RunWith(scenario, n);
-      EXPECT_EQ(end(), End::RuntimeError);
       const Files now = AllFiles();
+      if (disk().FailedStep() == FileStep::kDirectorySync) {
+        // After the renames: the change is in place, and the run goes on with it.
+        EXPECT_EQ(end(), scenario.end);
+        ASSERT_EQ(now.size(), after.size());
+        for (const auto& [path, bytes] : after) {
+          const auto present = In(now, path);
+          ASSERT_TRUE(present.has_value()) << path;
+          // The store files carry the time of the run in their records; their size is theirs.
+          if (IsStoreFile(path)) {
+            EXPECT_EQ(present->size(), bytes.size()) << path;
+          } else {
+            EXPECT_EQ(*present, bytes) << path;
+          }
+        }
+        ++directorySyncs;
+        continue;
+      }
+      EXPECT_EQ(end(), End::RuntimeError);
       for (const auto& [path, bytes] : now) {
         EXPECT_EQ(path.find(".bootvane-"), std::string::npos) << "left behind: " << path;
       }
@@ -112,6 +137,7 @@ class FaultSweepTest : public TavMachine {
         EXPECT_TRUE(pairOld || pairNew) << name << " holds half of each version";
       }
     }
+    EXPECT_GT(directorySyncs, 0) << "no directory was synced after its renames";
   }
 };
 
@@ -146,6 +172,96 @@ TEST_F(FaultSweepTest, EveryFailingFileOperationLeavesWholeFiles) {
        End::Program},
   };
   for (const Scenario& scenario : scenarios) Sweep(scenario);
+}
+
+// What the machine held when the TERM arrived: which configuration the root pair is (by the
+// stored files of CONFIG1 and CONFIG2) and which one TAV.CFG names. The handler reads files,
+// which a handler may not do in general; here the signal is raised by the test itself and
+// arrives inside the program's own call that lets it through, so nothing is half-done.
+struct AtTerm {
+  bool arrived = false;
+  std::string root;      // "A01", "A02", or "mixed"
+  std::string recorded;  // TAV.CFG's ActiveAutoexecExt
+};
+AtTerm gAtTerm;
+std::string gMachine;
+
+void SnapshotOnTerm(int) {
+  gAtTerm.arrived = true;
+  const std::string autoexec = e2e::ReadHostFile(gMachine + "/AUTOEXEC.BAT");
+  const std::string config = e2e::ReadHostFile(gMachine + "/CONFIG.SYS");
+  gAtTerm.root = "mixed";
+  for (const char* n : {"1", "2"}) {
+    const std::string name = gMachine + "/TAV/CONFIG" + n;
+    if (autoexec == e2e::ReadHostFile(name + ".A0" + n) &&
+        config == e2e::ReadHostFile(name + ".C0" + n)) {
+      gAtTerm.root = std::string("A0") + n;
+    }
+  }
+  SetupRecord record;
+  const std::string bytes = e2e::ReadHostFile(gMachine + "/TAV/TAV.CFG");
+  if (bytes.size() >= record.bytes.size()) {
+    std::copy(bytes.begin(), bytes.begin() + record.bytes.size(), record.bytes.begin());
+  }
+  gAtTerm.recorded = record.ActiveAutoexecExt();
+}
+
+TEST_F(FaultSweepTest, EveryStepOfAnActivationHoldsTheLockAndTheEndingSignals) {
+  struct sigaction on = {}, before = {};
+  on.sa_handler = SnapshotOnTerm;
+  sigemptyset(&on.sa_mask);
+  ASSERT_EQ(sigaction(SIGTERM, &on, &before), 0);
+  const std::vector<Scenario> scenarios = {
+      {"an activation on the main screen",
+       [](FaultSweepTest& m) {
+         m.host().PushKey(Extended(scan::kDown));
+         m.host().PushKey(Ordinary(13));
+       },
+       End::Restart},
+      {"an activation on the command line",
+       [](FaultSweepTest& m) { m.host().SetCommandTail(" /CONFIG2"); }, End::Restart},
+  };
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.what);
+    auto prepare = [&] {
+      Restart();
+      AddEntry(1, "Office", "CONFIG1");
+      AddEntry(2, "Home", "CONFIG2", "", StoredDay(30));
+      MakeActive(1);
+      scenario.prepare(*this);
+      gMachine = hostDir();
+    };
+    prepare();
+    uint64_t start = 0;
+    Run([&] { start = disk().FileOperationCount(); });
+    ASSERT_EQ(end(), End::Restart);
+    const uint64_t operations = disk().FileOperationCount() - start;
+    ASSERT_GT(operations, 8u);  // the pair and the record, each written, synced, closed, renamed
+    for (int n = 1; n <= static_cast<int>(operations); ++n) {
+      SCOPED_TRACE(testing::Message() << "step " << n << " of " << operations);
+      prepare();
+      gAtTerm = AtTerm{};
+      std::optional<std::string> busy;
+      Run([&] {
+        disk().AtNthFileOperation(n, [&] {
+          // A second program now: the home directory and the drive are held.
+          DosDisk second("C=" + hostDir(), hostDir() + "/TAV");
+          try {
+            HoldForRun(second, "C:\\TAV");
+          } catch (const ProgramBusy& held) {
+            busy = held.what;
+          }
+          raise(SIGTERM);
+        });
+      });
+      EXPECT_EQ(end(), End::Restart);
+      EXPECT_EQ(busy, std::optional<std::string>("drive C:"));
+      ASSERT_TRUE(gAtTerm.arrived);
+      EXPECT_NE(gAtTerm.root, "mixed");
+      EXPECT_EQ(gAtTerm.recorded, gAtTerm.root) << "TERM came between the pair and the record";
+    }
+  }
+  sigaction(SIGTERM, &before, nullptr);
 }
 
 }  // namespace

@@ -278,7 +278,7 @@ TEST_F(HostTerminal, RestartEndsWithItsStatusOrHandsOverToTheRestartProgram) {
 }
 
 TEST_F(HostTerminal, SignalsRestoreTheTerminal) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT}) {
     SCOPED_TRACE(strsignal(sig));
     TmuxSession s(Probe("wait"));
     ASSERT_TRUE(s.Started());

@@ -1,23 +1,29 @@
-// TERM while `tav /WORK` copies a large pair to the root: whenever the signal comes, the
-// process leaves no temporary file behind, the root holds one configuration or the other,
-// and a run that the signal ended never reports an orderly end.
+// An ending signal while TAV copies a large pair to the root, on the command line (`tav
+// /WORK`) or on the main screen (Enter on WORK): whenever the signal comes, the process leaves
+// no temporary file behind, the root holds one configuration or the other, TAV.CFG names the
+// configuration the root holds (the signal waits until the record is written), and a run
+// that the signal ended never reports an orderly end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "store/setup_record.h"
 #include "tests/host_files.h"
+#include "tests/program_run.h"
 #include "tests/tmux_session.h"
-
-extern char** environ;
 
 namespace bv::e2e {
 namespace {
@@ -34,54 +40,68 @@ std::vector<std::string> TemporaryFiles(const std::string& directory) {
   return found;
 }
 
-// Starts tav in the home directory with the command tail, no terminal; answers its pid.
-pid_t StartTav(const std::string& drive, const std::string& argument) {
-  const std::string program = BuildPath("tav");
-  const std::string drives = "BOOTVANE_DRIVES=C=" + drive;
-  std::vector<std::string> env{drives, "PATH=/usr/bin:/bin"};
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string arg0 = program, arg1 = argument;
-  char* argv[] = {arg0.data(), arg1.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+// Starts tav in the home directory with the command tail, no terminal, standard input from
+// `input` (a host file); answers its pid.
+pid_t StartTav(const std::string& drive, const std::string& argument,
+               const std::string& input = "/dev/null") {
+  std::vector<std::string> arguments;
+  if (!argument.empty()) arguments.push_back(argument);
   // The working directory is the home directory, so that the start finds TAV.CFG there.
-  posix_spawn_file_actions_addchdir_np(&actions, (drive + "/TAV").c_str());
-  pid_t pid = -1;
-  const int result = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return result == 0 ? pid : -1;
+  return StartProgram("tav", arguments, {"BOOTVANE_DRIVES=C=" + drive, "PATH=/usr/bin:/bin"},
+                      drive + "/TAV", input);
 }
 
-TEST(SignalDuringWriteE2e, TermMidActivationLeavesNoTemporaryFile) {
-  const std::string base = MakeTempDirectory("bv-term");
+// The active configuration's extension that TAV.CFG records.
+std::string RecordedAutoexecExt(const std::string& c) {
+  SetupRecord record;
+  const std::string bytes = ReadHostFile(c + "/TAV/TAV.CFG");
+  if (bytes.size() < record.bytes.size()) return "";
+  std::copy(bytes.begin(), bytes.begin() + record.bytes.size(), record.bytes.begin());
+  return record.ActiveAutoexecExt();
+}
+
+struct SweepCount {
+  int killed = 0;  // runs the signal ended
+  int fresh = 0;   // runs that left the new pair in the root
+  SweepCount& operator+=(const SweepCount& o) {
+    killed += o.killed;
+    fresh += o.fresh;
+    return *this;
+  }
+};
+
+// Runs the activation of WORK once per delay, signal `sig` that many milliseconds after the
+// start.
+SweepCount SignalSweep(const std::string& base, int sig, const std::vector<int>& delays,
+                       bool onTheMainScreen) {
   std::string big, other;
   for (int i = 0; i < 24 * 1024 * 1024; ++i) big += static_cast<char>('A' + i % 23);
   for (int i = 0; i < 16 * 1024 * 1024; ++i) other += static_cast<char>('a' + i % 19);
-  int killed = 0;
-  for (int delay : {0, 1, 2, 4, 7, 10, 15, 20, 30, 45, 60, 90, 130, 200}) {
-    SCOPED_TRACE(testing::Message() << "TERM after " << delay << " ms");
-    const std::string machine = base + "/m" + std::to_string(delay);
+  // Down to WORK, Enter: the activation, then the restart.
+  const std::string keys = base + "/keys";
+  WriteHostFile(keys, "\x1b[B\r");
+  SweepCount count;
+  for (int delay : delays) {
+    SCOPED_TRACE(testing::Message() << strsignal(sig) << " after " << delay << " ms");
+    const std::string machine = base + "/m" + std::to_string(sig) + "-" + std::to_string(delay);
     const std::string make = ShellQuote(BuildPath("make-demo-machine")) + " " +
                              ShellQuote(machine) + " " + ShellQuote(BuildPath("dist")) +
                              " >/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    EXPECT_EQ(std::system(make.c_str()), 0);
     const std::string c = machine + "/c";
     WriteHostFile(c + "/TAV/WORK.A02", big);
     WriteHostFile(c + "/TAV/WORK.C02", other);
     const std::string oldAutoexec = ReadHostFile(c + "/AUTOEXEC.BAT");
     const std::string oldConfig = ReadHostFile(c + "/CONFIG.SYS");
+    const std::string oldExt = RecordedAutoexecExt(c);
 
-    const pid_t pid = StartTav(c, "/WORK");
-    ASSERT_GT(pid, 0);
+    const pid_t pid = onTheMainScreen ? StartTav(c, "", keys) : StartTav(c, "/WORK");
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return count;
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    kill(pid, SIGTERM);
+    kill(pid, sig);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
 
     EXPECT_EQ(TemporaryFiles(c), std::vector<std::string>{});
     const std::string autoexec = ReadHostFile(c + "/AUTOEXEC.BAT");
@@ -89,18 +109,59 @@ TEST(SignalDuringWriteE2e, TermMidActivationLeavesNoTemporaryFile) {
     const bool old = autoexec == oldAutoexec && config == oldConfig;
     const bool fresh = autoexec == big && config == other;
     EXPECT_TRUE(old || fresh) << "the root holds half of each configuration";
+    if (fresh) ++count.fresh;
+    // The setup record switched with the pair.
+    EXPECT_EQ(RecordedAutoexecExt(c), fresh ? "A02" : oldExt);
     if (WIFSIGNALED(status)) {
-      ++killed;
-      EXPECT_EQ(WTERMSIG(status), SIGTERM);
+      ++count.killed;
+      EXPECT_EQ(WTERMSIG(status), sig);
     } else {
       // Done before the signal came: the restart status, and the new pair in the root.
-      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_TRUE(WIFEXITED(status));
       EXPECT_EQ(WEXITSTATUS(status), 80);
       EXPECT_TRUE(fresh);
     }
   }
-  EXPECT_GT(killed, 0) << "no run was still going when its signal came";
-  RemoveTree(base);
+  std::printf("%s%s: %zu runs, %d ended by the signal, %d with the new pair\n", strsignal(sig),
+              onTheMainScreen ? " on the main screen" : " on the command line", delays.size(),
+              count.killed, count.fresh);
+  return count;
+}
+
+class SignalDuringWriteE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = MakeTempDirectory("bv-term");
+    ASSERT_FALSE(base_.empty());
+    // A QUIT dumps no core into the machine.
+    struct rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+  }
+  void TearDown() override { RemoveTree(base_); }
+  std::string base_;
+};
+
+TEST_F(SignalDuringWriteE2e, TermMidActivationLeavesNoTemporaryFile) {
+  const SweepCount count =
+      SignalSweep(base_, SIGTERM, {0, 1, 2, 4, 7, 10, 15, 20, 30, 45, 60, 90, 130, 200}, false);
+  EXPECT_GT(count.killed, 0) << "no run was still going when its signal came";
+  EXPECT_GT(count.fresh, 0) << "no run got as far as the copy";
+}
+
+TEST_F(SignalDuringWriteE2e, EveryEndingSignalWaitsForTheRecordOfTheNewPair) {
+  SweepCount count;
+  for (int sig : {SIGINT, SIGHUP, SIGQUIT}) {
+    count += SignalSweep(base_, sig, {5, 20, 45, 90, 150}, false);
+  }
+  EXPECT_GT(count.killed, 0) << "no run was still going when its signal came";
+  EXPECT_GT(count.fresh, 0) << "no run got as far as the copy";
+}
+
+TEST_F(SignalDuringWriteE2e, TermMidActivationOnTheMainScreen) {
+  const SweepCount count =
+      SignalSweep(base_, SIGTERM, {20, 40, 60, 80, 100, 130, 160, 200, 250, 300, 400}, true);
+  EXPECT_GT(count.killed, 0) << "no run was still going when its signal came";
+  EXPECT_GT(count.fresh, 0) << "no run got as far as the copy";
 }
 
 }  // namespace

@@ -26,8 +26,10 @@ bool ReadFatAttributes(const std::string& hostPath, uint32_t* fat) {
   return ok;
 }
 
-bool WriteFatAttributes(const std::string& hostPath, uint32_t fat) {
-  int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// The attribute byte of the entry `name` of a directory opened beneath its drive, set without
+// following a link.
+bool WriteFatAttributes(int dirFd, const std::string& name, uint32_t fat) {
+  int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &fat) == 0;
   close(fd);
@@ -93,14 +95,19 @@ int DosDisk::SetAttributesAlone(const std::string& path, bool readOnly) {
   if (r.isNulDevice) return 5;
   if (!r.exists) return 2;
   if (r.image != nullptr) return ImageSetAttributes(r, readOnly);
+  Place place;
+  if (int error = OpenPlace(r, true, &place)) return error;
   struct stat st;
-  if (stat(r.hostPath.c_str(), &st) != 0) return DosErrorOf(errno, 5);
+  if (fstatat(place.dirFd, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return DosErrorOf(errno, 5);
+  }
   mode_t mode = readOnly ? (st.st_mode & 07555) : ((st.st_mode & 07777) | S_IWUSR);
-  const int modeError = ChangeMode(-1, r.hostPath, mode);
+  const int modeError = ChangeModeAt(place, mode);
   if (KeepsDosAttributes(r.hostPath)) {
     uint32_t fat = 0;
     if (ReadFatAttributes(r.hostPath, &fat) &&
-        WriteFatAttributes(r.hostPath, (fat & ATTR_DIR) | (readOnly ? ATTR_RO : ATTR_ARCH))) {
+        WriteFatAttributes(place.dirFd, place.name,
+                           (fat & ATTR_DIR) | (readOnly ? ATTR_RO : ATTR_ARCH))) {
       return 0;
     }
   }

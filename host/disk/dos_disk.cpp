@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/disk/dos_case.h"
 #include "host/disk/text_lines.h"
 
 namespace bv {
@@ -46,8 +47,7 @@ int OpenRegularForReading(const std::string& hostPath, int* fd) {
 // DAT.TMP, the name the installer gives the old list while it converts it.
 bool DosDisk::HoldsPasswords(const std::vector<std::string>& components) {
   if (components.empty()) return false;
-  std::string name = components.back();
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string name = DosUpper(components.back());
   return name == "TAV.DAT" || name == "DAT.TMP";
 }
 
@@ -295,10 +295,13 @@ int DosDisk::Delete(const std::string& path) {
   if (!r.exists) return 2;
   if (r.isDirectory) return 5;
   if (r.image != nullptr) return ImageDelete(r);
+  // A link goes itself; what it names stays where it is.
+  Place place;
+  if (int error = OpenPlace(r, false, &place)) return error;
   struct stat st;
   // DOS does not delete a read-only file.
-  if (stat(r.hostPath.c_str(), &st) == 0 && !OwnerMayWrite(st)) return 5;
-  if (int e = CountedUnlink(r.hostPath)) return DosErrorOf(e, 5);
+  if (fstatat(place.dirFd, place.name.c_str(), &st, 0) == 0 && !OwnerMayWrite(st)) return 5;
+  if (int e = CountedUnlink(place.dirFd, place.name)) return DosErrorOf(e, 5);
   return 0;
 }
 
@@ -325,15 +328,23 @@ int DosDisk::Rename(const std::string& from, const std::string& to) {
     if (spelled.size() > 1 && spelled.back() == '.') spelled.pop_back();
     if (spelled.empty()) return 5;
     target.hostPath = HostJoin(HostDirectoryOf(target.hostPath), spelled);
+    target.components.back() = spelled;
     if (source.hostPath == target.hostPath) return 0;
   } else if (!target.creatable) {
     return 3;
   }
+  Place sourcePlace, targetPlace;
+  if (int error = OpenPlace(source, false, &sourcePlace)) return error;
+  if (int error = OpenPlace(target, false, &targetPlace)) return error;
   // The list file is private before it is under its name.
   if (HoldsPasswords(target.components)) {
-    if (int error = ChangeMode(-1, source.hostPath, 0600)) return error;
+    Place file;
+    if (int error = OpenPlace(source, true, &file)) return error;
+    if (int error = ChangeModeAt(file, 0600)) return error;
   }
-  if (int e = CountedRename(source.hostPath, target.hostPath)) return DosErrorOf(e, 5);
+  if (int e =
+          CountedRename(sourcePlace.dirFd, sourcePlace.name, targetPlace.dirFd, targetPlace.name))
+    return DosErrorOf(e, 5);
   return 0;
 }
 
@@ -344,9 +355,14 @@ int DosDisk::MakeDirectory(const std::string& path) {
   if (r.exists) return 5;
   if (!r.creatable) return 3;
   if (r.image != nullptr) return ImageMakeDirectory(r);
-  if (mkdir(r.hostPath.c_str(), 0777) != 0) {
+  Place place;
+  if (int error = OpenPlace(r, false, &place)) return error;
+  if (mkdirat(place.dirFd, place.name.c_str(), 0755) != 0) {
     return errno == ENOENT ? 3 : DosErrorOf(errno, 5);
   }
+  // 0755 whatever the umask: a directory others may write is one they can plant links in. A
+  // FAT mount keeps no permissions of its own and may refuse the change.
+  [[maybe_unused]] int ignored = ChangeModeAt(place, 0755);
   return 0;
 }
 

@@ -6,6 +6,15 @@
 // A DOS path holding a byte below 32 names no file (path not found). Drive Z: is the host's
 // own tree unless mapped: readable, never changed (access denied).
 //
+// Writes never leave their drive: every create, replace, rename, delete, attribute or stamp
+// change and every directory made lands inside the drive's host directory as it was opened
+// when the disk was set up. The directory an operation changes is opened beneath the drive's
+// root by the kernel (openat2 with RESOLVE_BENEATH, no link on the way), and the change is
+// made by name inside that directory, so a link that leads out of the drive is refused
+// (access denied) and no link can be swapped in between the check and the change. A link
+// whose target lies on the same drive still works: the file is replaced where it lives.
+// Reads follow links anywhere.
+//
 // Writes that replace a file's contents go to a temporary file in the same directory, which
 // is synced and renamed over the target, so a failure or a kill never leaves a half-written
 // file behind (see StagedFile).
@@ -23,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/disk/ending_signals.h"
 #include "host/disk/fat/fat_volume.h"
 
 namespace bv {
@@ -101,8 +111,10 @@ class StagedFile {
  private:
   friend class DosDisk;
   DosDisk* disk_ = nullptr;
-  std::string temp_;    // host path of the temporary file
-  std::string target_;  // host path it replaces
+  int directoryFd_ = -1;   // the target's directory, opened beneath its drive's root
+  std::string directory_;  // its host path, for the sync and the messages
+  std::string temp_;       // name of the temporary file in that directory
+  std::string name_;       // name of the target in it
   bool targetExisted_ = false;
   bool discardOnly_ = false;  // the NUL device: nothing to put anywhere
   // On an image drive: the new contents in clusters no entry references yet, and the entry
@@ -115,11 +127,36 @@ class StagedFile {
   FatStamp imageStamp_;
 };
 
+// The steps of a change the file layer counts for the fault seam of the tests.
+enum class FileStep {
+  kAny,            // every step below
+  kFirstWrite,     // the first write of each staged file: the nth file staged from now
+  kWrite,          // a write, or a chunk of a copy made by the kernel
+  kSync,           // the sync of a staged file
+  kClose,          // its close
+  kRename,         // a rename, of a staged file over its target or of DosDisk::Rename
+  kDelete,         // a delete of DosDisk::Delete
+  kDirectorySync,  // the sync of a directory after the renames of a commit
+};
+
+// Who holds a lock another program took: its process id (0 where the kernel does not say)
+// and its command name.
+struct LockHolder {
+  int pid = 0;
+  std::string command;
+};
+
 class DosDisk {
  public:
-  // drives: the BOOTVANE_DRIVES setting ("C=/home/ann/dos/c;D=/mnt/fat"); Z: is the host's /
-  // unless mapped. hostWorkingDirectory decides the current drive and directory at start.
-  DosDisk(const std::string& drives, const std::string& hostWorkingDirectory);
+  // drives: the BOOTVANE_DRIVES setting ("C=/home/ann/dos/c;D=/mnt/fat"); Z: is the host's
+  // own tree, hostTree (/), unless mapped. hostWorkingDirectory decides the current drive and
+  // directory at start. The machines of the tests give a scratch directory as the host's
+  // tree, so that no fault of the read-only Z: can ever reach the real one.
+  DosDisk(const std::string& drives, const std::string& hostWorkingDirectory,
+          const std::string& hostTree = "/");
+  ~DosDisk();
+  DosDisk(const DosDisk&) = delete;
+  DosDisk& operator=(const DosDisk&) = delete;
 
   // Drives and directories.
   bool DriveExists(char letter) const;
@@ -227,15 +264,28 @@ class DosDisk {
     return imageRefusal_;
   }
 
-  // Fault seams for tests. FailNthReplace: the nth replace from now (1 = the next) writes
-  // part of its temporary file and then fails with 101, as a full disk would.
-  // FailNthFileOperation: the file layer counts every write, sync, close, rename and delete it
-  // makes (FileOperationCount); the nth from now fails: a write after half its bytes with a
-  // full disk, a sync, close, rename or delete with an I/O error. 0 fails none.
-  void FailNthReplace(int n) { failCountdown_ = n; }
-  // On an image drive every write and sync of the image counts, and a failing write writes
-  // nothing.
-  void FailNthFileOperation(int n) { faults_->countdown = n; }
+  // The fault seam of the tests: the file layer counts every step of a change it makes
+  // (FileOperationCount: every write, sync, close, rename and delete, and the sync of a
+  // directory after the renames of a commit); the nth step of the given kind from now (1 =
+  // the next) fails: a write after half its bytes with a full disk, a sync, close, rename or
+  // delete with an I/O error. 0 fails none. A failed directory sync comes after the renames, when
+  // the new files are in place and nothing can be put back: it leaves them so and is not the
+  // change's failure. FailedStep: the kind of the step the seam failed last (kAny: none).
+  // On an image drive every write and sync of the image counts as a write, and a failing
+  // write writes nothing.
+  void FailNthFileOperation(int n, FileStep step = FileStep::kAny) {
+    faults_->countdown = n;
+    faults_->step = step;
+    faults_->atFault = nullptr;
+    if (n > 0) faults_->failedStep = FileStep::kAny;
+  }
+  FileStep FailedStep() const { return faults_->failedStep; }
+  // The same step runs `action` instead of failing, and goes on as usual: what the tests do
+  // at every moment of a change (a signal that comes then, a second program that starts).
+  void AtNthFileOperation(int n, std::function<void()> action, FileStep step = FileStep::kAny) {
+    FailNthFileOperation(n, step);
+    faults_->atFault = std::move(action);
+  }
   uint64_t FileOperationCount() const { return faults_->count; }
   // FailModeChanges: every change of a file's permissions (a replacement taking its target's,
   // TAV.DAT's 0600, the write bits of the read-only attribute) answers this errno instead of
@@ -244,6 +294,19 @@ class DosDisk {
   // changes asked for, made or not.
   void FailModeChanges(int hostErrno) { modeChangeErrno_ = hostErrno; }
   uint64_t ModeChangeCount() const { return modeChanges_; }
+
+  // One program at a time: locks a directory of the disk (a home directory) or, given a drive
+  // root ("C:\\"), the drive, for as long as this disk lives. The lock is the kernel's, bound
+  // to a descriptor that is closed on exec and whose lock goes with the process however it
+  // ends; nothing is created on the drive. 0 when held (or when the file system keeps no
+  // locks); 75 when another program holds it, with its holder; a DOS error when the
+  // directory cannot be opened.
+  static constexpr int kLockedByAnother = 75;
+  int LockForRun(const std::string& dosDirectory, LockHolder* holder);
+
+  // Removes the temporary files (.bootvane-PID-N.tmp) that processes now gone left in a
+  // directory; those of a running process and every other name are left alone.
+  void RemoveStaleTemporaryFiles(const std::string& dosDirectory);
 
   // The operation the disk began last and the DOS path it named, as the program gave it: what
   // the run-time error report names when a DOS result ends the program.
@@ -281,6 +344,10 @@ class DosDisk {
     // A drive that is a FAT disk image (hostRoot is then the image file, which no host path
     // below it can name).
     std::shared_ptr<FatVolume> image;
+    // The root opened when the disk was set up (O_PATH), and the host path it resolved to:
+    // every change on the drive is made beneath this descriptor.
+    int rootFd = -1;
+    std::string realRoot;
   };
   // A DOS path resolved against the host: the drive, the host path of the named file or
   // directory (the last component as spelled when nothing of that name exists), whether it
@@ -315,6 +382,26 @@ class DosDisk {
                    const std::function<bool()>& enough) const;
   // Resolve for an operation that changes the disk: 5 on a read-only drive.
   int ResolveForChange(const std::string& dosPath, Resolved* out) const;
+  // Where a change is made: the directory that holds the entry, opened beneath its drive's
+  // root with no link on the way (owned), and the entry's name in it (not a link when the
+  // place was opened through the last link). See write_place.cpp.
+  struct Place {
+    int dirFd = -1;
+    std::string directory;  // host path of that directory
+    std::string name;
+    Place() = default;
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+    ~Place();
+    int Release();  // hands the descriptor over
+  };
+  // 0, 5 when the place lies outside the drive (or a link was swapped in meanwhile), 3 when
+  // its directory does not exist. throughLastLink: a last component that is a link is followed
+  // (within the drive) to the file it names, which is changed where it lives.
+  int OpenPlace(const Resolved& r, bool throughLastLink, Place* place);
+  int DriveRootFd(char letter);
+  // ChangeMode for the entry of a place, without following a link; 0 or a DOS error.
+  int ChangeModeAt(const Place& place, mode_t mode);
   // The existing drive whose host directory holds hostPath (the longest such), and the host
   // components below it; false when none does.
   bool LocateHost(const std::string& hostPath, char* letter, std::vector<std::string>* rest) const;
@@ -323,9 +410,9 @@ class DosDisk {
   static std::string HostDirectoryOf(const std::string& hostPath);  // "/" for a file in /
   // True for TAV.DAT, which holds the entries' passwords: it is kept private (0600).
   static bool HoldsPasswords(const std::vector<std::string>& components);
-  // A copy of an existing host file beside it, with its permissions and modification time,
-  // under a temporary name (kept); 0 or a DOS error.
-  int KeepCopyOf(const std::string& hostPath, std::string* kept);
+  // A copy of an existing file beside it (in dirFd), with its permissions and modification
+  // time, under a temporary name (kept); 0 or a DOS error.
+  int KeepCopyOf(int dirFd, const std::string& name, std::string* kept);
   // True when the host file system under hostPath keeps DOS attributes (vfat, msdos).
   static bool KeepsDosAttributes(const std::string& hostPath);
   // Gives a host file (through fd when it is open, else by its path) the permissions `mode`:
@@ -361,20 +448,24 @@ class DosDisk {
   // Writes a text rewrite's lines into the temporary file fd; 0 or a DOS error.
   int WriteRewrittenText(const StageSource& source, int fd);
   void Discard(StagedFile* staged);
-  // Removes the temporary files that processes now gone left in a host directory; once per
-  // directory and process, before the first file is staged there.
-  void RemoveStaleTemporaryFiles(const std::string& directory);
-  // The counted host calls of the fault seam: 0 or an errno.
-  int CountedWrite(int fd, const uint8_t* data, size_t size);
+  // RemoveStaleTemporaryFiles for a directory opened beneath its drive; once per directory
+  // and process, before the first file is staged there.
+  void RemoveStaleTemporaryFilesIn(int dirFd, const std::string& directory);
+  // Removes them from a directory opened beneath its drive, whenever asked.
+  void SweepTemporaryFiles(int dirFd);
+  // The counted host calls of the fault seam: 0 or an errno. `first` marks the first write of
+  // a staged file.
+  int CountedWrite(int fd, const uint8_t* data, size_t size, bool first);
   // Copies the rest of `from` into `to` in the kernel, a write of the seam per chunk; copied
   // false (and 0) when the kernel cannot copy between these files.
   int CountedKernelCopy(int from, int to, bool* copied);
   int CountedSync(int fd);
   int CountedClose(int fd);
-  int CountedRename(const std::string& from, const std::string& to);
-  int CountedUnlink(const std::string& path);
-  bool FailThisOperation();
-  std::string NewTemporaryPath(const std::string& directory);
+  int CountedRename(int fromDir, const std::string& from, int toDir, const std::string& to);
+  int CountedUnlink(int dirFd, const std::string& name);
+  int CountedDirectorySync(int dirFd);
+  bool FailThisOperation(FileStep step, bool first = false);
+  std::string NewTemporaryName();
   // The DOS error for a host errno; fallback for the errors DOS has no closer number for.
   static int DosErrorOf(int hostErrno, int fallback);
 
@@ -402,15 +493,40 @@ class DosDisk {
   int imageRefusal_ = 0;
   std::string imageRefusalLine_;
   char current_ = 'Z';
-  mutable int failCountdown_ = 0;
-  // Shared with the image volumes, which count their writes and syncs here too.
+  // The fault seam, shared with the image volumes, which count their writes and syncs here too.
   struct FaultSeam {
     int countdown = 0;
+    FileStep step = FileStep::kAny;
+    std::function<void()> atFault;
+    FileStep failedStep = FileStep::kAny;
     uint64_t count = 0;
+    // Counts a step of the given kind; true when it is the one to fail (an action given runs
+    // instead, and the step goes on).
+    bool FailThis(FileStep kind, bool first) {
+      ++count;
+      if (countdown <= 0) return false;
+      const bool counted =
+          step == FileStep::kAny || step == kind || (step == FileStep::kFirstWrite && first);
+      if (!counted || --countdown != 0) return false;
+      if (!atFault) {
+        failedStep = kind;
+        return true;
+      }
+      std::function<void()> action = std::move(atFault);
+      atFault = nullptr;
+      action();
+      return false;
+    }
   };
   std::shared_ptr<FaultSeam> faults_ = std::make_shared<FaultSeam>();
   int modeChangeErrno_ = 0;
   uint64_t modeChanges_ = 0;
+  // The directories this disk has locked for the run (their descriptors), by device and inode.
+  struct HeldLock {
+    uint64_t device = 0, inode = 0;
+    int fd = -1;
+  };
+  std::vector<HeldLock> locks_;
   void Note(Operation operation, const std::string& path, const std::string& target = "") const {
     last_.operation = operation;
     last_.path = path;

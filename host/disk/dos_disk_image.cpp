@@ -105,10 +105,7 @@ void DosDisk::OpenImageDrives(const std::string& drives) {
       continue;
     }
     std::shared_ptr<FaultSeam> faults = faults_;
-    volume->SetFaultSeam([faults] {
-      ++faults->count;
-      return faults->countdown > 0 && --faults->countdown == 0;
-    });
+    volume->SetFaultSeam([faults] { return faults->FailThis(FileStep::kWrite, false); });
     drive.readOnly = readOnly;
     drive.image = std::move(volume);
   }
@@ -298,8 +295,9 @@ int DosDisk::ImageStage(const Resolved& r, const StageSource& source, StagedFile
   }
 
   // The contents: bytes in memory, a host file or a file of an image drive, through the seam
-  // of the tests that fails the nth replacement after part of it.
-  const bool failNow = failCountdown_ > 0 && --failCountdown_ == 0;
+  // of the tests, which counts this as the staged file's first write and may fail it after
+  // part of the contents.
+  const bool failNow = FailThisOperation(FileStep::kWrite, true);
   size_t taken = 0;
   uint64_t total = 0;
   const uint64_t limit = failNow ? (source.bytes ? source.bytes->size() / 2 : 0) : UINT64_MAX;

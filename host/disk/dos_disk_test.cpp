@@ -133,7 +133,7 @@ TEST_F(DosDiskTest, ACopyCarriesTheBytesTheTimeAndTheExecutePermission) {
 
 TEST_F(DosDiskTest, AFailedReplaceLeavesTheTargetWhole) {
   WriteHost("c/config.sys", "FILES=30\r\n");
-  disk().FailNthReplace(2);
+  disk().FailNthFileOperation(2, FileStep::kFirstWrite);
   ASSERT_EQ(disk().ReplaceFile("C:\\FIRST.TXT", Bytes("one")), 0);
   EXPECT_EQ(disk().ReplaceFile("C:\\CONFIG.SYS", Bytes("BUFFERS=20\r\nFILES=40\r\n")), 101);
   EXPECT_EQ(ReadHost("c/config.sys"), "FILES=30\r\n");
@@ -141,7 +141,7 @@ TEST_F(DosDiskTest, AFailedReplaceLeavesTheTargetWhole) {
   EXPECT_EQ(HostNames("c"),
             (std::vector<std::string>{"FIRST.TXT", "NEWFILE.TXT", "config.sys", "tav"}));
 
-  disk().FailNthReplace(1);
+  disk().FailNthFileOperation(1, FileStep::kFirstWrite);
   EXPECT_EQ(disk().WriteTextLines("C:\\NEVER.TXT", {"a", "b"}), 101);
   EXPECT_FALSE(disk().FileExists("C:\\NEVER.TXT"));
   EXPECT_EQ(HostNames("c").size(), 4u);  // no temporary file left behind
@@ -338,6 +338,42 @@ TEST_F(DosDiskTest, UnmappedZIsReadOnly) {
   DosDisk mappedZ("Z=" + Host("c"), Host("c"));
   EXPECT_EQ(mappedZ.ReplaceFile("Z:\\KEEP.TXT", Bytes("new")), 0);
   EXPECT_EQ(mappedZ.Delete("Z:\\KEEP.TXT"), 0);
+}
+
+}  // namespace
+}  // namespace bv
+
+namespace bv {
+namespace {
+
+// A name with a code page 437 letter (a byte above 127) is a DOS name like any other: made
+// on the host byte for byte, found again with its ASCII letters in either case, listed by the
+// directory search, and never folded by the host's locale.
+TEST_F(DosDiskTest, NamesWithCodePageLettersAreKeptByteForByte) {
+  const std::string name =
+      "\x8E"
+      "bc.a01";  // "Äbc.a01" in code page 437
+  ASSERT_EQ(disk().ReplaceFile("C:\\TAV\\" + name, Bytes("stored")), 0);
+  EXPECT_EQ(HostNames("c/tav"), (std::vector<std::string>{"\x8E"
+                                                          "bc.a01"}));
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(disk().ReadFile("C:\\TAV\\\x8E"
+                            "BC.A01",
+                            &bytes),
+            0);
+  EXPECT_EQ(Text(bytes), "stored");
+  // The lower-case letter of code page 437 is another name: DOS folds a to z only.
+  EXPECT_EQ(disk().ReadFile("C:\\TAV\\\x84"
+                            "BC.A01",
+                            &bytes),
+            2);
+  FindState state;
+  FindEntry entry;
+  ASSERT_EQ(disk().FindFirst("C:\\TAV\\*.A01", 0, &state, &entry), 0);
+  EXPECT_EQ(entry.name,
+            "\x8E"
+            "BC.A01");
+  EXPECT_EQ(disk().FindNext(&state, &entry), 18);
 }
 
 }  // namespace

@@ -3,23 +3,23 @@
 #include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/disk/dos_case.h"
 #include "host/disk/dos_disk.h"
 #include "host/disk/drive_map_check.h"
+#include "host/disk/host_path.h"
 
 namespace bv {
 
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
+std::string Upper(const std::string& text) { return DosUpper(text); }
 
 std::vector<std::string> Split(const std::string& text, const std::string& separators) {
   std::vector<std::string> parts;
@@ -45,38 +45,9 @@ std::string Join(const std::vector<std::string>& parts, char separator) {
   return text;
 }
 
-// An absolute host path without ".", "..", doubled or trailing slashes; "" for "/".
-std::string NormalizeHost(const std::string& path) {
-  std::vector<std::string> parts;
-  for (const std::string& part : Split(path, "/")) {
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    parts.push_back(part);
-  }
-  return parts.empty() ? "" : "/" + Join(parts, '/');
-}
-
-// The host path with every symbolic link resolved, normalized; false when it does not exist.
-bool RealPathOf(const std::string& path, std::string* real) {
-  char* resolved = realpath(path.empty() ? "/" : path.c_str(), nullptr);
-  if (resolved == nullptr) return false;
-  *real = NormalizeHost(resolved);
-  free(resolved);
-  return true;
-}
-
 bool IsHostDirectory(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsHostRootPrefix(const std::string& root, const std::string& path) {
-  if (root.empty()) return true;
-  return path.compare(0, root.size(), root) == 0 &&
-         (path.size() == root.size() || path[root.size()] == '/');
 }
 
 // A DOS name ending in a point has no extension: "README." is the file README.
@@ -110,6 +81,33 @@ int64_t ModifiedNanoseconds(const struct stat& st) {
 }
 
 }  // namespace
+
+std::string NormalizeHost(const std::string& path) {
+  std::vector<std::string> parts;
+  for (const std::string& part : Split(path, "/")) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  return parts.empty() ? "" : "/" + Join(parts, '/');
+}
+
+bool RealPathOf(const std::string& path, std::string* real) {
+  char* resolved = realpath(path.empty() ? "/" : path.c_str(), nullptr);
+  if (resolved == nullptr) return false;
+  *real = NormalizeHost(resolved);
+  free(resolved);
+  return true;
+}
+
+bool IsHostRootPrefix(const std::string& root, const std::string& path) {
+  if (root.empty()) return true;
+  return path.compare(0, root.size(), root) == 0 &&
+         (path.size() == root.size() || path[root.size()] == '/');
+}
 
 // The host entry of a directory that a DOS component names: the exact spelling when it
 // exists, else the case-insensitive match first in sorted order. Only directories count
@@ -182,17 +180,30 @@ std::string DosDisk::HostDirectoryOf(const std::string& hostPath) {
   return hostPath.substr(0, slash);
 }
 
-DosDisk::DosDisk(const std::string& drives, const std::string& hostWorkingDirectory) {
+DosDisk::DosDisk(const std::string& drives, const std::string& hostWorkingDirectory,
+                 const std::string& hostTree) {
   for (const std::string& entry : Split(drives, ";")) {
     // An entry of another form was refused before the machine started; a later entry for the
     // same letter takes its place.
     if (!DriveEntryFormProblem(entry, {}).empty()) continue;
     std::string path = entry.substr(2);
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0])));
-    drives_[letter] = Drive{NormalizeHost(path), "", false, nullptr};
+    Drive drive;
+    drive.hostRoot = NormalizeHost(path);
+    drives_[letter] = std::move(drive);
   }
   OpenImageDrives(drives);
-  if (drives_.find('Z') == drives_.end()) drives_['Z'] = Drive{"", "", /*readOnly=*/true, nullptr};
+  if (drives_.find('Z') == drives_.end()) {
+    Drive tree;
+    tree.hostRoot = NormalizeHost(hostTree);
+    tree.readOnly = true;
+    drives_['Z'] = std::move(tree);
+  }
+  // Each drive is held open from now on: what it is changes no more, whatever happens to the
+  // path it was named by. (An image drive is its volume, opened above.)
+  for (auto& [drive, d] : drives_) {
+    if (!d.readOnly && d.image == nullptr) DriveRootFd(drive);
+  }
 
   char letter = 'Z';
   std::vector<std::string> rest;
@@ -202,6 +213,13 @@ DosDisk::DosDisk(const std::string& drives, const std::string& hostWorkingDirect
   } else {
     current_ = 'Z';
   }
+}
+
+DosDisk::~DosDisk() {
+  for (auto& [drive, d] : drives_) {
+    if (d.rootFd >= 0) close(d.rootFd);
+  }
+  for (const HeldLock& lock : locks_) close(lock.fd);
 }
 
 bool DosDisk::LocateHost(const std::string& hostPath, char* letter,

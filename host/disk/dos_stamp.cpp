@@ -112,7 +112,11 @@ int DosDisk::SetStamp(const std::string& path, const DosStamp& stamp) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(seconds);
   times[1].tv_nsec = static_cast<long>(nanoseconds);
-  if (utimensat(AT_FDCWD, r.hostPath.c_str(), times, 0) != 0) return DosErrorOf(errno, 5);
+  Place place;
+  if (int error = OpenPlace(r, true, &place)) return error;
+  if (utimensat(place.dirFd, place.name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    return DosErrorOf(errno, 5);
+  }
   return 0;
 }
 

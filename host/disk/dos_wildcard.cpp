@@ -8,15 +8,38 @@
 #include <cstring>
 #include <map>
 
+#include "host/disk/dos_case.h"
 #include "host/disk/dos_disk.h"
 
 namespace bv {
 
 namespace {
 
+// Letters, digits, the punctuation DOS allows, and the bytes of code page 437 above 127.
 bool DosNameCharacter(char c) {
-  if (std::isalnum(static_cast<unsigned char>(c))) return true;
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x80) return true;
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != '\0';
+}
+
+// True when the name holds a UTF-8 sequence of more than one byte: a name a Linux program
+// gave ("café"), not one a DOS program could type.
+bool HoldsUtf8Sequence(const std::string& name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    const size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                         : 0;
+    if (length == 0 || i + length > name.size()) continue;
+    bool sequence = true;
+    for (size_t k = 1; k < length; ++k) {
+      sequence = sequence && (static_cast<unsigned char>(name[i + k]) & 0xC0) == 0x80;
+    }
+    if (sequence) return true;
+  }
+  return false;
 }
 
 // The 11 characters of a name or a pattern as the directory entry holds them: the name part
@@ -35,8 +58,7 @@ std::string FcbForm(const std::string& text) {
       while (slot < 8) fcb[slot++] = '?';
       break;
     }
-    if (slot < 8)
-      fcb[slot++] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[pos])));
+    if (slot < 8) fcb[slot++] = DosUpper(text[pos]);
   }
   pos = text.find('.', pos);
   if (pos == std::string::npos) return fcb;
@@ -46,8 +68,7 @@ std::string FcbForm(const std::string& text) {
       while (slot < 11) fcb[slot++] = '?';
       break;
     }
-    if (slot < 11)
-      fcb[slot++] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[pos])));
+    if (slot < 11) fcb[slot++] = DosUpper(text[pos]);
   }
   return fcb;
 }
@@ -63,9 +84,8 @@ std::string DosNameOfHostName(const std::string& hostName) {
   for (char c : name + extension) {
     if (!DosNameCharacter(c)) return "";
   }
-  std::string upper = hostName;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
+  if (HoldsUtf8Sequence(hostName)) return "";
+  return DosUpper(hostName);
 }
 
 bool MatchesDosPattern(const std::string& pattern, const std::string& name) {

@@ -59,6 +59,13 @@ TEST(DosWildcardTest, HostNamesDosCanSee) {
       {"tav.A01", "TAV.A01"},
       {"a", "A"},
       {"$x~1_(2).{}", "$X~1_(2).{}"},
+      {"abcdefgh.txt", "ABCDEFGH.TXT"},  // 8 and 3: the longest a DOS name has
+      {"abcdefghi.txt", ""},             // 9
+      {"abcdefgh", "ABCDEFGH"},
+      {"abcdefghi", ""},
+      {"a.abcd", ""},
+      {"\x8e\x99rger.a01", "\x8e\x99RGER.A01"},  // CP437 letters stay as they are
+      {"\x84.txt", "\x84.TXT"},
       {"longername.txt", ""},
       {"name.text", ""},
       {"a.b.c", ""},

@@ -6,7 +6,11 @@
 // Temporary files are named .bootvane-PID-N.tmp. They never outlive their process: a
 // failure removes them at once, an exception unwinding past an uncommitted StagedFile
 // removes them, the ending signals wait until none is left, and those that a killed process
-// left behind are removed before the next process writes in their directory.
+// left behind are removed at the next start (RemoveStaleTemporaryFiles) and before the next
+// process writes in their directory.
+//
+// Everything here works by name inside a directory opened beneath the target's drive
+// (write_place.cpp): the temporary file, the renames, the roll-back and the sync.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -55,13 +59,12 @@ StagedFile::~StagedFile() {
   if (disk_ != nullptr) disk_->Discard(this);
 }
 
-bool DosDisk::FailThisOperation() {
-  ++faults_->count;
-  return faults_->countdown > 0 && --faults_->countdown == 0;
+bool DosDisk::FailThisOperation(FileStep step, bool first) {
+  return faults_->FailThis(step, first);
 }
 
-int DosDisk::CountedWrite(int fd, const uint8_t* data, size_t size) {
-  if (FailThisOperation()) {
+int DosDisk::CountedWrite(int fd, const uint8_t* data, size_t size, bool first) {
+  if (FailThisOperation(FileStep::kWrite, first)) {
     // A full disk: part of the bytes get there, then the write fails.
     [[maybe_unused]] ssize_t ignored = write(fd, data, size / 2);
     return ENOSPC;
@@ -82,7 +85,7 @@ int DosDisk::CountedKernelCopy(int from, int to, bool* copied) {
   *copied = false;
   bool started = false;
   for (;;) {
-    if (FailThisOperation()) return ENOSPC;
+    if (FailThisOperation(FileStep::kWrite, !started)) return ENOSPC;
     ssize_t done = copy_file_range(from, nullptr, to, nullptr, kKernelCopyChunk, 0);
     if (done < 0) {
       if (errno == EINTR) continue;
@@ -93,49 +96,67 @@ int DosDisk::CountedKernelCopy(int from, int to, bool* copied) {
       }
       return errno;
     }
-    if (done == 0) break;
     started = true;
+    if (done == 0) break;
   }
   *copied = true;
   return 0;
 }
 
 int DosDisk::CountedSync(int fd) {
-  if (FailThisOperation()) return EIO;
+  if (FailThisOperation(FileStep::kSync)) return EIO;
   return fsync(fd) == 0 ? 0 : errno;
 }
 
 int DosDisk::CountedClose(int fd) {
-  if (FailThisOperation()) {
+  if (FailThisOperation(FileStep::kClose)) {
     close(fd);
     return EIO;
   }
   return close(fd) == 0 ? 0 : errno;
 }
 
-int DosDisk::CountedRename(const std::string& from, const std::string& to) {
-  if (FailThisOperation()) return EIO;
-  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+int DosDisk::CountedRename(int fromDir, const std::string& from, int toDir, const std::string& to) {
+  if (FailThisOperation(FileStep::kRename)) return EIO;
+  return renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno;
 }
 
-int DosDisk::CountedUnlink(const std::string& path) {
-  if (FailThisOperation()) return EIO;
-  return unlink(path.c_str()) == 0 ? 0 : errno;
+int DosDisk::CountedUnlink(int dirFd, const std::string& name) {
+  if (FailThisOperation(FileStep::kDelete)) return EIO;
+  return unlinkat(dirFd, name.c_str(), 0) == 0 ? 0 : errno;
 }
 
-std::string DosDisk::NewTemporaryPath(const std::string& directory) {
-  return HostJoin(directory, ".bootvane-" + std::to_string(getpid()) + "-" +
-                                 std::to_string(++tempCounter_) + ".tmp");
+int DosDisk::CountedDirectorySync(int dirFd) {
+  if (FailThisOperation(FileStep::kDirectorySync)) return EIO;
+  int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;  // a directory that cannot be read is synced by the file system alone
+  // A file system that cannot sync a directory (some FUSE mounts) has nothing more to write.
+  int error = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP ? 0 : errno;
+  close(fd);
+  return error;
 }
 
-void DosDisk::RemoveStaleTemporaryFiles(const std::string& directory) {
+std::string DosDisk::NewTemporaryName() {
+  return ".bootvane-" + std::to_string(getpid()) + "-" + std::to_string(++tempCounter_) + ".tmp";
+}
+
+void DosDisk::RemoveStaleTemporaryFilesIn(int dirFd, const std::string& directory) {
   if (std::find(sweptDirectories_.begin(), sweptDirectories_.end(), directory) !=
       sweptDirectories_.end()) {
     return;
   }
   sweptDirectories_.push_back(directory);
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return;
+  SweepTemporaryFiles(dirFd);
+}
+
+void DosDisk::SweepTemporaryFiles(int dirFd) {
+  int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;
+  DIR* dir = fdopendir(listFd);
+  if (dir == nullptr) {
+    close(listFd);
+    return;
+  }
   std::vector<std::string> stale;
   while (dirent* e = readdir(dir)) {
     pid_t owner = TemporaryFileOwner(e->d_name);
@@ -144,35 +165,55 @@ void DosDisk::RemoveStaleTemporaryFiles(const std::string& directory) {
     if (owner != 0 && (owner == getpid() || ProcessGone(owner))) stale.push_back(e->d_name);
   }
   closedir(dir);
-  for (const std::string& name : stale) unlink(HostJoin(directory, name).c_str());
+  for (const std::string& name : stale) {
+    struct stat st;
+    // Only plain files of ours: never a directory, never through a link.
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+      unlinkat(dirFd, name.c_str(), 0);
+    }
+  }
+}
+
+void DosDisk::RemoveStaleTemporaryFiles(const std::string& dosDirectory) {
+  Resolved r;
+  if (ResolveForChange(dosDirectory, &r) != 0 || !r.exists || !r.isDirectory) return;
+  if (r.image != nullptr) return;  // no temporary file is ever made on an image
+  int dirFd = -1;
+  if (r.components.empty()) {
+    const int rootFd = DriveRootFd(r.drive);
+    if (rootFd >= 0) dirFd = openat(rootFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  } else {
+    // The directory itself as the place: its entry in its parent, then opened beneath.
+    Place place;
+    if (OpenPlace(r, true, &place) != 0) return;
+    dirFd = openat(place.dirFd, place.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  }
+  if (dirFd < 0) return;
+  SweepTemporaryFiles(dirFd);
+  close(dirFd);
 }
 
 int DosDisk::WriteRewrittenText(const StageSource& source, int fd) {
-  const bool failNow = failCountdown_ > 0 && --failCountdown_ == 0;
   // Lines gather in one buffer that is written out whenever it is full; a line (at most 255
   // characters and CR LF) always fits behind what is held.
   std::vector<uint8_t> out(kRewriteBuffer + kTextLineLimit + 2);
   size_t held = 0;
   int error = 0;
+  bool first = true;  // the first write of the staged file, for the fault seam
+  auto write = [&](const uint8_t* data, size_t size) {
+    if (error != 0) return;
+    if (int e = CountedWrite(fd, data, size, first)) error = DosErrorOf(e, 101);
+    first = false;
+  };
   auto flush = [&] {
     if (error != 0 || held == 0) return;
-    if (failNow) {
-      // The full disk of the tests: part of the data reaches the temporary file.
-      [[maybe_unused]] ssize_t ignored = write(fd, out.data(), held / 2);
-      error = 101;
-    } else if (int e = CountedWrite(fd, out.data(), held)) {
-      error = DosErrorOf(e, 101);
-    }
+    write(out.data(), held);
     held = 0;
   };
   auto append = [&](const char* data, size_t size) {
     if (held + size > out.size()) flush();
     if (size > out.size()) {
-      if (error == 0 && !failNow) {
-        if (int e = CountedWrite(fd, reinterpret_cast<const uint8_t*>(data), size)) {
-          error = DosErrorOf(e, 101);
-        }
-      }
+      write(reinterpret_cast<const uint8_t*>(data), size);
       return;
     }
     std::memcpy(out.data() + held, data, size);
@@ -232,7 +273,8 @@ int DosDisk::WriteRewrittenText(const StageSource& source, int fd) {
   if (error == 0) splitter.Finish();
   endRun();
   flush();
-  if (error == 0 && failNow) error = 101;
+  // An empty rewrite writes nothing, and is still the staged file that fails at its write.
+  if (first) write(out.data(), 0);
   return error;
 }
 
@@ -252,34 +294,30 @@ int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFil
   if (r.image != nullptr) return ImageStage(r, source, staged);
   bool ownerOnly = source.ownerOnly || HoldsPasswords(r.components);
 
-  std::string target = r.hostPath;
+  // A linked file is replaced where it lives, so the link keeps pointing at the new text; a
+  // link that leads off the drive is refused.
+  Place place;
+  if (int error = OpenPlace(r, true, &place)) return error;
+  const int dirFd = place.dirFd;
   struct stat old;
   bool replacing = false;
-  if (r.exists) {
-    // A linked file is replaced where it lives, so the link keeps pointing at the new text.
-    struct stat link;
-    if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      if (char* real = realpath(target.c_str(), nullptr)) {
-        target = real;
-        free(real);
-      }
-    }
-    if (stat(target.c_str(), &old) != 0) return DosErrorOf(errno, 5);
+  if (fstatat(dirFd, place.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(old.st_mode)) return 5;
     // DOS refuses to write a read-only file; renaming over it would quietly succeed.
-    if (!OwnerMayWrite(old) || access(target.c_str(), W_OK) != 0) return 5;
+    if (!OwnerMayWrite(old) || faccessat(dirFd, place.name.c_str(), W_OK, 0) != 0) return 5;
     replacing = true;
+  } else if (errno != ENOENT) {
+    return DosErrorOf(errno, 5);
   }
 
-  std::string directory = HostDirectoryOf(target);
-  RemoveStaleTemporaryFiles(directory);
+  RemoveStaleTemporaryFilesIn(dirFd, place.directory);
   HoldEndingSignals();
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = NewTemporaryPath(directory);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-              ownerOnly ? 0600 : (source.executable ? 0755 : 0644));
+    temp = NewTemporaryName();
+    fd = openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                ownerOnly ? 0600 : (source.executable ? 0755 : 0644));
     if (fd < 0 && errno != EEXIST) {
       int error = errno == ENOENT ? 3 : DosErrorOf(errno, 101);
       ReleaseEndingSignals();
@@ -293,7 +331,7 @@ int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFil
 
   auto fail = [&](int error) {
     if (fd >= 0) close(fd);
-    unlink(temp.c_str());
+    unlinkat(dirFd, temp.c_str(), 0);
     ReleaseEndingSignals();
     return error;
   };
@@ -307,32 +345,24 @@ int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFil
     mode_t mode = old.st_mode & 07777;
     if (source.executable) mode |= (mode & 0444) >> 2;
     if (ownerOnly) mode = 0600;
-    if (int error = ChangeMode(fd, temp, mode)) return fail(error);
+    if (int error = ChangeMode(fd, HostJoin(place.directory, temp), mode)) return fail(error);
   } else if (ownerOnly) {
-    if (int error = ChangeMode(fd, temp, 0600)) return fail(error);
+    if (int error = ChangeMode(fd, HostJoin(place.directory, temp), 0600)) return fail(error);
   }
 
   if (source.bytes != nullptr) {
+    // Counted even when there is nothing to write: the nth file staged fails at its first write.
     const std::vector<uint8_t>& bytes = *source.bytes;
-    if (failCountdown_ > 0 && --failCountdown_ == 0) {
-      // The full disk of the tests: part of the data reaches the temporary file, then the
-      // write fails.
-      [[maybe_unused]] ssize_t ignored = write(fd, bytes.data(), bytes.size() / 2);
-      return fail(101);
-    }
-    if (!bytes.empty()) {
-      if (int e = CountedWrite(fd, bytes.data(), bytes.size())) return fail(DosErrorOf(e, 101));
+    if (int e = CountedWrite(fd, bytes.data(), bytes.size(), true)) {
+      return fail(DosErrorOf(e, 101));
     }
   } else if (source.keep != nullptr) {
     if (int e = WriteRewrittenText(source, fd)) return fail(e);
   } else if (source.fd >= 0) {
-    bool failNow = failCountdown_ > 0 && --failCountdown_ == 0;
     // The kernel copies between the two files itself where it can, so no byte passes through
     // this process; where it cannot (another file system, an old kernel) the buffer does.
     bool copied = false;
-    if (!failNow) {
-      if (int e = CountedKernelCopy(source.fd, fd, &copied)) return fail(DosErrorOf(e, 101));
-    }
+    if (int e = CountedKernelCopy(source.fd, fd, &copied)) return fail(DosErrorOf(e, 101));
     uint8_t buffer[kCopyBuffer];
     while (!copied) {
       ssize_t got = read(source.fd, buffer, sizeof buffer);
@@ -341,30 +371,22 @@ int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFil
         return fail(DosErrorOf(errno, 100));
       }
       if (got == 0) break;
-      if (failNow) {
-        [[maybe_unused]] ssize_t ignored = write(fd, buffer, static_cast<size_t>(got) / 2);
-        return fail(101);
-      }
-      if (int e = CountedWrite(fd, buffer, static_cast<size_t>(got))) {
+      if (int e = CountedWrite(fd, buffer, static_cast<size_t>(got), false)) {
         return fail(DosErrorOf(e, 101));
       }
     }
-    if (failNow) return fail(101);
   } else if (source.pull) {
     // A file of an image drive, streamed through the buffer.
-    const bool failNow = failCountdown_ > 0 && --failCountdown_ == 0;
     uint8_t buffer[kCopyBuffer];
+    bool first = true;
     for (;;) {
       size_t got = 0;
       if (int error = source.pull(buffer, sizeof buffer, &got)) return fail(error);
+      if (got == 0 && !first) break;
+      if (int e = CountedWrite(fd, buffer, got, first)) return fail(DosErrorOf(e, 101));
+      first = false;
       if (got == 0) break;
-      if (failNow) {
-        [[maybe_unused]] ssize_t ignored = write(fd, buffer, got / 2);
-        return fail(101);
-      }
-      if (int e = CountedWrite(fd, buffer, got)) return fail(DosErrorOf(e, 101));
     }
-    if (failNow) return fail(101);
   }
 
   struct timespec times[2];
@@ -388,8 +410,10 @@ int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFil
   if (closed != 0) return fail(DosErrorOf(closed, 101));
 
   staged->disk_ = this;
+  staged->directoryFd_ = place.Release();
+  staged->directory_ = place.directory;
   staged->temp_ = temp;
-  staged->target_ = target;
+  staged->name_ = place.name;
   staged->targetExisted_ = replacing;
   staged->discardOnly_ = false;
   return 0;
@@ -398,7 +422,9 @@ int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFil
 void DosDisk::Discard(StagedFile* staged) {
   if (staged->disk_ == nullptr) return;
   if (staged->image_ != nullptr) return ImageDiscard(staged);
-  if (!staged->discardOnly_) unlink(staged->temp_.c_str());
+  if (!staged->discardOnly_) unlinkat(staged->directoryFd_, staged->temp_.c_str(), 0);
+  if (staged->directoryFd_ >= 0) close(staged->directoryFd_);
+  staged->directoryFd_ = -1;
   staged->disk_ = nullptr;
   staged->temp_.clear();
   ReleaseEndingSignals();
@@ -500,16 +526,17 @@ int DosDisk::StageTextRewrite(const std::string& sourcePath, const std::string& 
   return result;
 }
 
-int DosDisk::KeepCopyOf(const std::string& hostPath, std::string* kept) {
-  int in = open(hostPath.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+int DosDisk::KeepCopyOf(int dirFd, const std::string& name, std::string* kept) {
+  int in = openat(dirFd, name.c_str(), O_RDONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return DosErrorOf(errno, 5);
   struct stat st;
   if (fstat(in, &st) != 0) {
     close(in);
     return 5;
   }
-  *kept = NewTemporaryPath(HostDirectoryOf(hostPath));
-  int out = open(kept->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  *kept = NewTemporaryName();
+  int out = openat(dirFd, kept->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   st.st_mode & 07777);
   int error = out < 0 ? DosErrorOf(errno, 101) : 0;
   uint8_t buffer[kCopyBuffer];
   while (error == 0) {
@@ -528,7 +555,7 @@ int DosDisk::KeepCopyOf(const std::string& hostPath, std::string* kept) {
   if (out >= 0 && close(out) != 0 && error == 0) error = 101;
   close(in);
   if (error != 0) {
-    if (out >= 0) unlink(kept->c_str());
+    if (out >= 0) unlinkat(dirFd, kept->c_str(), 0);
     kept->clear();
   }
   return error;
@@ -553,8 +580,8 @@ int DosDisk::Commit(const std::vector<StagedFile*>& files) {
   // links, as FAT has none).
   std::vector<std::string> keptFormer(pending.size());
   auto removeKept = [&] {
-    for (const std::string& kept : keptFormer) {
-      if (!kept.empty()) unlink(kept.c_str());
+    for (size_t i = 0; i < pending.size(); ++i) {
+      if (!keptFormer[i].empty()) unlinkat(pending[i]->directoryFd_, keptFormer[i].c_str(), 0);
     }
   };
   auto discardAll = [&] {
@@ -564,9 +591,9 @@ int DosDisk::Commit(const std::vector<StagedFile*>& files) {
   for (size_t i = 0; i + 1 < pending.size(); ++i) {
     StagedFile* f = pending[i];
     if (f->discardOnly_ || !f->targetExisted_) continue;
-    std::string kept = NewTemporaryPath(HostDirectoryOf(f->target_));
-    if (link(f->target_.c_str(), kept.c_str()) != 0) {
-      if (int error = KeepCopyOf(f->target_, &kept)) {
+    std::string kept = NewTemporaryName();
+    if (linkat(f->directoryFd_, f->name_.c_str(), f->directoryFd_, kept.c_str(), 0) != 0) {
+      if (int error = KeepCopyOf(f->directoryFd_, f->name_, &kept)) {
         discardAll();
         return error;
       }
@@ -578,16 +605,19 @@ int DosDisk::Commit(const std::vector<StagedFile*>& files) {
   for (size_t i = 0; i < pending.size(); ++i) {
     StagedFile* f = pending[i];
     if (f->discardOnly_) continue;
-    if (int e = CountedRename(f->temp_, f->target_)) {
-      Note(Operation::kWrite, ToDosPath(f->target_));
+    if (int e = CountedRename(f->directoryFd_, f->temp_, f->directoryFd_, f->name_)) {
+      Note(Operation::kWrite, ToDosPath(HostJoin(f->directory_, f->name_)));
       // Back to the former files, last replaced first.
       for (size_t j = i; j-- > 0;) {
         if (!renamed[j]) continue;
         StagedFile* done = pending[j];
         if (done->targetExisted_) {
-          if (rename(keptFormer[j].c_str(), done->target_.c_str()) == 0) keptFormer[j].clear();
+          if (renameat(done->directoryFd_, keptFormer[j].c_str(), done->directoryFd_,
+                       done->name_.c_str()) == 0) {
+            keptFormer[j].clear();
+          }
         } else {
-          unlink(done->target_.c_str());
+          unlinkat(done->directoryFd_, done->name_.c_str(), 0);
         }
       }
       discardAll();
@@ -598,23 +628,18 @@ int DosDisk::Commit(const std::vector<StagedFile*>& files) {
   }
   removeKept();
 
-  // The renames themselves reach the disk with their directories.
-  std::vector<std::string> directories;
+  // The renames themselves reach the disk with their directories, once every rename is done.
+  // The new files are in place by then and the program goes on with them: a directory that
+  // cannot be synced puts nothing back (nothing could be), and callers that undo their other
+  // steps on a failure must not undo this one.
+  std::vector<std::string> synced;
   for (StagedFile* f : pending) {
-    if (f->target_.empty()) continue;  // written to the null device: no directory changed
-    std::string directory = HostDirectoryOf(f->target_);
-    if (std::find(directories.begin(), directories.end(), directory) == directories.end()) {
-      directories.push_back(directory);
-    }
+    if (f->directoryFd_ < 0) continue;  // written to the null device: no directory changed
+    if (std::find(synced.begin(), synced.end(), f->directory_) != synced.end()) continue;
+    synced.push_back(f->directory_);
+    [[maybe_unused]] int ignored = CountedDirectorySync(f->directoryFd_);
   }
   for (StagedFile* f : pending) Discard(f);
-  for (const std::string& directory : directories) {
-    int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-      fsync(dirFd);
-      close(dirFd);
-    }
-  }
   return 0;
 }
 

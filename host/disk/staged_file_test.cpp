@@ -24,7 +24,8 @@ class StagedFileTest : public TwoDriveDiskTest {
 
 // The pair of the root: both are staged before either is renamed. Every write, sync, close
 // and rename of that is failed once in turn; each time both files end as they were, and
-// no temporary file is left.
+// no temporary file is left. The last step is the sync of the directory, after both renames:
+// failed, it leaves the new pair in place, as it must, since nothing could be put back.
 TEST_F(StagedFileTest, APairIsReplacedWhollyOrNotAtAll) {
   WriteHost("c/AUTOEXEC.BAT", "old autoexec");
   WriteHost("c/config.sys", "old config");
@@ -45,6 +46,16 @@ TEST_F(StagedFileTest, APairIsReplacedWhollyOrNotAtAll) {
     int result = switchPair();
     operations = static_cast<int>(disk().FileOperationCount() - start);
     disk().FailNthFileOperation(0);
+    if (n == 9) {
+      EXPECT_EQ(disk().FailedStep(), FileStep::kDirectorySync);
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), "new autoexec");
+      EXPECT_EQ(ReadHost("c/config.sys"), "new config");
+      WriteHost("c/AUTOEXEC.BAT", "old autoexec");
+      WriteHost("c/config.sys", "old config");
+      SetHostTime("c/AUTOEXEC.BAT", 700000000);
+      continue;
+    }
     if (result == 0) {
       // n is past the last operation: the switch went through.
       EXPECT_EQ(n, operations + 1);
@@ -57,7 +68,22 @@ TEST_F(StagedFileTest, APairIsReplacedWhollyOrNotAtAll) {
     EXPECT_EQ(HostNames("c"), (std::vector<std::string>{"AUTOEXEC.BAT", "config.sys", "tav"})) << n;
     ASSERT_LT(n, 50) << "the switch never went through";
   }
-  EXPECT_EQ(operations, 8);  // a write, a sync, a close and a rename for each file
+  // A write, a sync, a close and a rename for each file, then the directory's sync.
+  EXPECT_EQ(operations, 9);
+  // The directory is synced once both renames are done.
+  WriteHost("c/AUTOEXEC.BAT", "old autoexec");
+  WriteHost("c/config.sys", "old config");
+  bool synced = false;
+  disk().AtNthFileOperation(
+      1,
+      [&] {
+        synced = true;
+        EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), "new autoexec");
+        EXPECT_EQ(ReadHost("c/config.sys"), "new config");
+      },
+      FileStep::kDirectorySync);
+  EXPECT_EQ(switchPair(), 0);
+  EXPECT_TRUE(synced);
   EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), "new autoexec");
   EXPECT_EQ(ReadHost("c/config.sys"), "new config");
   EXPECT_EQ(HostMode("c/config.sys"), 0640u);

@@ -18,7 +18,9 @@ TEST_F(FailureDetailTest, TheFailedOperationAndItsFullPath) {
   WriteHost("c/TAV/TAV.DAT", "short");
   WriteHost("c/TAV/LOCKED.A01", "x");
   chmod(Host("c/TAV/LOCKED.A01").c_str(), 0444);
-  DosDisk disk("C=" + Host("c"), Host("c/TAV"));
+  // Z: stands for a scratch directory, never the real host tree.
+  MakeHostDir("z/ETC");
+  DosDisk disk("C=" + Host("c"), Host("c/TAV"), Host("z"));
   uint8_t record[128];
   std::vector<uint8_t> bytes;
   struct Case {

@@ -206,7 +206,7 @@ TEST_F(HostCopiesTest, WhereTheProgramStartsAndWhatItIsNamed) {
 // A save that cannot be written back ends in the run-time error report, with the stored file
 // whole and the edited copy kept where the report says.
 TEST_F(HostCopiesTest, ACopyThatCannotGoBackIsKeptAndNamed) {
-  disk_->FailNthReplace(1);
+  disk_->FailNthFileOperation(1, FileStep::kFirstWrite);
   std::string directory;
   try {
     RunOnHostCopies(*disk_, {"WORK.A02"},

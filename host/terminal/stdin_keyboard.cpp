@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "host/terminal/key_decoder.h"
 #include "host/process/monotonic_clock.h"
 #include "host/process/program_end.h"
+#include "host/terminal/key_decoder.h"
 
 namespace bv {
 
@@ -29,7 +29,7 @@ constexpr uint8_t kEnter = 13, kEsc = 27;
 struct SavedModes {
   struct termios modes;
   volatile sig_atomic_t saved = 0;
-  struct sigaction oldTerm, oldHup, oldInt;
+  struct sigaction oldTerm, oldHup, oldInt, oldQuit, oldAbort;
 };
 SavedModes gStdinModes;
 
@@ -129,6 +129,8 @@ void StartStdinKeyboard(StdinKeyboard&) {
   sigaction(SIGTERM, &end, &gStdinModes.oldTerm);
   sigaction(SIGHUP, &end, &gStdinModes.oldHup);
   sigaction(SIGINT, &end, &gStdinModes.oldInt);
+  sigaction(SIGQUIT, &end, &gStdinModes.oldQuit);
+  sigaction(SIGABRT, &end, &gStdinModes.oldAbort);
   modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
@@ -142,6 +144,8 @@ void EndStdinKeyboard(StdinKeyboard&) {
   sigaction(SIGTERM, &gStdinModes.oldTerm, nullptr);
   sigaction(SIGHUP, &gStdinModes.oldHup, nullptr);
   sigaction(SIGINT, &gStdinModes.oldInt, nullptr);
+  sigaction(SIGQUIT, &gStdinModes.oldQuit, nullptr);
+  sigaction(SIGABRT, &gStdinModes.oldAbort, nullptr);
 }
 
 bool StdinKeyWaiting(StdinKeyboard& k) { return StdinKeyWaitingWithin(k, kKeyTestMilliseconds); }

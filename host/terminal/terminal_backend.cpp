@@ -59,7 +59,7 @@ struct SignalState {
   Capability rowStart[kScreenRows];   // the cursor to column 1 of each row
   Capability clearRow;                // el: clears the rest of the row
   int wakeRead = -1, wakeWrite = -1;  // a resize signal wakes a waiting poll through this
-  struct sigaction oldTerm, oldHup, oldInt, oldWinch, oldStop;
+  struct sigaction oldTerm, oldHup, oldInt, oldQuit, oldAbort, oldWinch, oldStop;
 };
 SignalState gSignals;
 
@@ -176,6 +176,8 @@ void InstallHandlers() {
   sigaction(SIGTERM, &end, &gSignals.oldTerm);
   sigaction(SIGHUP, &end, &gSignals.oldHup);
   sigaction(SIGINT, &end, &gSignals.oldInt);
+  sigaction(SIGQUIT, &end, &gSignals.oldQuit);
+  sigaction(SIGABRT, &end, &gSignals.oldAbort);
   struct sigaction stop = {};
   stop.sa_handler = OnStop;
   sigemptyset(&stop.sa_mask);
@@ -192,6 +194,8 @@ void RemoveHandlers() {
   sigaction(SIGTERM, &gSignals.oldTerm, nullptr);
   sigaction(SIGHUP, &gSignals.oldHup, nullptr);
   sigaction(SIGINT, &gSignals.oldInt, nullptr);
+  sigaction(SIGQUIT, &gSignals.oldQuit, nullptr);
+  sigaction(SIGABRT, &gSignals.oldAbort, nullptr);
   sigaction(SIGWINCH, &gSignals.oldWinch, nullptr);
   sigaction(SIGTSTP, &gSignals.oldStop, nullptr);
 }

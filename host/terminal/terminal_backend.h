@@ -11,9 +11,9 @@
 // and decoded by the key decoder, so every terminal's sequences are handled alike.
 //
 // The terminal is restored on every end: EndTerminal for the orderly ones, and handlers of
-// SIGTERM, SIGHUP and SIGINT that put the terminal modes back before the process dies. Ctrl-Z
-// restores it before the process stops. What the shell writes after a signal or a stop starts
-// below the screen's last row.
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGABRT that put the terminal modes back before the
+// process dies. Ctrl-Z restores it before the process stops. What the shell writes after a signal
+// or a stop starts below the screen's last row.
 #pragma once
 
 #include <array>

@@ -1,0 +1,51 @@
+#include "host/process/run_lock.h"
+
+#include <cctype>
+
+#include "host/process/failure_detail.h"
+
+namespace bv {
+
+namespace {
+
+// The drive letter a DOS path names, the current drive when it names none.
+char DriveOf(const DosDisk& disk, const std::string& dosPath) {
+  if (dosPath.size() >= 2 && dosPath[1] == ':') {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(dosPath[0])));
+  }
+  return disk.CurrentDrive();
+}
+
+void Hold(DosDisk& disk, const std::string& dosDirectory, const std::string& what) {
+  LockHolder holder;
+  if (disk.LockForRun(dosDirectory, &holder) == DosDisk::kLockedByAnother) {
+    throw ProgramBusy{what, holder};
+  }
+}
+
+}  // namespace
+
+std::string BusyLine(const ProgramBusy& busy) {
+  std::string line = busy.what + " is in use by ";
+  if (busy.holder.pid == 0) {
+    line += "another program";
+  } else {
+    line += "process " + std::to_string(busy.holder.pid);
+    if (!busy.holder.command.empty()) line += " (" + busy.holder.command + ")";
+  }
+  return line + "; try again when it has ended.";
+}
+
+void HoldDriveForRun(DosDisk& disk, const std::string& dosPathOnDrive) {
+  const char drive = DriveOf(disk, dosPathOnDrive);
+  if (!disk.DriveExists(drive)) return;
+  Hold(disk, std::string(1, drive) + ":\\", std::string("drive ") + drive + ":");
+}
+
+void HoldForRun(DosDisk& disk, const std::string& dosDirectory) {
+  HoldDriveForRun(disk, dosDirectory);
+  if (!disk.DirectoryExists(dosDirectory)) return;
+  Hold(disk, dosDirectory, FullDosPath(disk, dosDirectory));
+}
+
+}  // namespace bv
