@@ -54,14 +54,17 @@ class RealHost : public Host {
   CursorShape StartupCursorShape() override { return CursorShape{6, 7}; }
   void ShowScreen() override { ShowGrid(terminal_, grid_); }
   bool KeyWaiting() override {
+    disk_->NoteTimePassed();
     if (keyboard_ != nullptr) return StdinKeyWaiting(*keyboard_);
     return TerminalKeyWaiting(terminal_, grid_);
   }
   bool KeyWaitingWithin(int milliseconds) override {
+    disk_->NoteTimePassed();
     if (keyboard_ != nullptr) return StdinKeyWaitingWithin(*keyboard_, milliseconds);
     return TerminalKeyWaitingWithin(terminal_, grid_, milliseconds);
   }
   DosKey ReadKey() override {
+    disk_->NoteTimePassed();
     if (keyboard_ != nullptr) return StdinReadKey(*keyboard_);
     return TerminalReadKey(terminal_, grid_);
   }
@@ -83,6 +86,7 @@ class RealHost : public Host {
   }
 
   void Pause(int milliseconds) override {
+    disk_->NoteTimePassed();
     if (keyboard_ != nullptr) {
       struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
       while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
@@ -108,6 +112,7 @@ class RealHost : public Host {
         *disk_, SplitCommandTail(tail),
         [&](const std::vector<std::string>& arguments, const std::string& workingDirectory) {
           SuspendTerminal(terminal_, grid_);
+          disk_->NoteTimePassed();
           int result = SpawnAndWait(hostPath, arguments, workingDirectory);
           ResumeTerminal(terminal_, grid_);
           return result;
