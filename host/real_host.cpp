@@ -64,16 +64,19 @@ class RealHost : public Host {
     ShowGrid(terminal_, grid_);
   }
   bool KeyWaiting() override {
+    disk_->NoteTimePassed();
     if (keyboard_ != nullptr) return StdinKeyWaiting(*keyboard_);
     UseTerminal();
     return TerminalKeyWaiting(terminal_, grid_);
   }
   bool KeyWaitingWithin(int milliseconds) override {
+    disk_->NoteTimePassed();
     if (keyboard_ != nullptr) return StdinKeyWaitingWithin(*keyboard_, milliseconds);
     UseTerminal();
     return TerminalKeyWaitingWithin(terminal_, grid_, milliseconds);
   }
   DosKey ReadKey() override {
+    disk_->NoteTimePassed();
     if (keyboard_ != nullptr) return StdinReadKey(*keyboard_);
     UseTerminal();
     return TerminalReadKey(terminal_, grid_);
@@ -96,6 +99,7 @@ class RealHost : public Host {
   }
 
   void Pause(int milliseconds) override {
+    disk_->NoteTimePassed();
     if (keyboard_ != nullptr) {
       struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
       while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
@@ -123,6 +127,7 @@ class RealHost : public Host {
         [&](const std::vector<std::string>& arguments, const std::string& workingDirectory) {
           if (keyboard_ == nullptr) UseTerminal();
           SuspendTerminal(terminal_, grid_);
+          disk_->NoteTimePassed();
           int result = SpawnAndWait(hostPath, arguments, workingDirectory);
           ResumeTerminal(terminal_, grid_);
           return result;

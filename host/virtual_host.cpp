@@ -99,6 +99,7 @@ size_t VirtualHost::KeysLeft() const {
 bool VirtualHost::KeyWaiting() { return KeyWaitingWithin(kIdlePollMilliseconds); }
 
 bool VirtualHost::KeyWaitingWithin(int milliseconds) {
+  disk_->NoteTimePassed();
   if (milliseconds > 0) NoteShown();
   if (!script_.empty() && !script_.front().none) {
     idlePolls_ = 0;
@@ -118,6 +119,7 @@ bool VirtualHost::KeyWaitingWithin(int milliseconds) {
 }
 
 DosKey VirtualHost::ReadKey() {
+  disk_->NoteTimePassed();
   NoteShown();
   // A read blocks until a key comes: the "no key yet" steps before it pass as idle time.
   while (!script_.empty() && script_.front().none) {
@@ -132,6 +134,7 @@ DosKey VirtualHost::ReadKey() {
 }
 
 void VirtualHost::Pause(int milliseconds) {
+  disk_->NoteTimePassed();
   NoteShown();
   pauses.push_back(milliseconds);
   if (recordPauseScreens && grid_ != nullptr) pauseScreens.push_back(*grid_);
@@ -141,6 +144,7 @@ void VirtualHost::Pause(int milliseconds) {
 
 int VirtualHost::RunProgram(const std::string& dosPath, const std::string& tail) {
   programStarts.push_back(ProgramStartRecord{dosPath, tail});
+  disk_->NoteTimePassed();
   if (programResult_ == 0 && whileProgramRunning) {
     const ProgramStartRecord started = programStarts.back();
     whileProgramRunning(started);

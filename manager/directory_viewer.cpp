@@ -1,7 +1,9 @@
 #include "manager/directory_viewer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,10 +50,13 @@ constexpr uint64_t kTotalCap = 0xFFFFFFFFu;
 constexpr uint8_t kHorizontal = 196, kVertical = 179, kTopLeft = 218, kTopTee = 194,
                   kTopRight = 191, kBottomLeft = 192, kBottomTee = 193, kBottomRight = 217;
 
+// One entry of the listing, 20 bytes: a directory of 100 000 files is listed in 2 MB.
 struct ListedEntry {
-  std::string name;
-  bool directory = false;
+  std::array<char, 12> name{};  // the 8.3 name with its point, NUL-padded
   uint32_t size = 0;
+  bool directory = false;
+
+  std::string Name() const { return std::string(name.data(), strnlen(name.data(), name.size())); }
 };
 
 // Every entry the search delivers, in its order, and the totals over all of them.
@@ -121,7 +126,11 @@ DirectoryListing SearchDirectory(const DosDisk& disk, const std::string& searchT
   FindEntry found;
   for (int error = disk.FindFirst(searchText, kSearchMask, &state, &found); error == 0;
        error = disk.FindNext(&state, &found)) {
-    ListedEntry entry{found.name, found.attributes == attr::kDirectory, found.size};
+    if (listing.entries.empty()) listing.entries.reserve(state.Remaining() + 1);
+    ListedEntry entry;
+    found.name.copy(entry.name.data(), std::min(found.name.size(), entry.name.size()));
+    entry.size = found.size;
+    entry.directory = found.attributes == attr::kDirectory;
     if (!entry.directory) listing.bytesUsed += found.size;
     if (found.attributes == attr::kArchive) ++listing.files;
     listing.entries.push_back(std::move(entry));
@@ -142,7 +151,7 @@ void WriteTotals(Screen& s, const DosDisk& disk, const std::string& searchText,
 }
 
 void WriteEntry(Screen& s, const ListedEntry& entry, int row, int group) {
-  WriteAt(s, row, kNameColumns[group], kKeepAttr, entry.name);
+  WriteAt(s, row, kNameColumns[group], kKeepAttr, entry.Name());
   const std::string size =
       entry.directory ? "<DIR>" : GroupedNumber(entry.size, kGroupedSizeDigits);
   WriteAt(s, row, kLastSizeColumns[group] - static_cast<int>(size.size()) + 1, kKeepAttr, size);

@@ -14,11 +14,11 @@
 #include "manager/rename_entry.h"
 #include "manager/root_reconciliation.h"
 #include "manager/setup_screen.h"
+#include "program/product.h"
 #include "screen/command_input.h"
 #include "screen/key_buttons.h"
 #include "screen/key_labels.h"
 #include "startup/handovers.h"
-#include "program/product.h"
 #include "store/store.h"
 
 namespace bv {
@@ -232,6 +232,14 @@ void ShowMainScreen(Tav& tav) {
   LoadList(tav);
   DrawListFromTop(tav);
   HighlightBar(tav);
+
+  // The first screen goes up whole, the clock and the hidden cursor of the command loop
+  // included, before the count of this start is written: the record's synced replacement
+  // then costs the user no wait for the screen.
+  HideCursor(s);
+  UpdateClock(tav);
+  tav.host.ShowScreen();
+  WritePendingSetupRecord(tav.store);
 
   RunCommandLoop(tav);
 

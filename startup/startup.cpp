@@ -1,5 +1,7 @@
 #include "startup/startup.h"
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "host/process/program_end.h"
@@ -84,13 +86,21 @@ void RefuseLongHomeDirectory(Tav& tav, const std::string& home) {
 }
 
 // Whether a directory search for the setup file over ordinary files (not hidden, not system)
-// finds it in the directory: under its own name alone, or under any spelling of it.
-bool HoldsSetupFile(DosDisk& disk, const std::string& directory, bool asSpelled) {
+// finds it in the directory, under any spelling of its name. The name INSTALL gave it is
+// looked for first, which lists no directory.
+bool HoldsSetupFile(DosDisk& disk, const std::string& directory) {
   const std::string path = directory + "\\TAV.CFG";
-  if (asSpelled ? !disk.FileExistsAsSpelled(path) : !disk.FileExists(path)) return false;
+  if (!disk.FileExists(path)) return false;
   uint8_t attributes = 0;
   return disk.GetAttributes(path, &attributes) == 0 &&
          (attributes & (attr::kHidden | attr::kSystem)) == 0;
+}
+
+// An entry that names its directory from a drive's root (C:\TAV) means the same directory
+// whatever drive and directory an earlier entry made current.
+bool NamesDirectoryFromRoot(const std::string& entry) {
+  return entry.size() >= 3 && std::isalpha(static_cast<unsigned char>(entry[0])) &&
+         entry[1] == ':' && (entry[2] == '\\' || entry[2] == '/');
 }
 
 }  // namespace
@@ -107,18 +117,25 @@ std::string CommandTail(Tav& tav) { return tav.host.CommandTail().substr(0, kCom
 void LocateHomeDirectory(Tav& tav) {
   DosDisk& disk = tav.host.Disk();
   const std::vector<std::string> entries = PathEntries(PathList(tav));
-  // The setup file carries the name INSTALL gave it, and looking for that name lists no
-  // directory. Only when no entry holds a file of that spelling are the directories listed
-  // for another one (a file copied as tav.cfg); nothing was made current by then.
-  for (const bool asSpelled : {true, false}) {
-    bool found = false;
-    for (const std::string& entry : entries) {
-      if (entry.empty() || !HoldsSetupFile(disk, entry, asSpelled)) continue;
+  // Every entry that holds the setup file is made current in turn, so the last one is the
+  // home. When every entry names its directory from a drive's root, none depends on the ones
+  // before it: the search goes from the end and stops at the first entry holding the file,
+  // and the directories before it are never looked into. A relative entry takes its meaning
+  // from the entry made current before it, so then the entries are gone through in order.
+  const bool fromRoots = std::all_of(entries.begin(), entries.end(), [](const std::string& e) {
+    return e.empty() || NamesDirectoryFromRoot(e);
+  });
+  if (fromRoots) {
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+      if (entry->empty() || !HoldsSetupFile(disk, *entry)) continue;
       // A drive-qualified entry makes its drive current as well; ChangeDirectory does both.
-      Check(disk.ChangeDirectory(entry));
-      found = true;
+      Check(disk.ChangeDirectory(*entry));
+      return;
     }
-    if (found) return;
+    return;
+  }
+  for (const std::string& entry : entries) {
+    if (!entry.empty() && HoldsSetupFile(disk, entry)) Check(disk.ChangeDirectory(entry));
   }
 }
 
@@ -145,14 +162,16 @@ void RunTav(Tav& tav) {
   HandleCommandLine(tav);
   if (!tav.RunInteractive) EndProgram(0);
 
-  std::vector<uint8_t> setupFile;
-  if (disk.ReadFile("TAV.CFG", &setupFile) != 0) ReportNotInstalled(tav);
+  // The setup file opened here stays open for OpenStore.
+  if (disk.OpenKept(tav.store.setupFileName, &tav.store.setupFile) != 0) ReportNotInstalled(tav);
 
   const std::string home = disk.CurrentDirectory();
   if (home.size() > kHomeDirectoryCapacity) RefuseLongHomeDirectory(tav, home);
 
   OpenStore(tav.store);
-  LoadSetup(tav.store, [&tav] { return FirstRunSetup(tav); });
+  // The count of this start is written once the main screen is up (ShowMainScreen).
+  LoadSetup(
+      tav.store, [&tav] { return FirstRunSetup(tav); }, /*deferCount=*/true);
   // The boot drive is written too: held from now on, and cleared of what killed runs left.
   const std::string boot = tav.store.setup.BootDrive();
   HoldDriveForRun(disk, boot);

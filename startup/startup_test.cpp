@@ -151,9 +151,9 @@ TEST_F(StartupTest, PathSearchMakesTheLastDirectoryHoldingTheSetupFileCurrent) {
   }
 }
 
-// The setup file is looked for under its own name first; another spelling of it (a copy
-// made as tav.cfg) is found only where no entry holds the file under its own name.
-TEST_F(StartupTest, PathSearchPrefersTheSetupFileUnderItsOwnName) {
+// The setup file is found under any spelling of its name (a copy made as tav.cfg), and the
+// last entry holding it is the home whatever the spellings of the others.
+TEST_F(StartupTest, PathSearchFindsTheSetupFileUnderAnySpelling) {
   struct Case {
     const char* name;
     std::vector<std::pair<const char*, const char*>> installed;  // directory, setup file name
@@ -163,13 +163,30 @@ TEST_F(StartupTest, PathSearchPrefersTheSetupFileUnderItsOwnName) {
   const std::vector<Case> cases = {
       {"another spelling alone", {{"c/TAV", "tav.cfg"}}, "C:\\DOS;C:\\TAV", "C:\\TAV"},
       {"its own name before a later other spelling",
+       {{"c/TAV", "TAV.CFG"}, {"c/B", "tav.cfg"}},
+       "C:\\TAV;C:\\B",
+       "C:\\B"},
+      {"its own name before a later other spelling on another drive",
        {{"c/TAV", "TAV.CFG"}, {"d/OLD", "tav.cfg"}},
-       "C:\\TAV;D:\\OLD",
-       "C:\\TAV"},
+       "C:\\TAV;D:\\OLD;C:\\DOS",
+       "D:\\OLD"},
+      {"another spelling before a later own name",
+       {{"c/A", "Tav.Cfg"}, {"d/B", "TAV.CFG"}},
+       "C:\\A;D:\\B",
+       "D:\\B"},
       {"of two other spellings the last",
        {{"c/A", "tav.cfg"}, {"d/B", "Tav.Cfg"}},
        "C:\\A;D:\\B;C:\\DOS",
        "D:\\B"},
+      // A relative entry is taken from the directory made current before it.
+      {"another spelling in a relative entry after its own name",
+       {{"c/A", "TAV.CFG"}, {"c/A/B", "tav.cfg"}},
+       "C:\\A;B",
+       "C:\\A\\B"},
+      {"a directory of that name is no setup file",
+       {{"c/A", "TAV.CFG"}, {"c/B/tav.cfg", "TAV.CFG"}},
+       "C:\\A;C:\\B",
+       "C:\\A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

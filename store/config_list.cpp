@@ -25,8 +25,8 @@ void ReadSlot(Store& store, int n) {
   CheckOpen(store);
   CheckSlotNumber(n);
   ConfigEntry record;
-  Check(store.host.Disk().ReadRecord(store.listFileName, kConfigEntrySize,
-                                     static_cast<uint32_t>(n - 1), record.bytes.data()));
+  Check(store.host.Disk().ReadKeptRecord(&store.listFile, kConfigEntrySize,
+                                         static_cast<uint32_t>(n - 1), record.bytes.data()));
   store.entry = record;
 }
 

@@ -110,25 +110,21 @@ bool CheckNotEmpty(Store& store, const std::string& path) {
 
 namespace {
 
-struct SizeAndStamp {
-  uint32_t size = 0;
-  DosStamp stamp;
-};
-
 // One part of the comparison. The root file is only read, so it need not be made writable
 // first; what stays is the attribute rule: an existing root file is read-only afterwards
-// exactly when RootReadOnly is "Y".
+// exactly when RootReadOnly is "Y". Each file is looked at once for its attributes, size and
+// stamp; a change of attributes leaves size and stamp as they are.
 bool PartDiffers(Store& store, const std::string& root, const std::string& stored) {
   DosDisk& disk = store.host.Disk();
-  if (IsReadOnly(store, root)) SetAttributes(store, root, attr::kArchive);
-  SizeAndStamp rootFile;
-  bool rootFound = disk.FileExists(root) && disk.FileSize(root, &rootFile.size) == 0 &&
-                   disk.GetStamp(root, &rootFile.stamp) == 0;
+  FindEntry rootFile;
+  const bool rootFound = disk.GetFileEntry(root, &rootFile) == 0;
+  if (rootFound && (rootFile.attributes & attr::kReadOnly)) {
+    SetAttributes(store, root, attr::kArchive);
+  }
   if (rootFound && RootKeptReadOnly(store)) SetAttributes(store, root, attr::kReadOnly);
 
-  SizeAndStamp storedFile;
-  Check(disk.FileSize(stored, &storedFile.size));
-  Check(disk.GetStamp(stored, &storedFile.stamp));
+  FindEntry storedFile;
+  Check(disk.GetFileEntry(stored, &storedFile));
 
   return !rootFound || rootFile.size != storedFile.size ||
          !rootFile.stamp.SameDosStamp(storedFile.stamp);

@@ -11,11 +11,15 @@ namespace bv {
 // read or is read-only ends the program, as opening it so on DOS would.
 void OpenStoreFile(Store& store, const std::string& name) {
   DosDisk& disk = store.host.Disk();
-  std::vector<uint8_t> bytes;
-  Check(disk.ReadFile(name, &bytes));
-  uint8_t attributes = 0;
-  Check(disk.GetAttributes(name, &attributes));
-  if (attributes & attr::kReadOnly) {
+  KeptFile& file = name == store.setupFileName ? store.setupFile : store.listFile;
+  bool readOnly = false;
+  // Kept open already under this name: the file the name names now, without a lookup when it
+  // is still the same one.
+  if (!file.IsOpen() || file.Path() != name || disk.RefreshKept(&file, &readOnly) != 0) {
+    Check(disk.OpenKept(name, &file));
+    Check(disk.RefreshKept(&file, &readOnly));
+  }
+  if (readOnly) {
     RunError(kAccessDenied,
              FailureDetailFor(disk, DosDisk::Operation::kWrite, name, kAccessDenied));
   }
@@ -30,6 +34,7 @@ void CheckOpen(const Store& store) {
 }  // namespace
 
 void OpenStore(Store& store) {
+  store.setupWritePending = false;
   OpenStoreFile(store, store.setupFileName);
   OpenStoreFile(store, store.listFileName);
   store.isOpen = true;
@@ -37,14 +42,18 @@ void OpenStore(Store& store) {
 
 void CloseStore(Store& store) {
   CheckOpen(store);
+  WritePendingSetupRecord(store);
+  store.setupFile.Close();
+  store.listFile.Close();
   store.isOpen = false;
 }
 
 void ReadSetupRecord(Store& store) {
   CheckOpen(store);
+  if (store.setupWritePending) return;
   SetupRecord record;
   Check(
-      store.host.Disk().ReadRecord(store.setupFileName, kSetupRecordSize, 0, record.bytes.data()));
+      store.host.Disk().ReadKeptRecord(&store.setupFile, kSetupRecordSize, 0, record.bytes.data()));
   store.setup = record;
 }
 
@@ -53,22 +62,34 @@ void WriteSetupRecord(Store& store) {
   OpenStoreFile(store, store.setupFileName);
   Check(store.host.Disk().WriteRecord(store.setupFileName, kSetupRecordSize, 0,
                                       store.setup.bytes.data()));
+  store.setupWritePending = false;
 }
 
-void LoadSetup(Store& store, const std::function<std::string()>& firstRunSetup) {
+void WritePendingSetupRecord(Store& store) {
+  if (store.setupWritePending) WriteSetupRecord(store);
+}
+
+void LoadSetup(Store& store, const std::function<std::string()>& firstRunSetup, bool deferCount) {
   ReadSetupRecord(store);
+  bool written = false;
   std::string current = store.host.Disk().CurrentDirectory();
   if (store.setup.HomeDirectory() != current) {
     // A cut path would name another directory; never record one.
     if (current.size() > setup_capacity::kHomeDirectory) RunError(kPathNotFound);
     store.setup.SetHomeDirectory(current);
     WriteSetupRecord(store);
+    written = true;
   }
-  if (store.setup.RunCount() == 0 && firstRunSetup) {
+  const bool firstRun = store.setup.RunCount() == 0;
+  if (firstRun && firstRunSetup) {
     std::string bootDrive = firstRunSetup();
     store.setup.SetBootDrive(bootDrive);
   }
   store.setup.SetRunCount(store.setup.RunCount() + 1);
+  if (deferCount && !written && !firstRun) {
+    store.setupWritePending = true;
+    return;
+  }
   WriteSetupRecord(store);
 }
 

@@ -1,3 +1,4 @@
+#include <functional>
 #include <random>
 
 #include "store/store_fixture.h"
@@ -56,6 +57,49 @@ TEST_F(SetupFileTest, LoadSetupInTheRecordedHomeChangesOnlyRunCount) {
   SetupRecord expected = original;
   expected.SetRunCount(2);
   EXPECT_EQ(SetupFileBytes(ReadHost("TAV/TAV.CFG")), expected.bytes);
+}
+
+// The count of an ordinary start may wait for the caller's first screen: the file keeps the
+// record as it was, the record in memory (and every read of it) has the count, and the
+// pending write comes with WritePendingSetupRecord or CloseStore. The first run's count and a
+// start that records a new home directory are written at once.
+TEST_F(SetupFileTest, TheCountOfAnOrdinaryStartCanWaitForTheFirstScreen) {
+  struct Case {
+    const char* name;
+    uint32_t runCount;
+    const char* home;
+    bool pending;
+    std::function<void(Store&)> finish;
+  };
+  const std::vector<Case> cases = {
+      {"written by WritePendingSetupRecord", 4, "C:\\TAV", true,
+       [](Store& s) { WritePendingSetupRecord(s); }},
+      {"written by CloseStore", 4, "C:\\TAV", true, [](Store& s) { CloseStore(s); }},
+      {"the second start", 1, "C:\\TAV", true, [](Store& s) { WritePendingSetupRecord(s); }},
+      {"the first run", 0, "C:\\TAV", false, [](Store&) {}},
+      {"a new home", 4, "C:\\OLDHOME", false, [](Store&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SetupRecord original = GarbageRecord(c.runCount, c.home);
+    WriteStoreFiles(original, EmptyList());
+    OpenStore(*store);
+    LoadSetup(
+        *store, [] { return std::string("C:\\"); }, /*deferCount=*/true);
+    EXPECT_EQ(store->setupWritePending, c.pending);
+    EXPECT_EQ(store->setup.RunCount(), c.runCount + 1);
+    if (c.pending) {
+      EXPECT_EQ(SetupFileBytes(ReadHost("TAV/TAV.CFG")), original.bytes);
+      ReadSetupRecord(*store);
+      EXPECT_EQ(store->setup.RunCount(), c.runCount + 1);
+    }
+    c.finish(*store);
+    SetupRecord onDisk;
+    onDisk.bytes = SetupFileBytes(ReadHost("TAV/TAV.CFG"));
+    EXPECT_EQ(onDisk.RunCount(), c.runCount + 1);
+    EXPECT_EQ(onDisk.HomeDirectory(), "C:\\TAV");
+    EXPECT_FALSE(store->setupWritePending);
+  }
 }
 
 TEST_F(SetupFileTest, HomeDirectoryFollowsTheDirectoryTheProgramRunsIn) {

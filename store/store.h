@@ -42,6 +42,13 @@ struct Store {
   // the installer may point them at its destination (DestinationPath + "\TAV.CFG").
   std::string setupFileName = "TAV.CFG";
   std::string listFileName = "TAV.DAT";
+  // The two files kept open for the run: every record read is one read of an open file.
+  KeptFile setupFile, listFile;
+  // The setup record in memory holds a change that LoadSetup has not written yet (the count
+  // of this start): WritePendingSetupRecord writes it, and so does every write of the record
+  // and CloseStore. Until then the record in memory is the newest, and reading the setup
+  // record keeps it.
+  bool setupWritePending = false;
 };
 
 // Opens the store: both files must exist and be readable (the setup file holding its record
@@ -50,19 +57,21 @@ struct Store {
 // missing setup file never reaches it on the ordinary path.
 void OpenStore(Store& store);
 
-// Opens one store file for reading and writing and closes it again: a file that is missing
-// ends the program with run-time error 2, one that cannot be read or written with its DOS
-// error. OpenStore opens both files so, and every write of a record reopens its file first,
-// so a file gone since OpenStore is never made anew (a list file made anew would hold fewer
-// than 20 records).
+// Opens one store file (the setup file or the list file, by its name in the store) for
+// reading and writing and keeps it open: a file that is missing ends the program with
+// run-time error 2, one that cannot be read or written with its DOS error. OpenStore opens
+// both files so, and every write of a record opens its file again first (the kept file is the
+// one the name names then), so a file gone since OpenStore is never made anew (a list file
+// made anew would hold fewer than 20 records).
 void OpenStoreFile(Store& store, const std::string& name);
 
-// Closes the store. Closing a store that is not open ends with run-time error 103, as closing
-// a file that is not open does.
+// Closes the store, writing a setup record still pending first. Closing a store that is not
+// open ends with run-time error 103, as closing a file that is not open does.
 void CloseStore(Store& store);
 
 // Reads record 0 of the setup file into store.setup. A file shorter than 264 bytes ends with
-// run-time error 100; a store that is not open with 103.
+// run-time error 100; a store that is not open with 103. While a write of the record is
+// pending the record in memory is kept: it is what the file is about to hold.
 void ReadSetupRecord(Store& store);
 
 // Reopens the setup file and writes store.setup as its record 0. The file is replaced in one
@@ -79,12 +88,23 @@ void WriteSetupRecord(Store& store);
 //  4. adds 1 to RunCount and writes the record.
 // A program end inside firstRunSetup leaves RunCount at 0, so the next start runs it again.
 //
+// With deferCount the write of step 4 is left pending (store.setupWritePending) when it is
+// the only one, so that the caller can put its first screen up before the record's synced
+// replacement. It is deferred only when RunCount was 1 or more: a count lost with a program
+// killed before the write leaves RunCount 1 or more, which decides nothing (the first-run
+// set-up and the setup screen come at 0 and 1 only), while the first run's count is written
+// at once.
+//
 // A current directory longer than HomeDirectory's 30 characters cannot be recorded: a cut
 // path would name another directory and the stored files would be looked for in the wrong
 // place. Start-up refuses to run from such a directory before it gets here; should one ever
 // arrive, LoadSetup ends with run-time error 3 (path not found) before it writes anything,
 // rather than recording a cut path.
-void LoadSetup(Store& store, const std::function<std::string()>& firstRunSetup);
+void LoadSetup(Store& store, const std::function<std::string()>& firstRunSetup,
+               bool deferCount = false);
+
+// Writes the setup record when a write of it is pending (LoadSetup with deferCount).
+void WritePendingSetupRecord(Store& store);
 
 // The name of a file in a DOS directory: directory + "\" + name, with no second backslash
 // when the directory is a root (C:\).

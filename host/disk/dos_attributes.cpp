@@ -43,9 +43,10 @@ bool DosDisk::KeepsDosAttributes(const std::string& hostPath) {
   return statfs(hostPath.c_str(), &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC;
 }
 
-int DosDisk::HostEntryInfo(const std::string& hostPath, bool keepsDosAttributes, FindEntry* entry) {
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) return DosErrorOf(errno, 2);
+namespace {
+
+// Attributes, size and stamp from a host file's stat; 2 for what no DOS program could see.
+int EntryFromStat(const struct stat& st, FindEntry* entry) {
   if (S_ISDIR(st.st_mode)) {
     entry->attributes = attr::kDirectory;
     entry->size = 0;
@@ -57,11 +58,33 @@ int DosDisk::HostEntryInfo(const std::string& hostPath, bool keepsDosAttributes,
   } else {
     return 2;  // a device, pipe or socket is no file a DOS program could see
   }
+  entry->stamp = StampFromHostTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  return 0;
+}
+
+void AddFatAttributes(const std::string& hostPath, FindEntry* entry) {
   uint32_t fat = 0;
-  if (keepsDosAttributes && ReadFatAttributes(hostPath, &fat)) {
+  if (ReadFatAttributes(hostPath, &fat)) {
     entry->attributes |= static_cast<uint8_t>(fat & (ATTR_HIDDEN | ATTR_SYS));
   }
-  entry->stamp = StampFromHostTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
+int DosDisk::HostEntryInfo(const std::string& hostPath, bool keepsDosAttributes, FindEntry* entry) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) return DosErrorOf(errno, 2);
+  if (int error = EntryFromStat(st, entry)) return error;
+  if (keepsDosAttributes) AddFatAttributes(hostPath, entry);
+  return 0;
+}
+
+int DosDisk::HostEntryInfoAt(int directoryFd, const std::string& directory, const char* name,
+                             bool keepsDosAttributes, FindEntry* entry) {
+  struct stat st;
+  if (fstatat(directoryFd, name, &st, 0) != 0) return DosErrorOf(errno, 2);
+  if (int error = EntryFromStat(st, entry)) return error;
+  if (keepsDosAttributes) AddFatAttributes(HostJoin(directory, name), entry);
   return 0;
 }
 
@@ -82,6 +105,22 @@ int DosDisk::GetAttributes(const std::string& path, uint8_t* attributes) const {
   }
   *attributes = entry.attributes;
   return 0;
+}
+
+int DosDisk::GetFileEntry(const std::string& path, FindEntry* entry) const {
+  Note(Operation::kReadSize, path);
+  *entry = FindEntry{};
+  Resolved r;
+  if (int error = Resolve(path, &r)) return error;
+  if (r.isNulDevice || !r.exists) return 2;
+  if (r.isDirectory) return 5;
+  if (r.image != nullptr) {
+    entry->attributes = static_cast<uint8_t>(r.imageEntry.Attributes() & 0x3F);
+    entry->size = r.imageEntry.Size();
+    entry->stamp = StampOfFat(r.imageEntry.Stamp());
+    return 0;
+  }
+  return HostEntryInfo(r.hostPath, KeepsDosAttributes(r.hostPath), entry);
 }
 
 // Read-only alone or archive alone. On a FAT file system the attribute byte becomes exactly

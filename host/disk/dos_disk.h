@@ -22,6 +22,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -34,6 +35,7 @@
 
 #include "host/disk/ending_signals.h"
 #include "host/disk/fat/fat_volume.h"
+struct stat;
 
 namespace bv {
 
@@ -76,9 +78,32 @@ struct FindEntry {
   DosStamp stamp;
 };
 
+// What a directory search has still to deliver: first `matches` (the entries looked at
+// already, such as a subdirectory's "." and ".."), then the host names that match, in the
+// order of their DOS names, each looked at only when FindNext reaches it. The names are kept
+// packed, so a search of a directory of 100 000 files holds about 1.5 MB, not an entry of
+// every file. The searched directory stays open for the lookups until the state goes.
 struct FindState {
+  FindState() = default;
+  ~FindState();
+  FindState(const FindState&) = delete;
+  FindState& operator=(const FindState&) = delete;
+  // How many entries are still to come at most (some may be passed over: gone since, or of
+  // an attribute the mask leaves out).
+  size_t Remaining() const {
+    return matches.size() - std::min(next, matches.size()) + (order.size() - nextName);
+  }
+
   std::vector<FindEntry> matches;
   size_t next = 0;
+
+  std::string hostNames;        // the matching host names, each ended by a NUL byte
+  std::vector<uint32_t> order;  // their offsets in hostNames, in the order of the DOS names
+  size_t nextName = 0;          // the next of `order` to look at
+  int directoryFd = -1;         // the searched host directory
+  std::string directoryPath;    // its host path
+  uint8_t attributeMask = 0;
+  bool keepsDosAttributes = false;
 };
 
 // True when the 8.3 name matches the DOS wildcard pattern (name and extension matched
@@ -144,6 +169,39 @@ enum class FileStep {
 struct LockHolder {
   int pid = 0;
   std::string command;
+};
+
+// A file kept open from its opening to its closing (the store's setup and list files), so
+// that a record is read with one positioned read instead of a path lookup and an open each
+// time. Writes still replace the whole file in one step (WriteRecord); before every use the
+// kept descriptor is checked against the file its name names now, and a file replaced since
+// (by this disk or by another program) is opened afresh, so a kept file reads exactly what a
+// read by name would. The descriptor is close-on-exec and holds no lock.
+class KeptFile {
+ public:
+  KeptFile() = default;
+  ~KeptFile();
+  KeptFile(const KeptFile&) = delete;
+  KeptFile& operator=(const KeptFile&) = delete;
+  bool IsOpen() const { return fd_ >= 0 || onImage_; }
+  const std::string& Path() const { return path_; }
+  // Closes the descriptor and forgets the name.
+  void Close();
+
+ private:
+  friend class DosDisk;
+  int fd_ = -1;
+  std::string path_;      // the DOS path as the program named it
+  std::string hostPath_;  // the host file it named when it was opened
+  uint64_t device_ = 0, inode_ = 0;
+  // A file of an image drive has no host descriptor: it is read by its name, through the
+  // volume the disk keeps open.
+  bool onImage_ = false;
+  uint64_t checkedEpoch_ = 0;  // the disk's epoch when the name last named this file
+  // The file's bytes as read in epoch bytesEpoch_: the records read until the next wait or
+  // change of this disk come from one read of the file.
+  std::vector<uint8_t> bytes_;
+  uint64_t bytesEpoch_ = 0;
 };
 
 class DosDisk {
@@ -223,6 +281,21 @@ class DosDisk {
   int WriteRecord(const std::string& path, size_t recordSize, uint32_t index, const uint8_t* record,
                   bool ownerOnly = false);
 
+  // Kept files. OpenKept opens an existing file for the rest of a run: 0, or 2 when there is
+  // none, 3 for a path that does not lead to one, 5 for a directory or a device. RefreshKept
+  // makes the kept descriptor the file the name names now (0, or 2 when it names none any
+  // more) and tells whether the owner may not write it (read-only). ReadKeptRecord refreshes
+  // and reads record `index`, failing as ReadRecord does.
+  int OpenKept(const std::string& path, KeptFile* file) const;
+  int RefreshKept(KeptFile* file, bool* readOnly = nullptr) const;
+  int ReadKeptRecord(KeptFile* file, size_t recordSize, uint32_t index, uint8_t* record) const;
+  // The host tells the disk that the program waited (a key, a pause, a program it ran): what
+  // another program may have done to a kept file meanwhile is looked for at its next use.
+  // Between two waits nothing but this disk changes the files (the lock keeps the other
+  // programs of this system out), so kept files are looked at again only after a wait or a
+  // change this disk made.
+  void NoteTimePassed() { ++epoch_; }
+
   int FileSize(const std::string& path, uint32_t* size) const;
   int GetStamp(const std::string& path, DosStamp* stamp) const;
   int SetStamp(const std::string& path, const DosStamp& stamp);
@@ -232,6 +305,9 @@ class DosDisk {
   // Attributes: read-only 01h when the owner may not write, archive 20h on every file,
   // directory 10h; hidden and system only where the file system keeps them (vfat).
   int GetAttributes(const std::string& path, uint8_t* attributes) const;
+  // Attributes, size and stamp of a file in one look (entry->name is left empty): 2 when
+  // there is none, 5 for a directory, as FileSize answers.
+  int GetFileEntry(const std::string& path, FindEntry* entry) const;
   int SetReadOnlyAlone(const std::string& path);  // removes every write permission
   int SetArchiveAlone(const std::string& path);   // gives the owner write permission back
 
@@ -344,10 +420,13 @@ class DosDisk {
     // A drive that is a FAT disk image (hostRoot is then the image file, which no host path
     // below it can name).
     std::shared_ptr<FatVolume> image;
-    // The root opened when the disk was set up (O_PATH), and the host path it resolved to:
-    // every change on the drive is made beneath this descriptor.
+    // The root opened when the disk was set up (O_PATH): every change on the drive is made
+    // beneath this descriptor.
     int rootFd = -1;
-    std::string realRoot;
+    // hostRoot with its links resolved, once it has been: when the root is opened for changes
+    // or when a host path is first located on the drive (see LocateHost).
+    mutable std::string realRoot;
+    mutable bool realRootKnown = false;
   };
   // A DOS path resolved against the host: the drive, the host path of the named file or
   // directory (the last component as spelled when nothing of that name exists), whether it
@@ -424,6 +503,9 @@ class DosDisk {
   static bool HostTimeOfStamp(const DosStamp& stamp, int64_t* seconds, int64_t* nanoseconds);
   // Name, attributes, size and stamp of an existing host file or directory; 2 when missing.
   static int HostEntryInfo(const std::string& hostPath, bool keepsDosAttributes, FindEntry* entry);
+  // The same for `name` in an open directory (its host path `directory`).
+  static int HostEntryInfoAt(int directoryFd, const std::string& directory, const char* name,
+                             bool keepsDosAttributes, FindEntry* entry);
   int SetAttributesAlone(const std::string& path, bool readOnly);
   // The common part of staging: checks the target, opens a new temporary file beside it with
   // the target's permissions (with `executable`, execute permission wherever it has read
@@ -535,6 +617,7 @@ class DosDisk {
     if (operation == Operation::kWrite || operation == Operation::kRename ||
         operation == Operation::kDelete || operation == Operation::kMakeDirectory) {
       listings_.clear();
+      ++epoch_;
     }
   }
   // The names of host directories as the case-insensitive lookup of a path component last
@@ -546,9 +629,12 @@ class DosDisk {
     std::vector<std::string> names;
   };
   mutable std::map<std::string, DirectoryListing> listings_;
+  // Counts the waits of the program and the changes this disk made (see NoteTimePassed).
+  mutable uint64_t epoch_ = 1;
   // The host entry of a directory that a DOS component names (see dos_path.cpp).
   std::string MatchComponent(const std::string& directory, const std::string& component,
-                             bool wantDirectory) const;
+                             bool wantDirectory, const struct stat* directoryStat,
+                             struct stat* matchStat) const;
   mutable LastOperation last_;
   mutable unsigned tempCounter_ = 0;
   std::vector<std::string> sweptDirectories_;

@@ -111,24 +111,54 @@ bool IsHostRootPrefix(const std::string& root, const std::string& path) {
 
 // The host entry of a directory that a DOS component names: the exact spelling when it
 // exists, else the case-insensitive match first in sorted order. Only directories count
-// when wantDirectory is set. "" when none matches.
+// when wantDirectory is set. "" when none matches. `directoryStat` is the directory's own
+// stat when the caller has it (nullptr: looked up here); `matchStat` gets the match's, so
+// that resolving a path looks at each component once.
 std::string DosDisk::MatchComponent(const std::string& directory, const std::string& component,
-                                    bool wantDirectory) const {
+                                    bool wantDirectory, const struct stat* directoryStat,
+                                    struct stat* matchStat) const {
   auto fits = [&](const std::string& hostName) {
     std::string path = directory == "/" ? "/" + hostName : directory + "/" + hostName;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return lstat(path.c_str(), &st) == 0 && !wantDirectory;
+    struct stat& st = *matchStat;
+    if (stat(path.c_str(), &st) != 0) {
+      if (wantDirectory || lstat(path.c_str(), &st) != 0) return false;
+      return true;  // a link that leads nowhere is still a name DOS sees
+    }
     return !wantDirectory || S_ISDIR(st.st_mode);
   };
-  if (fits(component)) return component;
+  // Listings are kept by the directory's identity, so that a directory reached by two paths
+  // (/bin and /usr/bin through a link) is listed once, and stand while its modification time
+  // does.
+  auto identityOf = [](const struct stat& st) {
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  };
+  auto standing = [&](const struct stat& st) -> const DirectoryListing* {
+    auto kept = listings_.find(identityOf(st));
+    if (kept == listings_.end() || kept->second.modified != ModifiedNanoseconds(st)) return nullptr;
+    return &kept->second;
+  };
+  // With the directory's stat at hand and its names kept, a spelling that is not among them is
+  // not looked for.
+  const DirectoryListing* kept = directoryStat != nullptr && S_ISDIR(directoryStat->st_mode)
+                                     ? standing(*directoryStat)
+                                     : nullptr;
+  if (kept == nullptr ||
+      std::find(kept->names.begin(), kept->names.end(), component) != kept->names.end()) {
+    if (fits(component)) return component;
+  }
   struct stat dirStat;
-  if (stat(directory.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) return "";
+  if (directoryStat != nullptr) {
+    dirStat = *directoryStat;
+  } else if (stat(directory.c_str(), &dirStat) != 0) {
+    return "";
+  }
+  if (!S_ISDIR(dirStat.st_mode)) return "";
   const std::string key = Upper(WithoutFinalPoint(component));
 
   std::vector<std::string> candidates;
-  auto kept = listings_.find(directory);
-  if (kept != listings_.end() && kept->second.modified == ModifiedNanoseconds(dirStat)) {
-    for (const std::string& name : kept->second.names) {
+  if (kept == nullptr) kept = standing(dirStat);
+  if (kept != nullptr) {
+    for (const std::string& name : kept->names) {
       if (name.size() == key.size() && Upper(name) == key) candidates.push_back(name);
     }
   } else {
@@ -153,9 +183,9 @@ std::string DosDisk::MatchComponent(const std::string& directory, const std::str
     }
     closedir(dir);
     if (keep) {
-      listings_[directory] = std::move(listing);
+      listings_[identityOf(dirStat)] = std::move(listing);
     } else {
-      listings_.erase(directory);
+      listings_.erase(identityOf(dirStat));
     }
   }
   std::sort(candidates.begin(), candidates.end());
@@ -234,10 +264,17 @@ bool DosDisk::LocateHost(const std::string& hostPath, char* letter,
   size_t bestLength = 0;
   std::string bestForm, bestRoot;
   for (const auto& [drive, d] : drives_) {
-    if (!DriveExists(drive) || d.image != nullptr) continue;
+    // An image drive holds no host path.
+    if (d.image != nullptr) continue;
+    // The drive's own directory is resolved once, which also tells that it exists: every
+    // PATH directory is located in turn.
+    if (!d.realRootKnown) {
+      if (!DriveExists(drive)) continue;
+      d.realRootKnown = RealPathOf(d.hostRoot, &d.realRoot);
+      if (!d.realRootKnown) continue;
+    }
     std::vector<std::string> roots{d.hostRoot};
-    std::string realRoot;
-    if (RealPathOf(d.hostRoot, &realRoot) && realRoot != d.hostRoot) roots.push_back(realRoot);
+    if (d.realRoot != d.hostRoot) roots.push_back(d.realRoot);
     for (const std::string& form : forms) {
       for (const std::string& root : roots) {
         if (!IsHostRootPrefix(root, form)) continue;
@@ -288,8 +325,15 @@ int DosDisk::Resolve(const std::string& dosPath, Resolved* out) const {
     start = 2;
   }
   auto it = drives_.find(drive);
-  if (it == drives_.end() || !DriveExists(drive)) return 3;
+  if (it == drives_.end()) return 3;
   const Drive& d = it->second;
+  // A directory drive exists while its host directory does; its stat starts the walk below.
+  // An image drive is there while its volume is open.
+  struct stat hostStat;
+  if (d.image == nullptr &&
+      (stat(HostRootPath(d).c_str(), &hostStat) != 0 || !S_ISDIR(hostStat.st_mode))) {
+    return 3;
+  }
   out->drive = drive;
   out->readOnlyDrive = d.readOnly;
 
@@ -309,7 +353,8 @@ int DosDisk::Resolve(const std::string& dosPath, Resolved* out) const {
   std::string host = HostRootPath(d);
   for (size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
-    std::string match = MatchComponent(host, parts[i], !last);
+    struct stat matchStat;
+    std::string match = MatchComponent(host, parts[i], !last, &hostStat, &matchStat);
     if (match.empty()) {
       if (!last) return 3;
       if (IsNulName(parts[i])) {
@@ -326,11 +371,11 @@ int DosDisk::Resolve(const std::string& dosPath, Resolved* out) const {
     }
     host = HostJoin(host, match);
     out->components.push_back(match);
+    hostStat = matchStat;
   }
   out->hostPath = host;
   out->exists = true;
-  struct stat st;
-  out->isDirectory = stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  out->isDirectory = S_ISDIR(hostStat.st_mode);
   return 0;
 }
 

@@ -2,11 +2,12 @@
 // uses them. A host name that is not a valid 8.3 name is invisible here, as it would be to a
 // DOS program.
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <map>
 
 #include "host/disk/dos_case.h"
 #include "host/disk/dos_disk.h"
@@ -73,6 +74,42 @@ std::string FcbForm(const std::string& text) {
   return fcb;
 }
 
+// Ordinary files always; hidden, system and directories only when the mask asks for them.
+bool WantedByMask(uint8_t attributes, uint8_t mask) {
+  const uint8_t restricted = attr::kHidden | attr::kSystem | attr::kDirectory;
+  return (attributes & restricted & ~mask) == 0;
+}
+
+bool MatchesFcbPattern(const std::string& fcbPattern, const std::string& name) {
+  // "?" against the blank padding of the entry is what makes it match "none" at the end of
+  // a part; a letter against padding fails.
+  const std::string n = FcbForm(name);
+  for (size_t i = 0; i < 11; ++i) {
+    if (fcbPattern[i] != '?' && fcbPattern[i] != n[i]) return false;
+  }
+  return true;
+}
+
+// DOS names hold ASCII letters only, so capitals are made without the locale's help (a
+// directory of 100 000 names is sorted with some two million comparisons).
+inline int AsciiCapital(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+
+// Compares two host names as their DOS names (in capitals) compare.
+int CompareFolded(const char* x, const char* y) {
+  for (;; ++x, ++y) {
+    const int a = AsciiCapital(static_cast<unsigned char>(*x));
+    const int b = AsciiCapital(static_cast<unsigned char>(*y));
+    if (a != b || a == 0) return a - b;
+  }
+}
+
+bool HasSmallLetter(const char* name) {
+  for (; *name != '\0'; ++name) {
+    if (*name >= 'a' && *name <= 'z') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string DosNameOfHostName(const std::string& hostName) {
@@ -89,14 +126,7 @@ std::string DosNameOfHostName(const std::string& hostName) {
 }
 
 bool MatchesDosPattern(const std::string& pattern, const std::string& name) {
-  // "?" against the blank padding of the entry is what makes it match "none" at the end of
-  // a part; a letter against padding fails.
-  std::string p = FcbForm(pattern);
-  std::string n = FcbForm(name);
-  for (size_t i = 0; i < 11; ++i) {
-    if (p[i] != '?' && p[i] != n[i]) return false;
-  }
-  return true;
+  return MatchesFcbPattern(FcbForm(pattern), name);
 }
 
 int DosDisk::FindFirst(const std::string& pattern, uint8_t attributeMask, FindState* state,
@@ -104,6 +134,11 @@ int DosDisk::FindFirst(const std::string& pattern, uint8_t attributeMask, FindSt
   Note(Operation::kSearch, pattern);
   state->matches.clear();
   state->next = 0;
+  state->hostNames.clear();
+  state->order.clear();
+  state->nextName = 0;
+  if (state->directoryFd >= 0) close(state->directoryFd);
+  state->directoryFd = -1;
 
   size_t cut = pattern.find_last_of("\\/");
   std::string directory, name;
@@ -126,29 +161,9 @@ int DosDisk::FindFirst(const std::string& pattern, uint8_t attributeMask, FindSt
   }
   if (attributeMask == attr::kVolume) return 18;
 
-  const uint8_t restricted = attr::kHidden | attr::kSystem | attr::kDirectory;
-  auto wanted = [&](uint8_t attributes) { return (attributes & restricted & ~attributeMask) == 0; };
-
-  // One DOS name per host name, case variants folded: the host name in capitals wins, else
-  // the first in sorted order, as path resolution picks them.
-  std::map<std::string, std::string> hostNameOf;
-  if (DIR* dir = opendir(r.hostPath.c_str())) {
-    while (dirent* e = readdir(dir)) {
-      std::string host = e->d_name;
-      if (host == "." || host == "..") continue;
-      std::string dos = DosNameOfHostName(host);
-      if (dos.empty()) continue;
-      auto it = hostNameOf.find(dos);
-      if (it == hostNameOf.end()) {
-        hostNameOf[dos] = host;
-      } else if (it->second != dos && (host == dos || host < it->second)) {
-        it->second = host;
-      }
-    }
-    closedir(dir);
-  }
-
+  state->attributeMask = attributeMask;
   bool keepsDos = KeepsDosAttributes(r.hostPath);
+  state->keepsDosAttributes = keepsDos;
   if (!r.components.empty()) {
     // A subdirectory lists itself and its parent first.
     std::string parent = r.hostPath.substr(0, r.hostPath.find_last_of('/'));
@@ -161,24 +176,70 @@ int DosDisk::FindFirst(const std::string& pattern, uint8_t attributeMask, FindSt
       }
       e.attributes &= static_cast<uint8_t>(~(attr::kHidden | attr::kSystem));
       e.name = own;
-      if (wanted(e.attributes)) state->matches.push_back(e);
+      if (WantedByMask(e.attributes, attributeMask)) state->matches.push_back(e);
     }
   }
-  for (const auto& [dos, host] : hostNameOf) {
-    if (!MatchesDosPattern(name, dos)) continue;
-    FindEntry e;
-    if (HostEntryInfo(HostJoin(r.hostPath, host), keepsDos, &e) != 0) continue;
-    if (!wanted(e.attributes)) continue;
-    e.name = dos;
-    state->matches.push_back(e);
+
+  // The host names whose DOS names match, packed; the directory stays open for FindNext.
+  state->directoryPath = r.hostPath;
+  state->directoryFd = open(r.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = state->directoryFd < 0 ? nullptr : fdopendir(dup(state->directoryFd));
+  if (dir != nullptr) {
+    const std::string fcbPattern = FcbForm(name);
+    while (dirent* e = readdir(dir)) {
+      const char* host = e->d_name;
+      if (std::strcmp(host, ".") == 0 || std::strcmp(host, "..") == 0) continue;
+      const std::string dos = DosNameOfHostName(host);
+      if (dos.empty() || !MatchesFcbPattern(fcbPattern, dos)) continue;
+      state->order.push_back(static_cast<uint32_t>(state->hostNames.size()));
+      state->hostNames.append(host);
+      state->hostNames.push_back('\0');
+    }
+    closedir(dir);
   }
+  // In the order of the DOS names; of host names that differ only in case one DOS name is
+  // seen: the host name in capitals, else the first in sorted order, as path resolution
+  // picks them.
+  const char* pool = state->hostNames.data();
+  auto before = [pool](uint32_t a, uint32_t b) {
+    const char* x = pool + a;
+    const char* y = pool + b;
+    if (int c = CompareFolded(x, y)) return c < 0;
+    const bool xCapitals = !HasSmallLetter(x), yCapitals = !HasSmallLetter(y);
+    if (xCapitals != yCapitals) return xCapitals;
+    return std::strcmp(x, y) < 0;
+  };
+  std::sort(state->order.begin(), state->order.end(), before);
+  auto same = [pool](uint32_t a, uint32_t b) { return CompareFolded(pool + a, pool + b) == 0; };
+  state->order.erase(std::unique(state->order.begin(), state->order.end(), same),
+                     state->order.end());
+  state->order.shrink_to_fit();
   return FindNext(state, entry);
 }
 
 int DosDisk::FindNext(FindState* state, FindEntry* entry) const {
-  if (state->next >= state->matches.size()) return 18;
-  *entry = state->matches[state->next++];
-  return 0;
+  if (state->next < state->matches.size()) {
+    *entry = state->matches[state->next++];
+    return 0;
+  }
+  while (state->nextName < state->order.size()) {
+    const char* host = state->hostNames.data() + state->order[state->nextName++];
+    FindEntry e;
+    // A name gone since the search began is passed over.
+    if (HostEntryInfoAt(state->directoryFd, state->directoryPath, host, state->keepsDosAttributes,
+                        &e) != 0) {
+      continue;
+    }
+    if (!WantedByMask(e.attributes, state->attributeMask)) continue;
+    e.name = DosNameOfHostName(host);
+    *entry = std::move(e);
+    return 0;
+  }
+  return 18;
+}
+
+FindState::~FindState() {
+  if (directoryFd >= 0) close(directoryFd);
 }
 
 }  // namespace bv

@@ -139,6 +139,25 @@ TEST_F(DosFindTest, DirectoriesAndTheOwnEntriesOfASubdirectory) {
   EXPECT_EQ(Search("C:\\TAV", 0x20), std::vector<std::string>{});
 }
 
+// Of host names that differ only in case and none in capitals, the first in sorted order is
+// the one seen; each entry is looked at when the search reaches it, so a file gone since the
+// search began is passed over and one changed since shows as it is then.
+TEST_F(DosFindTest, CaseVariantsAndEntriesLookedAtWhenReached) {
+  WriteHost("c/tav/mIx.txt", "12");
+  WriteHost("c/tav/Mix.txt", "1");
+  FindState state;
+  FindEntry entry;
+  ASSERT_EQ(disk_->FindFirst("*.TXT", 0x20, &state, &entry), 0);
+  EXPECT_EQ(entry.name, "A.TXT");
+  std::filesystem::remove(Host("c/tav/b.txt"));
+  WriteHost("c/tav/Mix.txt", "grown");
+  std::vector<std::string> rest;
+  while (disk_->FindNext(&state, &entry) == 0) {
+    rest.push_back(entry.name + " " + std::to_string(entry.size));
+  }
+  EXPECT_EQ(rest, (std::vector<std::string>{"MIX.TXT 5", "RO.TXT 9"}));
+}
+
 TEST_F(DosFindTest, NothingFound) {
   int first = 0;
   EXPECT_TRUE(Search("*.BAK", 0x37, &first).empty());

@@ -86,9 +86,12 @@ int DosDisk::DriveRootFd(char letter) {
   // A drive whose directory was missing when the disk was set up is opened when first changed.
   if (d.rootFd < 0) {
     d.rootFd = open(HostRootPath(d).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (d.rootFd >= 0 && !RealPathOf(HostRootPath(d), &d.realRoot)) {
-      close(d.rootFd);
-      d.rootFd = -1;
+    if (d.rootFd >= 0) {
+      d.realRootKnown = RealPathOf(HostRootPath(d), &d.realRoot);
+      if (!d.realRootKnown) {
+        close(d.rootFd);
+        d.rootFd = -1;
+      }
     }
   }
   return d.rootFd;
