@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "host/process/program_end.h"
+#include "program/product.h"
 #include "startup/first_run.h"
 #include "startup/handovers.h"
-#include "program/product.h"
 #include "store/store.h"
 
 namespace bv {
@@ -121,7 +121,7 @@ void LocateHomeDirectory(Tav& tav) {
   }
 }
 
-void RunTav(Tav& tav) {
+void StartTav(Tav& tav) {
   StartScreenLibrary(tav.screen);
   tav.env = EnvironmentReader{};
 
@@ -132,6 +132,10 @@ void RunTav(Tav& tav) {
 
   LocateHomeDirectory(tav);
   StartScreen(tav.screen);
+}
+
+void RunTav(Tav& tav) {
+  StartTav(tav);
 
   HandleCommandLine(tav);
   if (!tav.RunInteractive) EndProgram(0);

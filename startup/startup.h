@@ -12,6 +12,11 @@ namespace bv {
 // RestartRequest (host/program_end.h).
 void RunTav(Tav& tav);
 
+// The start of every run of TAV, the commands of its Linux entry included: the screen
+// library, the program-wide state, the home directory made current (LocateHomeDirectory),
+// the screen.
+void StartTav(Tav& tav);
+
 // Makes current the last PATH directory that holds TAV.CFG.
 void LocateHomeDirectory(Tav& tav);
 
