@@ -78,8 +78,16 @@ struct Place {
     return it->second;
   }
 
-  // The full path a path of a command line names: "C:\X", "C:X", "\X", "X".
+  // The full path a path of a command line names ("C:\X", "C:X", "\X", "X"), in capitals
+  // as DOS names it.
   std::optional<std::string> FullPath(const std::string& path) const {
+    std::optional<std::string> full = FullPathAsWritten(path);
+    if (full) *full = Upper(*full);
+    return full;
+  }
+
+ private:
+  std::optional<std::string> FullPathAsWritten(const std::string& path) const {
     char letter = drive;
     std::string rest = path;
     if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
@@ -387,7 +395,7 @@ class BatchChecker {
       where += " or along PATH ";
       for (size_t i = 0; i < path_.size(); ++i) where += (i == 0 ? "" : ";") + path_[i];
     }
-    missing.push_back({number, text, name + " not found in " + where});
+    missing.push_back({number, text, Upper(name) + " not found in " + where});
   }
 
   const FileLookup& lookup_;
