@@ -46,7 +46,9 @@ TEST_F(InstallTargetE2e, EveryPartLandsInItsPlace) {
        {"share/bootvane/dist/TAV.CF_", "share/bootvane/dist/TAV.DA_",
         "share/bootvane/dist/README._", "share/bootvane/dist/TAV262.DO_", "share/man/man1/tav.1",
         "share/man/man1/tav-install.1", "share/bash-completion/completions/tav",
-        "share/doc/bootvane/README.md", "share/doc/bootvane/doc/screens/main-screen.svg"}) {
+        "share/doc/bootvane/README.md", "share/doc/bootvane/doc/fleet.md",
+        "share/doc/bootvane/doc/fleet/switch.yml",
+        "share/doc/bootvane/doc/screens/main-screen.svg"}) {
     EXPECT_NE(ReadHostFile(Installed(file)), "") << file << " is missing or empty";
   }
   // The manual pages name the files under the prefix they were installed to.
