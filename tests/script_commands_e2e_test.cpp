@@ -217,6 +217,17 @@ TEST_F(ScriptCommandsE2e, CheckNamesEveryMissingFileWithoutActivating) {
   EXPECT_EQ(Root(), root);
 }
 
+// A damaged list file ends a command with the run-time error report, on standard error, so
+// that what a script reads on standard output is never half an answer.
+TEST_F(ScriptCommandsE2e, TheRunTimeErrorReportGoesToStandardError) {
+  const std::string list = ReadHostFile(c_ + "/TAV/TAV.DAT");
+  WriteHostFile(c_ + "/TAV/TAV.DAT", list.substr(0, 5 * kConfigEntrySize));
+  const ProgramRun run = Tav("--list --json");
+  EXPECT_EQ(run.status, 100);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("Runtime error 100 at ", 0), 0u) << run.err;
+}
+
 TEST_F(ScriptCommandsE2e, HelpNamesTheCommandsAndTheirStatuses) {
   const ProgramRun help = Tav("--help");
   for (const char* text : {"--list [--json]", "--diff [NAME]", "--check NAME", "--activate NAME",

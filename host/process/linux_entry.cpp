@@ -169,6 +169,8 @@ std::optional<EntryCommand> ParseEntryCommand(int argc, char** argv, std::string
       command->kind == EntryCommandKind::kCheck || command->kind == EntryCommandKind::kActivate;
   if (names.size() > (takesName ? 1u : 0u)) {
     *problem = word + ": unexpected argument " + names[takesName ? 1 : 0];
+  } else if (!names.empty() && names[0].empty()) {
+    *problem = word + ": the configuration's file name is empty";
   } else if (needsName && names.empty()) {
     *problem = word + " needs the configuration's file name: tav " + word + " NAME";
   } else if (!names.empty()) {

@@ -45,6 +45,7 @@ TEST(LinuxEntry, TavsCommandsAreRecognisedAndTheirArgumentsChecked) {
        "",
        false,
        "--activate needs the configuration's file name: tav --activate NAME"},
+      {{"--diff", ""}, true, K::kDiff, "", false, "--diff: the configuration's file name is empty"},
       {{"--diff", "--json"}, true, K::kDiff, "", false, "--diff: unknown option --json"},
       {{"--check", "--all"}, true, K::kCheck, "", false, "--check: unknown option --all"},
       {{"--list", "--activate", "WORK"},
