@@ -200,6 +200,10 @@ TEST_F(ScriptCommandsE2e, DiffIsTheUnifiedDiffThatDiffWritesWithTheDosPathsAsLab
   EXPECT_EQ(run.out.substr(0, run.out.find("@@")),
             "--- C:\\TAV\\DEFAULT.C01\n+++ C:\\CONFIG.SYS\n");
   EXPECT_NE(run.out.find("\n+DEVICE=C:\\NEW.SYS\n"), std::string::npos) << run.out;
+  // Every byte of a line arrives, a NUL and the upper half (in UTF-8) too.
+  WriteHostFile(c_ + "/CONFIG.SYS", std::string("A\0B \x81\r\n", 7));
+  run = Tav("--diff");
+  EXPECT_NE(run.out.find(std::string("\n+A\0B \u00FC\n", 9)), std::string::npos) << run.out;
   EXPECT_EQ(Tav("--diff GAMES").status, 1);
   EXPECT_EQ(Tav("--diff NOSUCH").status, 65);
 }
