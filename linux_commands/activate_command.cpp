@@ -45,7 +45,10 @@ void ActivateForScript(Tav& tav, const std::string& givenName) {
   };
   report.passwordAccepted = [&tav, &name](const std::string& password) {
     tav.host.Prompt("Password for " + name + ": ");
-    return ReadInputLine(tav) == password;
+    const std::string typed = ReadInputLine(tav);
+    // A terminal echoes neither the password nor the Enter that ended it.
+    tav.host.Prompt("\n");
+    return typed == password;
   };
   report.passwordRefused = [&tav, &name] {
     EndWithReason(tav, kPasswordRefusedStatus, "the password for " + name + " was refused");

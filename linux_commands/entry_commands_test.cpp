@@ -203,7 +203,8 @@ TEST_F(EntryCommandsTest, ActivateEndsWithAStatusForEachOutcome) {
     EXPECT_EQ(SetupOnDisk().ActiveDescription(), "Work");
     EXPECT_EQ(SetupOnDisk().ActiveAutoexecExt(), "A02");
     EXPECT_EQ(SetupOnDisk().RunCount(), setup().RunCount()) << "not an interactive start";
-    EXPECT_EQ(host().prompts, c.password.empty() ? TextLines{} : TextLines{"Password for WORK: "});
+    EXPECT_EQ(host().prompts,
+              c.password.empty() ? TextLines{} : (TextLines{"Password for WORK: ", "\n"}));
   }
 }
 
