@@ -25,7 +25,7 @@ void OpenInstalledStore(Tav& tav) {
   if (tav.host.Disk().ReadFile(tav.store.setupFileName, &setupFile) != 0) {
     EndWithReason(tav, kNotInstalledStatus, NotInstalledReason(tav));
   }
-  OpenStore(tav.store);
+  OpenStoreForReading(tav.store);
   ReadSetupRecord(tav.store);
 }
 

@@ -12,8 +12,9 @@ namespace bv {
 [[noreturn]] void EndWithReason(Tav& tav, int status, const std::string& reason);
 
 // The installation check of the command-line requests (TAV.CFG readable in the current
-// directory, which start-up has made the home directory), then the store opened and its
-// setup record read. No TAV.CFG: status 66.
+// directory, which start-up has made the home directory), then the store opened for reading
+// (the commands that only look work on read-only store files too) and its setup record read.
+// No TAV.CFG: status 66.
 void OpenInstalledStore(Tav& tav);
 
 // The reason of status 66: where TAV looked for its setup file.

@@ -283,6 +283,23 @@ TEST_F(EntryCommandsTest, ListShowsTheUsedSlotsInSlotOrderWithoutThePasswords) {
                  "]"}));
 }
 
+TEST_F(EntryCommandsTest, TheCommandsThatOnlyLookReadReadOnlyStoreFiles) {
+  ThreeConfigurations();
+  WriteStore();
+  ASSERT_EQ(disk().SetReadOnlyAlone("C:\\TAV\\TAV.CFG"), 0);
+  ASSERT_EQ(disk().SetReadOnlyAlone("C:\\TAV\\TAV.DAT"), 0);
+  const auto before = MachineFiles({});
+  EXPECT_EQ(Command(EntryCommandKind::kList, "", false, false).out.size(), 3u);
+  EXPECT_EQ(Command(EntryCommandKind::kDiff, "", false, false).status, 0);
+  EXPECT_EQ(Command(EntryCommandKind::kCheck, "WORK", false, false).status, 0);
+  EXPECT_EQ(MachineFiles({}), before);
+  // Activating writes TAV.CFG: a read-only one is refused as DOS refuses it.
+  const Result r = Command(EntryCommandKind::kActivate, "WORK", false, false);
+  EXPECT_EQ(r.end, End::RuntimeError);
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(MachineFiles({}), before);
+}
+
 TEST_F(EntryCommandsTest, ListEscapesEveryByteJsonMustEscape) {
   AddEntry(1, std::string("Men\x81 \"A\\B\"\t\x01\x7F", 13), "MENU");
   const Result json = Command(EntryCommandKind::kList, "", true);

@@ -35,6 +35,14 @@ void OpenStore(Store& store) {
   store.isOpen = true;
 }
 
+void OpenStoreForReading(Store& store) {
+  DosDisk& disk = store.host.Disk();
+  std::vector<uint8_t> bytes;
+  Check(disk.ReadFile(store.setupFileName, &bytes));
+  Check(disk.ReadFile(store.listFileName, &bytes));
+  store.isOpen = true;
+}
+
 void CloseStore(Store& store) {
   CheckOpen(store);
   store.isOpen = false;
