@@ -3,6 +3,7 @@
 // drivers are not on the drive, GAMES with the password "joystick").
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,8 +84,11 @@ TEST_F(ScriptCommandsE2e, ActivateEndsWithAStatusAScriptCanTest) {
     EXPECT_EQ(ReadHostFile(c_ + "/TAV/TAV.CFG"), cfg);
   }
 
-  // Not installed: started where no TAV.CFG is, and none on PATH.
-  ProgramRun run = Tav("--activate WORK", std::nullopt, c_);
+  // Not installed: a drive that holds no TAV.CFG anywhere TAV looks.
+  const std::string empty = dir_ + "/empty";
+  std::filesystem::create_directory(empty);
+  ProgramRun run = RunWithoutTerminal(ShellQuote(BuildPath("tav")) + " --activate WORK", empty,
+                                      {{"BOOTVANE_DRIVES", "C=" + empty}});
   EXPECT_EQ(run.status, 66);
   EXPECT_EQ(run.err,
             "tav: TAV is not installed here: no TAV.CFG in C:\\ or in a directory on "
