@@ -42,7 +42,8 @@ void ReportFlushFailure(Screen& s, int code, const RegionBuffer& saved) {
   RestoreRegion(s, 1, 1, kScreenRows, kScreenColumns, saved);
 }
 
-void RunCacheProgram(Tav& tav, const RegionBuffer& saved) {
+void RunCacheProgram(Tav& tav, const RegionBuffer& saved,
+                     const std::function<void(int dosError)>& flushFailed) {
   Screen& s = tav.screen;
   const SetupRecord& setup = tav.store.setup;
   WriteCentred(s, 1, 1, kScreenColumns, Pair(s, kTitlePair),
@@ -55,7 +56,11 @@ void RunCacheProgram(Tav& tav, const RegionBuffer& saved) {
   // processor and no PATH search are involved.
   const int result = tav.host.RunProgram(setup.CacheFileName(), setup.CacheFlushCommand());
   if (result != 0) {
-    ReportFlushFailure(s, result, saved);
+    if (flushFailed) {
+      flushFailed(result);
+    } else {
+      ReportFlushFailure(s, result, saved);
+    }
     return;
   }
   FillRegion(s, 2, 1, kScreenRows - 1, kScreenColumns, Pair(s, kScreenPair), ' ');
@@ -67,7 +72,7 @@ void RunCacheProgram(Tav& tav, const RegionBuffer& saved) {
 
 }  // namespace
 
-void FlushAndRestart(Tav& tav) {
+void FlushAndRestart(Tav& tav, const std::function<void(int dosError)>& flushFailed) {
   // Both store files are closed before anything runs, so neither the cache program nor the
   // restart can find them open.
   ReadSetupRecord(tav.store);
@@ -83,7 +88,7 @@ void FlushAndRestart(Tav& tav) {
     if (setup.CacheFlushCommand() == "NONE") {
       BufferDelay(s);
     } else {
-      RunCacheProgram(tav, saved);
+      RunCacheProgram(tav, saved, flushFailed);
     }
   }
   RestartComputer(tav, setup.RebootMode());

@@ -74,6 +74,14 @@ class Host {
     return RunProgram(dosPath, FileArgument(fileName));
   }
 
+  // Plain lines, for the commands that show no screen (tav --list ...): CP437 text written as
+  // one line on standard output or standard error, characters 128 to 255 in UTF-8.
+  enum class Stream { kOutput, kError };
+  virtual void WriteLine(Stream stream, const std::string& text) = 0;
+  // A question before an answer is read from the keyboard (standard input): written on
+  // standard error only when a person types there, so that a script's output holds none.
+  virtual void Prompt(const std::string& text) = 0;
+
  protected:
   explicit Host(DosDisk* disk) : disk_(disk) {}
   DosDisk* disk_;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "host/codepage/cp437.h"
 #include "host/process/environment_block.h"
 #include "host/process/failure_detail.h"
 #include "host/process/host_copies.h"
@@ -128,10 +129,23 @@ class RealHost : public Host {
           if (keyboard_ == nullptr) UseTerminal();
           SuspendTerminal(terminal_, grid_);
           disk_->NoteTimePassed();
+          std::fflush(stdout);
           int result = SpawnAndWait(hostPath, arguments, workingDirectory);
           ResumeTerminal(terminal_, grid_);
           return result;
         });
+  }
+
+  void WriteLine(Stream stream, const std::string& text) override {
+    std::FILE* file = stream == Stream::kOutput ? stdout : stderr;
+    // Written whole, a NUL byte of a stored file's line included.
+    const std::string line = Cp437TextToUtf8(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), file);
+  }
+  void Prompt(const std::string& text) override {
+    if (!isatty(STDIN_FILENO)) return;
+    std::fputs(Cp437TextToUtf8(text).c_str(), stderr);
+    std::fflush(stderr);
   }
 
  private:
@@ -170,10 +184,13 @@ std::string WorkingDirectory() {
 namespace {
 
 int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** argv,
-                   const std::function<void(Host&)>& program) {
+                   const std::function<void(Host&)>& program,
+                   const std::function<void(Host&, const EntryCommand&)>& commands) {
   const char* drives = getenv("BOOTVANE_DRIVES");
+  std::optional<EntryCommand> entryCommand;
   if (command) {
-    if (auto status = AnswerBeforeStart(*command, argc, argv, drives, stdout, stderr)) {
+    if (auto status = AnswerBeforeStart(*command, argc, argv, drives, stdout, stderr,
+                                        commands ? &entryCommand : nullptr)) {
       return *status;
     }
   }
@@ -202,21 +219,35 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
     return *status;
   }
   if (!startWhereTheUserIs && *command == LinuxCommand::kTav) StartInTavInstallation(disk);
-  if (int refused = CheckTerminal(name)) return refused;
+  // A command shows no screen, so it runs wherever a script runs it.
+  if (!entryCommand) {
+    if (int refused = CheckTerminal(name)) return refused;
+  }
   Terminal terminal;
   StdinKeyboard keyboard;
-  const bool inTerminal = RunsInTerminal();
+  const bool inTerminal = !entryCommand && RunsInTerminal();
   RealHost host(&disk, terminal, inTerminal ? nullptr : &keyboard,
-                DosEnvironmentBlock(environ, disk, pathFirst), CommandTailFromArgs(argc, argv));
+                DosEnvironmentBlock(environ, disk, pathFirst),
+                entryCommand ? std::string() : CommandTailFromArgs(argc, argv));
   if (!inTerminal) {
     keyboard.utf8 = LocaleIsUtf8();
     StartStdinKeyboard(keyboard);
   }
 
   ExitPlan plan;
+  // The report of a command goes where its other complaints go, below what it answered.
+  const auto reportFor = [&](const RuntimeFailure& failure) {
+    ExitPlan report = PlanForFailure(failure);
+    report.onStandardError = entryCommand.has_value();
+    return report;
+  };
   std::optional<ProgramBusy> busy;
   try {
-    program(host);
+    if (entryCommand) {
+      commands(host, *entryCommand);
+    } else {
+      program(host);
+    }
   } catch (const ProgramBusy& held) {
     busy = held;
   } catch (const ProgramEnd& end) {
@@ -224,13 +255,13 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
   } catch (const RuntimeFailure& failure) {
     RuntimeFailure named = failure;
     named.detail = ReportDetail(failure, disk);
-    plan = PlanForFailure(named);
+    plan = reportFor(named);
   } catch (const RestartRequest& restart) {
     plan = PlanForRestart(restart, getenv("BOOTVANE_RESTART"));
   } catch (const std::bad_alloc&) {
-    plan = PlanForFailure(RuntimeFailure{kHeapOverflow, 0, 0});
+    plan = reportFor(RuntimeFailure{kHeapOverflow, 0, 0});
   } catch (...) {
-    plan = PlanForFailure(RuntimeFailure{kUnexpectedFailure, 0, 0});
+    plan = reportFor(RuntimeFailure{kUnexpectedFailure, 0, 0});
   }
 
   if (inTerminal) {
@@ -246,7 +277,7 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
                 linesFollow ? ScreenEnd::kLinesBelow : ScreenEnd::kPromptOnCursorRow);
   } else {
     EndStdinKeyboard(keyboard);
-    if (!busy) WritePlainScreen(host.Grid(), keyboard.utf8);
+    if (!busy && !entryCommand) WritePlainScreen(host.Grid(), keyboard.utf8);
   }
   if (busy) {
     std::fflush(stdout);
@@ -263,12 +294,18 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
 }  // namespace
 
 int RunOnRealHost(int argc, char** argv, const std::function<void(Host&)>& program) {
-  return RunBehindEntry(std::nullopt, argc, argv, program);
+  return RunBehindEntry(std::nullopt, argc, argv, program, {});
 }
 
 int RunOnRealHost(LinuxCommand command, int argc, char** argv,
                   const std::function<void(Host&)>& program) {
-  return RunBehindEntry(command, argc, argv, program);
+  return RunBehindEntry(command, argc, argv, program, {});
+}
+
+int RunOnRealHost(LinuxCommand command, int argc, char** argv,
+                  const std::function<void(Host&)>& program,
+                  const std::function<void(Host&, const EntryCommand&)>& commands) {
+  return RunBehindEntry(command, argc, argv, program, commands);
 }
 
 }  // namespace bv

@@ -36,4 +36,12 @@ int RunOnRealHost(int argc, char** argv, const std::function<void(Host&)>& progr
 int RunOnRealHost(LinuxCommand command, int argc, char** argv,
                   const std::function<void(Host&)>& program);
 
+// The same for TAV with its commands for scripts: when the arguments name one, `commands`
+// runs it instead of `program`, without a screen: no terminal is needed or touched, keys come
+// from standard input, nothing of the screen is written at the end, and the run-time error
+// report goes to standard error. What the command says it writes with Host::WriteLine.
+int RunOnRealHost(LinuxCommand command, int argc, char** argv,
+                  const std::function<void(Host&)>& program,
+                  const std::function<void(Host&, const EntryCommand&)>& commands);
+
 }  // namespace bv

@@ -60,6 +60,8 @@ class VirtualHost : public Host {
   bool recordPauseScreens = false;
   std::vector<TextGrid> pauseScreens;
   std::vector<ProgramStartRecord> programStarts;
+  // The plain lines written (CP437, as the program gave them) and the prompts.
+  std::vector<std::string> outputLines, errorLines, prompts;
   // The screen as the first wait (a key test, a key read, a pause) or ShowScreen found it:
   // what the real machine puts on the terminal first.
   std::optional<TextGrid> firstShown;
@@ -77,6 +79,10 @@ class VirtualHost : public Host {
   std::vector<std::string> EnvironmentBlock() override { return environment_; }
   std::string CommandTail() override { return tail_; }
   int RunProgram(const std::string& dosPath, const std::string& tail) override;
+  void WriteLine(Stream stream, const std::string& text) override {
+    (stream == Stream::kOutput ? outputLines : errorLines).push_back(text);
+  }
+  void Prompt(const std::string& text) override { prompts.push_back(text); }
 
  private:
   struct Step {

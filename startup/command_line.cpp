@@ -88,32 +88,45 @@ std::string RequestedName(const std::string& commandText) {
 
 // The root files no longer hold the active configuration: copying over them would lose the
 // changes made behind TAV's back, so the user is sent to the interactive manager instead.
-// The current entry holds the active configuration (the root check read it).
-[[noreturn]] void ReportMismatch(Tav& tav) {
-  Screen& s = tav.screen;
-  Store& store = tav.store;
-  const std::string boot = store.setup.BootDrive();
-  const std::string autoexecLine =
-      InHomeDirectory(store, store.entry.FileName() + "." + store.entry.AutoexecExt()) +
-      " Does Not Match " + boot + "AUTOEXEC.BAT";
-  const std::string configLine =
-      InHomeDirectory(store, store.entry.FileName() + "." + store.entry.ConfigExt()) +
-      " Does Not Match " + boot + "CONFIG.SYS";
+[[noreturn]] void ReportMismatch(Screen& s, const std::vector<std::string>& mismatches) {
   const std::string correct = "Type TAV \xAE\xD9 To Correct Problem.";
-
-  CloseStore(store);
   s.host.Bell();
-  if (store.BothDiffer) {
-    WriteAt(s, 6, 1, kKeepAttr, autoexecLine);
-    WriteAt(s, 7, 1, kKeepAttr, configLine);
-    WriteAt(s, 9, 1, kKeepAttr, correct);
-    PlaceCursor(s, 11, 1);
-  } else {
-    WriteAt(s, 6, 1, kKeepAttr, store.AutoexecDiffers ? autoexecLine : configLine);
-    WriteAt(s, 7, 1, kKeepAttr, correct);
-    PlaceCursor(s, 9, 1);
-  }
+  int row = 6;
+  for (const std::string& line : mismatches) WriteAt(s, row++, 1, kKeepAttr, line);
+  if (mismatches.size() > 1) ++row;  // both lines stand apart from the advice
+  WriteAt(s, row, 1, kKeepAttr, correct);
+  PlaceCursor(s, row + 2, 1);
   EndProgram(0);
+}
+
+// The "/" request's report: its lines on the command-line screen, every refusal ending with
+// exit code 0.
+NamedActivationReport ScreenReport(Tav& tav) {
+  Screen& s = tav.screen;
+  NamedActivationReport report;
+  report.notInstalled = [&s] { ReportNotInstalled(s); };
+  report.selected = [&s](const std::string& name) {
+    WriteAt(s, 4, 1, kKeepAttr, "Selected Configuration: " + name);
+  };
+  report.notFound = [&s](const std::string& name) {
+    s.host.Bell();
+    WriteAt(s, 6, 1, kKeepAttr, "Invalid Parameter. " + name + " - Configuration Not Found.");
+    PlaceCursor(s, 8, 1);
+    EndProgram(0);
+  };
+  report.rootDiffers = [&s](const std::vector<std::string>& lines) { ReportMismatch(s, lines); };
+  report.passwordAccepted = [&s](const std::string& password) { return AskPassword(s, password); };
+  report.passwordRefused = [&s] {
+    s.host.Bell();
+    WriteCentred(s, 9, 1, kScreenColumns, Pair(s, kScreenPair),
+                 "Incorrect Password - Cannot Execute Selected Configuration.");
+    ShowCursor(s);
+    EndProgram(0);
+  };
+  report.copying = [&s, row = 6](const std::string& line) mutable {
+    WriteAt(s, row++, 1, kKeepAttr, line);
+  };
+  return report;
 }
 
 }  // namespace
@@ -173,25 +186,24 @@ void RunCountDown(Tav& tav, int seconds, const RegionBuffer& commandLineScreen) 
 }
 
 void ActivateNamed(Tav& tav) {
-  Screen& s = tav.screen;
+  ActivateByFileName(tav, RequestedName(CommandText(tav)), ScreenReport(tav));
+}
+
+void ActivateByFileName(Tav& tav, const std::string& name, const NamedActivationReport& report) {
   Store& store = tav.store;
 
   std::vector<uint8_t> setupFile;
-  if (tav.host.Disk().ReadFile(store.setupFileName, &setupFile) != 0) ReportNotInstalled(s);
+  if (tav.host.Disk().ReadFile(store.setupFileName, &setupFile) != 0) report.notInstalled();
 
   OpenStore(store);
   ReadSetupRecord(store);
-
-  const std::string name = RequestedName(CommandText(tav));
-  WriteAt(s, 4, 1, kKeepAttr, "Selected Configuration: " + name);
+  report.selected(name);
 
   // Free slots are passed over, so a deleted configuration is never activated by its name.
   const int slot = FindSlotByFileName(store, name);
   if (slot == 0) {
     CloseStore(store);
-    s.host.Bell();
-    WriteAt(s, 6, 1, kKeepAttr, "Invalid Parameter. " + name + " - Configuration Not Found.");
-    PlaceCursor(s, 8, 1);
+    report.notFound(name);
     EndProgram(0);
   }
 
@@ -209,13 +221,27 @@ void ActivateNamed(Tav& tav) {
   store.ConfigDiffers = false;
   store.BothDiffer = false;
   CompareWithRoot(store);
-  if (store.BothDiffer || store.AutoexecDiffers || store.ConfigDiffers) ReportMismatch(tav);
+  if (store.BothDiffer || store.AutoexecDiffers || store.ConfigDiffers) {
+    // The current entry holds the active configuration (the root check read it).
+    const std::string boot = store.setup.BootDrive();
+    std::vector<std::string> mismatches;
+    if (store.BothDiffer || store.AutoexecDiffers) {
+      mismatches.push_back(
+          InHomeDirectory(store, store.entry.FileName() + "." + store.entry.AutoexecExt()) +
+          " Does Not Match " + boot + "AUTOEXEC.BAT");
+    }
+    if (store.BothDiffer || (!store.AutoexecDiffers && store.ConfigDiffers)) {
+      mismatches.push_back(
+          InHomeDirectory(store, store.entry.FileName() + "." + store.entry.ConfigExt()) +
+          " Does Not Match " + boot + "CONFIG.SYS");
+    }
+    CloseStore(store);
+    report.rootDiffers(mismatches);
+    EndProgram(0);
+  }
 
-  if (!password.empty() && !AskPassword(s, password)) {
-    s.host.Bell();
-    WriteCentred(s, 9, 1, kScreenColumns, Pair(s, kScreenPair),
-                 "Incorrect Password - Cannot Execute Selected Configuration.");
-    ShowCursor(s);
+  if (!password.empty() && !report.passwordAccepted(password)) {
+    report.passwordRefused();
     EndProgram(0);
   }
 
@@ -227,8 +253,8 @@ void ActivateNamed(Tav& tav) {
   uint32_t size = 0;
   Check(tav.host.Disk().FileSize(storedAutoexec, &size));
   Check(tav.host.Disk().FileSize(storedConfig, &size));
-  WriteAt(s, 6, 1, kKeepAttr, "Copying " + storedAutoexec + " to " + boot + "AUTOEXEC.BAT");
-  WriteAt(s, 7, 1, kKeepAttr, "Copying " + storedConfig + " to " + boot + "CONFIG.SYS");
+  report.copying("Copying " + storedAutoexec + " to " + boot + "AUTOEXEC.BAT");
+  report.copying("Copying " + storedConfig + " to " + boot + "CONFIG.SYS");
   {
     // The root pair and the record naming it switch together: an ending signal that comes
     // meanwhile waits until both are written.
@@ -244,7 +270,7 @@ void ActivateNamed(Tav& tav) {
   }
 
   tav.host.Pause(store.setup.UsingCache() == "Y" ? 2000 : 1000);
-  FlushAndRestart(tav);
+  FlushAndRestart(tav, report.flushFailed);
 }
 
 }  // namespace bv

@@ -139,7 +139,7 @@ void LocateHomeDirectory(Tav& tav) {
   }
 }
 
-void RunTav(Tav& tav) {
+void StartTav(Tav& tav) {
   tav.env = EnvironmentReader{};
 
   tav.RunInteractive = true;
@@ -148,16 +148,29 @@ void RunTav(Tav& tav) {
   tav.loop.AddFromReconciliation = false;
 
   LocateHomeDirectory(tav);
+}
+
+void HoldHomeForRun(Tav& tav) {
   DosDisk& disk = tav.host.Disk();
-  // One program at a time on a home directory and its drive: a second one ends here, before
-  // it has drawn or written anything. Without a setup file there is no home to hold.
-  if (disk.FileExists("TAV.CFG")) {
-    HoldForRun(disk, disk.CurrentDirectory());
-    disk.RemoveStaleTemporaryFiles(disk.CurrentDirectory());
-  }
+  // Without a setup file there is no home to hold.
+  if (!disk.FileExists("TAV.CFG")) return;
+  HoldForRun(disk, disk.CurrentDirectory());
+  disk.RemoveStaleTemporaryFiles(disk.CurrentDirectory());
+}
+
+void StartScreens(Tav& tav) {
   // The screen library asks the display what it is, which brings up the terminal: only now.
   StartScreenLibrary(tav.screen);
   StartScreen(tav.screen);
+}
+
+void RunTav(Tav& tav) {
+  StartTav(tav);
+  // One program at a time on a home directory and its drive: a second one ends here, before
+  // it has drawn or written anything.
+  HoldHomeForRun(tav);
+  StartScreens(tav);
+  DosDisk& disk = tav.host.Disk();
 
   HandleCommandLine(tav);
   if (!tav.RunInteractive) EndProgram(0);

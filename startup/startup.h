@@ -12,6 +12,18 @@ namespace bv {
 // RestartRequest (host/program_end.h).
 void RunTav(Tav& tav);
 
+// The start of every run of TAV, the commands of its Linux entry included: the program-wide
+// state and the home directory made current (LocateHomeDirectory).
+void StartTav(Tav& tav);
+
+// One program at a time: the home directory (when it holds TAV.CFG) and its drive are held
+// for the rest of the run, and what killed runs left there is cleared; a second program ends
+// here with ProgramBusy. Every run that may write calls it before it draws or writes.
+void HoldHomeForRun(Tav& tav);
+
+// The screen library and the screen, after which the terminal is in use.
+void StartScreens(Tav& tav);
+
 // Makes current the last PATH directory that holds TAV.CFG.
 void LocateHomeDirectory(Tav& tav);
 

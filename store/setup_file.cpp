@@ -40,6 +40,17 @@ void OpenStore(Store& store) {
   store.isOpen = true;
 }
 
+void OpenStoreForReading(Store& store) {
+  DosDisk& disk = store.host.Disk();
+  store.setupWritePending = false;
+  // Kept open as OpenStore keeps them, but a read-only file is no refusal here.
+  for (KeptFile* file : {&store.setupFile, &store.listFile}) {
+    const std::string& name = file == &store.setupFile ? store.setupFileName : store.listFileName;
+    Check(disk.OpenKept(name, file));
+  }
+  store.isOpen = true;
+}
+
 void CloseStore(Store& store) {
   CheckOpen(store);
   WritePendingSetupRecord(store);

@@ -57,6 +57,11 @@ struct Store {
 // missing setup file never reaches it on the ordinary path.
 void OpenStore(Store& store);
 
+// Opens the store for reading alone, as the commands that only look (tav --list, --diff,
+// --check) need it: both files must exist and be readable, and may be read-only. The store
+// must not be written then.
+void OpenStoreForReading(Store& store);
+
 // Opens one store file (the setup file or the list file, by its name in the store) for
 // reading and writing and keeps it open: a file that is missing ends the program with
 // run-time error 2, one that cannot be read or written with its DOS error. OpenStore opens

@@ -24,12 +24,13 @@ class ImageDriveE2e : public ::testing::Test {
     ASSERT_FALSE(dir_.empty());
     fs::copy(BuildPath("dist"), dir_ + "/a", fs::copy_options::recursive);
     image_ = dir_ + "/hd.img";
-    // 32 MB, one FAT16 partition at sector 2048 (sfdisk's default), the boot files in its root.
+    // 64 MB, one FAT16 partition at sector 2048 (sfdisk's default), the boot files in its root:
+    // room for TAV.EXE of a sanitizer build, which INSTALL copies there.
     std::string output;
     ASSERT_EQ(
-        image::Shell("truncate -s 32M " + image::Quoted(image_) +
+        image::Shell("truncate -s 64M " + image::Quoted(image_) +
                          " && echo 'start=2048, type=6' | sfdisk -q " + image::Quoted(image_) +
-                         " && mkfs.fat -F 16 --offset 2048 " + image::Quoted(image_) + " 31744",
+                         " && mkfs.fat -F 16 --offset 2048 " + image::Quoted(image_) + " 64512",
                      &output),
         0)
         << output;
@@ -137,7 +138,7 @@ TEST_F(ImageDriveE2e, InstallFirstRunAddActivateAndBootInDosbox) {
   std::string output;
   EXPECT_EQ(image::Shell("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf " +
                              image::Quoted(dir_ + "/dosbox.conf") + " -c " +
-                             image::Quoted("imgmount c " + image_ + " -t hdd -size 512,63,16,65") +
+                             image::Quoted("imgmount c " + image_ + " -t hdd -size 512,63,16,130") +
                              " -c c: -c 'call c:\\autoexec.bat' -c exit",
                          &output),
             0)

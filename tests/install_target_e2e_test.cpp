@@ -45,7 +45,9 @@ TEST_F(InstallTargetE2e, EveryPartLandsInItsPlace) {
   for (const char* file :
        {"share/bootvane/dist/TAV.CF_", "share/bootvane/dist/TAV.DA_",
         "share/bootvane/dist/README._", "share/bootvane/dist/TAV262.DO_", "share/man/man1/tav.1",
-        "share/man/man1/tav-install.1", "share/doc/bootvane/README.md",
+        "share/man/man1/tav-install.1", "share/bash-completion/completions/tav",
+        "share/doc/bootvane/README.md", "share/doc/bootvane/doc/fleet.md",
+        "share/doc/bootvane/doc/fleet/switch.yml",
         "share/doc/bootvane/doc/screens/main-screen.svg"}) {
     EXPECT_NE(ReadHostFile(Installed(file)), "") << file << " is missing or empty";
   }
@@ -78,6 +80,33 @@ TEST_F(InstallTargetE2e, TheManualPagesAreReadWithoutWarnings) {
           std::string("EXIT STATUS"), std::string("BOOTVANE_DRIVES"), std::string(page.title)}) {
       EXPECT_NE(man.out.find(heading), std::string::npos) << heading << "\n" << man.out;
     }
+  }
+}
+
+// The installed completion, as bash-completion loads it, completes the options and the file
+// names of the demo machine's configurations.
+TEST_F(InstallTargetE2e, TheBashCompletionCompletesOptionsAndConfigurationNames) {
+  const std::string machine = *prefix_ + "/demo";
+  ASSERT_EQ(RunWithoutTerminal(ShellQuote(BuildPath("make-demo-machine")) + " " +
+                                   ShellQuote(machine) + " " + ShellQuote(BuildPath("dist")),
+                               *prefix_)
+                .status,
+            0);
+  struct Case {
+    const char* words;  // after the program, the last one being completed
+    const char* replies;
+  };
+  for (const Case& c : {Case{"--check w", "WORK"}, Case{"--activate \"\"", "DEFAULT WORK GAMES"},
+                        Case{"--diff G", "GAMES"}, Case{"/d", "/DEFAULT"}, Case{"--ch", "--check"},
+                        Case{"--list --", "--json"}}) {
+    SCOPED_TRACE(c.words);
+    const ProgramRun run = RunWithoutTerminal(
+        "bash -c 'source " + Installed("share/bash-completion/completions/tav") + "; COMP_WORDS=(" +
+            Installed("bin/tav") + " " + c.words +
+            "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _tav; echo \"${COMPREPLY[*]}\"'",
+        machine + "/c/TAV", {{"BOOTVANE_DRIVES", "C=" + machine + "/c"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, std::string(c.replies) + "\n");
   }
 }
 

@@ -80,6 +80,20 @@ std::string Cp437ToUtf8(uint8_t ch) {
   return out;
 }
 
+std::string Cp437TextToUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto ch = static_cast<uint8_t>(c);
+    if (ch < 0x80) {
+      out += c;
+    } else {
+      out += Cp437ToUtf8(ch);
+    }
+  }
+  return out;
+}
+
 char Cp437ToAscii(uint8_t ch) { return kAscii[ch]; }
 
 char Cp437ToAcs(uint8_t ch) {

@@ -14,6 +14,10 @@ char32_t Cp437ToUnicode(uint8_t ch);
 // The same character as UTF-8.
 std::string Cp437ToUtf8(uint8_t ch);
 
+// A text for a Linux pipe or terminal: ASCII bytes (the control characters too) as they are,
+// characters 128 to 255 as their UTF-8.
+std::string Cp437TextToUtf8(const std::string& text);
+
 // A plain ASCII stand-in for terminals that cannot show Unicode: box lines become + - |,
 // shades and blocks #, accented letters their base letter.
 char Cp437ToAscii(uint8_t ch);

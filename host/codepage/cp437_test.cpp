@@ -28,6 +28,12 @@ TEST(Cp437, GlyphsOfTheScreen) {
   }
 }
 
+TEST(Cp437, TextForAPipeKeepsAsciiAndControlBytesAndConvertsTheUpperHalf) {
+  EXPECT_EQ(Cp437TextToUtf8("DEVICE=C:\\DOS\tX\x7F"), "DEVICE=C:\\DOS\tX\x7F");
+  EXPECT_EQ(Cp437TextToUtf8("Men\x81 \xAE\xD9 \xFF"), "Men\u00FC \u00AB\u2518 \u00A0");
+  EXPECT_EQ(Cp437TextToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
+}
+
 TEST(Cp437, EveryByteHasItsOwnGlyphAndTheUpperHalfRoundTrips) {
   std::set<char32_t> seen;
   for (int b = 1; b < 256; ++b) {

@@ -1,6 +1,7 @@
 #include "host/process/linux_entry.h"
 
 #include <cstring>
+#include <vector>
 
 #include "host/disk/dos_disk.h"
 #include "host/disk/drive_map_check.h"
@@ -38,14 +39,26 @@ const char* const kMachineText =
     "tty, or TERM unset) the screen is kept in memory, keys come from standard\n"
     "input (a line end is Enter, the end of input Esc), and the last screen is\n"
     "written as plain lines when the program ends.\n"
-    "\n"
+    "\n";
+
+// The statuses both programs end with; TAV's commands add their own (kTavStatusText).
+const char* const kStatusText =
     "Exit status:\n"
     "  0       an orderly end\n"
     "  80, 81  TAV restarted the computer, warm or cold (no BOOTVANE_RESTART)\n"
-    "  64      an unusable setting (BOOTVANE_DRIVES, BOOTVANE_CWD, BOOTVANE_PATH)\n"
-    "          or terminal\n"
+    "  64      an unusable setting (BOOTVANE_DRIVES, BOOTVANE_CWD, BOOTVANE_PATH),\n"
+    "          terminal or parameter\n"
     "  75      the home directory, a drive or a disk image is in use by another\n"
-    "          program (one line on standard error names it and its holder)\n"
+    "          program (one line on standard error names it and its holder)\n";
+const char* const kTavStatusText =
+    "  1       --diff: the files differ; --check: a file is missing\n"
+    "  65      --diff, --check, --activate: no configuration of that name (or,\n"
+    "          for --diff without NAME, no active configuration)\n"
+    "  66      a command found no TAV.CFG along PATH or in the current directory\n"
+    "  67      --activate: the root files differ from the active configuration\n"
+    "          (start TAV to reconcile them); nothing was written\n"
+    "  77      --activate: the password was refused\n";
+const char* const kRuntimeStatusText =
     "  other   the run-time error report \"Runtime error N at SSSS:OOOO\"; N is\n"
     "          the exit status, a DOS error number: 1 invalid function (the file\n"
     "          system lacks the operation), 2 file not found, 3 path not found,\n"
@@ -55,6 +68,7 @@ const char* const kMachineText =
 
 const char* const kTavText =
     "Usage: tav [/NAME | -Tn]\n"
+    "       tav --list [--json] | --diff [NAME] | --check NAME | --activate NAME\n"
     "       tav --help | --version\n"
     "\n"
     "TAV keeps up to 20 named AUTOEXEC.BAT / CONFIG.SYS pairs of a DOS machine\n"
@@ -65,9 +79,26 @@ const char* const kTavText =
     "none, the \\TAV directory of the first mapped drive that does (C:\\TAV).\n"
     "\n"
     "  /NAME   copy the configuration whose file name is NAME to the root files\n"
-    "          and restart the computer, without the manager\n"
+    "          and restart the computer, without the manager; its refusals end\n"
+    "          with status 0, as DOS batch files expect\n"
     "  -Tn     count down n seconds (1 to 99, 15 without n): Enter starts the\n"
     "          manager; the space bar or the end of the count-down ends TAV\n"
+    "\n"
+    "Commands for scripts, in plain lines without a screen (NAME is a\n"
+    "configuration's file name, as /NAME takes it):\n"
+    "  --list [--json]  the configurations in slot order: slot, file name,\n"
+    "                   password (yes/no), active (yes/no), both stored files\n"
+    "                   with size, date and time, description; --json: one JSON\n"
+    "                   array of objects with the same fields\n"
+    "  --diff [NAME]    the root AUTOEXEC.BAT and CONFIG.SYS against the stored\n"
+    "                   pair of NAME (of the active configuration without NAME),\n"
+    "                   as a unified diff; status 1 when they differ\n"
+    "  --check NAME     looks up every file NAME's CONFIG.SYS loads and every\n"
+    "                   program its AUTOEXEC.BAT starts; one line for each one\n"
+    "                   missing, status 1 when any is\n"
+    "  --activate NAME  /NAME for scripts: copies NAME to the root files and\n"
+    "                   restarts (80, 81); a password is read from standard\n"
+    "                   input; a refusal is one line on standard error\n"
     "\n";
 
 const char* const kInstallText =
@@ -92,8 +123,61 @@ const char* CommandName(LinuxCommand command) {
 }
 
 std::string UsageText(LinuxCommand command) {
-  return std::string(command == LinuxCommand::kTav ? kTavText : kInstallText) + kMachineText +
-         kMoreText;
+  const bool tav = command == LinuxCommand::kTav;
+  return std::string(tav ? kTavText : kInstallText) + kMachineText + kStatusText +
+         (tav ? kTavStatusText : "") + kRuntimeStatusText + kMoreText;
+}
+
+std::optional<EntryCommand> ParseEntryCommand(int argc, char** argv, std::string* problem) {
+  struct Word {
+    const char* text;
+    EntryCommandKind kind;
+  };
+  static const Word kWords[] = {{"--list", EntryCommandKind::kList},
+                                {"--diff", EntryCommandKind::kDiff},
+                                {"--check", EntryCommandKind::kCheck},
+                                {"--activate", EntryCommandKind::kActivate}};
+  std::optional<EntryCommand> command;
+  std::string word;
+  for (int i = 1; i < argc; ++i) {
+    for (const Word& w : kWords) {
+      if (std::strcmp(argv[i], w.text) != 0) continue;
+      if (command) {
+        *problem = std::string(w.text) + ": only one command at a time (" + word + " given)";
+        return command;
+      }
+      command = EntryCommand{w.kind, "", false};
+      word = w.text;
+    }
+  }
+  if (!command) return std::nullopt;
+
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == word) continue;
+    if (arg == "--json" && command->kind == EntryCommandKind::kList) {
+      command->json = true;
+    } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+      *problem = word + ": unknown option " + arg;
+      return command;
+    } else {
+      names.push_back(arg);
+    }
+  }
+  const bool takesName = command->kind != EntryCommandKind::kList;
+  const bool needsName =
+      command->kind == EntryCommandKind::kCheck || command->kind == EntryCommandKind::kActivate;
+  if (names.size() > (takesName ? 1u : 0u)) {
+    *problem = word + ": unexpected argument " + names[takesName ? 1 : 0];
+  } else if (!names.empty() && names[0].empty()) {
+    *problem = word + ": the configuration's file name is empty";
+  } else if (needsName && names.empty()) {
+    *problem = word + " needs the configuration's file name: tav " + word + " NAME";
+  } else if (!names.empty()) {
+    command->name = names[0];
+  }
+  return command;
 }
 
 std::string VersionLine(LinuxCommand command) {
@@ -101,7 +185,8 @@ std::string VersionLine(LinuxCommand command) {
 }
 
 std::optional<int> AnswerBeforeStart(LinuxCommand command, int argc, char** argv,
-                                     const char* drives, std::FILE* out, std::FILE* err) {
+                                     const char* drives, std::FILE* out, std::FILE* err,
+                                     std::optional<EntryCommand>* entryCommand) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(UsageText(command).c_str(), out);
@@ -110,6 +195,14 @@ std::optional<int> AnswerBeforeStart(LinuxCommand command, int argc, char** argv
     if (std::strcmp(argv[i], "--version") == 0) {
       std::fprintf(out, "%s\n", VersionLine(command).c_str());
       return 0;
+    }
+  }
+  if (command == LinuxCommand::kTav && entryCommand != nullptr) {
+    std::string problem;
+    *entryCommand = ParseEntryCommand(argc, argv, &problem);
+    if (!problem.empty()) {
+      std::fprintf(err, "%s: %s\n", CommandName(command), problem.c_str());
+      return kUnusableSettingStatus;
     }
   }
   const std::string problem = DriveMapProblem(drives != nullptr ? drives : "");

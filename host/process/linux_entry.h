@@ -2,7 +2,10 @@
 // starts. "--help" and "--version" are answered on standard output (exit status 0); a drive
 // map, a start directory or start PATH that cannot be used is refused with one line on
 // standard error and exit status 64, the usual status of a usage error, which no run-time
-// error number uses. Every other argument is left for the program's own command line.
+// error number uses. TAV's commands for scripts (--list, --diff, --check, --activate) are
+// recognised here, their arguments checked, and handed to the program as an EntryCommand; they
+// run on the DOS machine without a screen. Every other argument is left for the program's own
+// command line.
 #pragma once
 
 #include <cstdio>
@@ -17,7 +20,24 @@ class DosDisk;
 // The two programs of this system by their Linux command names.
 enum class LinuxCommand { kTav, kInstall };
 
-inline constexpr int kUnusableSettingStatus = 64;
+// The exit statuses of the Linux entry and its commands. None of them is a run-time error
+// number, and 0 and 80 / 81 keep their meaning (an orderly end, a restart).
+inline constexpr int kFoundDifferenceStatus =
+    1;  // --diff: the files differ; --check: missing files
+inline constexpr int kUnusableSettingStatus = 64;  // a setting, terminal or parameter
+inline constexpr int kNoSuchConfigurationStatus = 65;
+inline constexpr int kNotInstalledStatus = 66;     // no TAV.CFG in the home directory
+inline constexpr int kRootFilesDifferStatus = 67;  // the root files are not the active pair
+inline constexpr int kBusyStatus = 75;             // the drive or home directory is in use
+inline constexpr int kPasswordRefusedStatus = 77;
+
+// A command of TAV's Linux entry, with its arguments as given.
+enum class EntryCommandKind { kList, kDiff, kCheck, kActivate };
+struct EntryCommand {
+  EntryCommandKind kind = EntryCommandKind::kList;
+  std::string name;   // the configuration's file name; "" for --list and a --diff without one
+  bool json = false;  // --list --json
+};
 
 const char* CommandName(LinuxCommand command);  // "tav", "tav-install"
 std::string UsageText(LinuxCommand command);    // the --help text
@@ -25,9 +45,17 @@ std::string VersionLine(LinuxCommand command);  // "tav (Bootvane v2.62)"
 
 // The exit status when the entry has answered the arguments or refused the settings (what it
 // writes goes to `out` and `err`); nullopt when the DOS machine is to start. `drives` is the
-// BOOTVANE_DRIVES setting (nullptr when unset).
+// BOOTVANE_DRIVES setting (nullptr when unset). For TAV, arguments that name one of its
+// commands are checked and, when they are right, given in `entryCommand` (which stays empty
+// for an ordinary start); wrong ones are refused with one line and status 64.
 std::optional<int> AnswerBeforeStart(LinuxCommand command, int argc, char** argv,
-                                     const char* drives, std::FILE* out, std::FILE* err);
+                                     const char* drives, std::FILE* out, std::FILE* err,
+                                     std::optional<EntryCommand>* entryCommand = nullptr);
+
+// The command that TAV's arguments name: nullopt when they name none (they are then the
+// command tail); a wrong use (a missing or extra NAME, --json without --list, two commands)
+// sets `problem` to the line that refuses it.
+std::optional<EntryCommand> ParseEntryCommand(int argc, char** argv, std::string* problem);
 
 // BOOTVANE_CWD and BOOTVANE_PATH (nullptr when unset; see host/disk/start_settings.h), checked
 // against the drives of `disk` once it is made: nullopt when the machine is to start, with the

@@ -46,12 +46,15 @@ int CarryOut(const ExitPlan& plan, const std::string& clearRow) {
     std::fflush(stderr);
     wrote = true;
   }
+  std::FILE* stream = plan.onStandardError ? stderr : stdout;
+  std::fflush(stdout);
   for (const std::string* line : {&plan.line, &plan.detail}) {
     if (line->empty()) continue;
-    std::printf("%s%s\n", clearRow.c_str(), line->c_str());
+    std::fprintf(stream, "%s%s\n", clearRow.c_str(), line->c_str());
     wrote = true;
   }
-  if (wrote) std::fputs(clearRow.c_str(), stdout);
+  if (wrote) std::fputs(clearRow.c_str(), stream);
+  std::fflush(stream);
   std::fflush(stdout);
   return plan.status;
 }

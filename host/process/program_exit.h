@@ -15,6 +15,9 @@ struct ExitPlan {
   int status = 0;            // the process exit status
   std::string execProgram;   // a host program to exec instead of ending ("" none)
   std::string execArgument;  // its one argument
+  // The lines go to standard error: a command's standard output carries its answer (a JSON
+  // array, a diff), which a report must not break into.
+  bool onStandardError = false;
 };
 
 ExitPlan PlanForEnd(const ProgramEnd& end);

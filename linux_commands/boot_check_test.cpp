@@ -1,0 +1,134 @@
+#include "linux_commands/boot_check.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace bv {
+namespace {
+
+// A machine with drives C: and D: holding these files; any other drive is not mapped.
+const std::set<std::string> kFiles = {
+    "C:\\COMMAND.COM",     "C:\\DOS\\HIMEM.SYS",   "C:\\DOS\\SHARE.EXE",  "C:\\DOS\\MOUSE.COM",
+    "C:\\DOS\\MEM.EXE",    "C:\\NET\\PROTMAN.DOS", "C:\\NET\\NET.EXE",    "C:\\NET\\SETUPNET.BAT",
+    "C:\\GAMES\\DOOM.EXE", "C:\\UTILS\\MORE.COM",  "C:\\DOS\\README.TXT", "D:\\DRV\\CD.SYS",
+};
+
+std::optional<bool> Lookup(const std::string& path) {
+  std::string upper = path;
+  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  if (upper.size() < 2 || upper[1] != ':' || (upper[0] != 'C' && upper[0] != 'D')) {
+    return std::nullopt;
+  }
+  return kFiles.count(upper) != 0;
+}
+
+struct Line {
+  std::string text;
+  std::string missing;  // "" when the line is right or cannot be judged
+};
+
+void ExpectMissing(const std::vector<Line>& table, bool config) {
+  std::vector<std::string> lines;
+  std::vector<MissingFile> expected;
+  for (const Line& l : table) {
+    lines.push_back(l.text);
+    if (!l.missing.empty()) {
+      size_t b = l.text.find_first_not_of(" \t");
+      size_t e = l.text.find_last_not_of(" \t");
+      expected.push_back({static_cast<int>(lines.size()), l.text.substr(b, e - b + 1), l.missing});
+    }
+  }
+  const std::vector<MissingFile> found =
+      config ? CheckConfigSys(lines, "C:\\", Lookup) : CheckAutoexecBat(lines, "C:\\", Lookup);
+  ASSERT_EQ(found.size(), expected.size());
+  for (size_t i = 0; i < found.size(); ++i) {
+    EXPECT_EQ(found[i].line, expected[i].line);
+    EXPECT_EQ(found[i].text, expected[i].text);
+    EXPECT_EQ(found[i].missing, expected[i].missing) << "line " << found[i].line;
+  }
+}
+
+TEST(BootCheck, ConfigSysLoadsEachFileByItsExactName) {
+  ExpectMissing(
+      {
+          {"REM Work / CONFIG.SYS", ""},
+          {"DEVICE=C:\\DOS\\HIMEM.SYS", ""},
+          {"DEVICE=C:\\DOS\\EMM386.EXE NOEMS", "C:\\DOS\\EMM386.EXE not found"},
+          {"DOS=HIGH,UMB", ""},
+          {"[MENU]", ""},
+          {"MENUITEM=NET", ""},
+          {"[NET]", ""},
+          // DEVICEHIGH's switches before the file, in the DOS 5 form without "=" too.
+          {"DEVICEHIGH /L:1,12048 SIZE=1A0 C:\\NET\\PROTMAN.DOS /I:C:\\NET", ""},
+          {"  devicehigh=/L:2 /S c:\\net\\workgrp.sys  ", "C:\\NET\\WORKGRP.SYS not found"},
+          {"INSTALL=C:\\DOS\\SHARE.EXE /L:20", ""},
+          // No drive: the boot drive, whose root DOS stands in as it reads the file.
+          {"INSTALLHIGH=\\DOS\\NLSFUNC.EXE", "C:\\DOS\\NLSFUNC.EXE not found"},
+          {"SHELL=COMMAND.COM C:\\ /E:1024 /P", ""},
+          {"SHELL=C:\\DOS\\COMMAND.COM/P", "C:\\DOS\\COMMAND.COM not found"},
+          // Passed over: a variable, a drive the machine has not mapped, no file at all.
+          {"DEVICE=%CONFIG%\\X.SYS", ""},
+          {"DEVICE=A:\\FLOPPY.SYS", ""},
+          {"DEVICE=", ""},
+          {"DEVICE?=C:\\DOS\\ANSI.SYS", "C:\\DOS\\ANSI.SYS not found"},
+          {"; DEVICE=C:\\GONE.SYS", ""},
+          {"rem DEVICE=C:\\GONE.SYS", ""},
+          {"FILES=30", ""},
+          {"DEVICES=C:\\GONE.SYS", ""},
+          {"DEVICE=D:\\DRV\\CD.SYS /D:MSCD001", ""},
+          {"DEVICE=C:\\DOS\\..\\DOS\\HIMEM.SYS", ""},
+      },
+      true);
+}
+
+TEST(BootCheck, AutoexecBatFindsProgramsByPathOrAlongThePathItSets) {
+  ExpectMissing(
+      {
+          {"REM Work / AUTOEXEC.BAT", ""},
+          {"@ECHO OFF", ""},
+          {"PROMPT $P$G", ""},
+          {"PATH C:\\DOS;C:\\NET", ""},
+          {"SET TEMP=C:\\TEMP", ""},
+          // LH and CALL are looked through; .COM, .EXE, .BAT in each directory.
+          {"LH /L:1,4096 MOUSE", ""},
+          {"LOADHIGH SMARTDRV 2048", "SMARTDRV not found in C:\\ or along PATH C:\\DOS;C:\\NET"},
+          {"C:\\NET\\NET START", ""},
+          {"CALL C:\\BAT\\LOGIN.BAT", "C:\\BAT\\LOGIN.BAT not found"},
+          {"CALL SETUPNET", ""},
+          {"C:\\DOS\\SMARTDRV /X", "C:\\DOS\\SMARTDRV not found"},
+          // Variables: passed over while the file has not set them, followed once it has.
+          {"%1", ""},
+          {"%TOOLS%\\X.EXE", ""},
+          {"SET TOOLS=C:\\TOOLS", ""},
+          {"%TOOLS%\\X.EXE", "C:\\TOOLS\\X.EXE not found"},
+          {"IF EXIST C:\\Y.COM C:\\Y.COM", ""},
+          {"FOR %%F IN (A B) DO C:\\Z.EXE %%F", ""},
+          // The current directory moves with CD, and DOS runs only .COM, .EXE and .BAT.
+          {"CD \\GAMES", ""},
+          {"DOOM -nosound", ""},
+          {"C:\\DOS\\README.TXT", ""},
+          {"MEM /C | MORE", "MORE not found in C:\\GAMES or along PATH C:\\DOS;C:\\NET"},
+          {"SET PATH=%PATH%;C:\\UTILS", ""},
+          {"MEM /C | MORE", ""},
+          {"A:\\INSTALL", ""},
+          {"D:", ""},
+          {"CDPLAYER", "CDPLAYER not found in D:\\ or along PATH C:\\DOS;C:\\NET;C:\\UTILS"},
+          {":END", ""},
+          {"ECHO.", ""},
+          {"CD\\", ""},  // D:'s directory; C:'s stays C:\GAMES
+          {"C:", ""},
+          {"cls", ""},
+          // A PATH entry the file does not give: a name not found cannot be judged.
+          {"PATH %WINDIR%;C:\\DOS", ""},
+          {"NOTHERE", ""},
+          {"PATH ;", ""},
+          {"nothere", "NOTHERE not found in C:\\GAMES (no PATH set)"},
+      },
+      false);
+}
+
+}  // namespace
+}  // namespace bv
