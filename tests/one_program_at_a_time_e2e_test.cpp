@@ -83,6 +83,35 @@ TEST_F(OneProgramAtATimeE2e, TavFindingItsHomeHeldEndsWithStatus75AndOneLine) {
   EXPECT_EQ(ReadHostFile(c_ + "/TAV/TAV.CFG"), setup);
 }
 
+// The commands for scripts: --activate writes, so it is held off like TAV itself; --list,
+// --diff and --check only look, so they run beside the program that holds the home.
+TEST_F(OneProgramAtATimeE2e, OnlyTheCommandThatWritesIsHeldOff) {
+  const auto run = [&](const std::string& arguments) {
+    return RunWithoutTerminal(ShellQuote(BuildPath("tav")) + " " + arguments, c_ + "/TAV",
+                              {{"BOOTVANE_DRIVES", "C=" + c_}});
+  };
+  // What the looking commands answer with nobody holding the home.
+  const std::vector<std::string> looking = {"--list", "--diff", "--check WORK"};
+  std::vector<ProgramRun> alone;
+  for (const std::string& arguments : looking) alone.push_back(run(arguments));
+
+  Hold(c_ + "/TAV");
+  const std::string autoexec = ReadHostFile(c_ + "/AUTOEXEC.BAT");
+  const std::string setup = ReadHostFile(c_ + "/TAV/TAV.CFG");
+  const ProgramRun activate = run("--activate WORK");
+  EXPECT_EQ(activate.status, 75);
+  EXPECT_EQ(activate.err, BusyLine("tav", "C:\\TAV"));
+  EXPECT_EQ(activate.out, "");
+  for (size_t i = 0; i < looking.size(); ++i) {
+    const ProgramRun beside = run(looking[i]);
+    EXPECT_EQ(beside.status, alone[i].status) << looking[i] << ": " << beside.err;
+    EXPECT_EQ(beside.out, alone[i].out) << looking[i];
+    EXPECT_EQ(beside.err, alone[i].err) << looking[i];
+  }
+  EXPECT_EQ(ReadHostFile(c_ + "/AUTOEXEC.BAT"), autoexec);
+  EXPECT_EQ(ReadHostFile(c_ + "/TAV/TAV.CFG"), setup);
+}
+
 // In a terminal the busy program leaves the terminal as it found it: the shell's lines and
 // then the one line, no screen drawn or cleared.
 TEST_F(OneProgramAtATimeE2e, ABusyTavDrawsNothingInTheTerminal) {

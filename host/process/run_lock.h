@@ -8,10 +8,9 @@
 #include <string>
 
 #include "host/disk/dos_disk.h"
+#include "host/process/linux_entry.h"  // kBusyStatus
 
 namespace bv {
-
-inline constexpr int kBusyStatus = 75;
 
 // Thrown when another program holds what a program needs; the Linux entry writes BusyLine on
 // standard error and ends with kBusyStatus.
