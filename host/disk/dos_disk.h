@@ -35,6 +35,7 @@
 
 #include "host/disk/ending_signals.h"
 #include "host/disk/fat/fat_volume.h"
+#include "program/status_numbers.h"
 struct stat;
 
 namespace bv {
@@ -375,9 +376,8 @@ class DosDisk {
   // root ("C:\\"), the drive, for as long as this disk lives. The lock is the kernel's, bound
   // to a descriptor that is closed on exec and whose lock goes with the process however it
   // ends; nothing is created on the drive. 0 when held (or when the file system keeps no
-  // locks); 75 when another program holds it, with its holder; a DOS error when the
+  // locks); kBusyStatus when another program holds it, with its holder; a DOS error when the
   // directory cannot be opened.
-  static constexpr int kLockedByAnother = 75;
   int LockForRun(const std::string& dosDirectory, LockHolder* holder);
 
   // Removes the temporary files (.bootvane-PID-N.tmp) that processes now gone left in a

@@ -90,7 +90,7 @@ void DosDisk::OpenImageDrives(const std::string& drives) {
     const std::string volumeKey = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) +
                                   "@" + std::to_string(volume->Offset());
     if (status == 0 && std::find(volumes.begin(), volumes.end(), volumeKey) != volumes.end()) {
-      status = kUnusableImageStatus;
+      status = kUnusableSettingStatus;
       problem = "this volume is mapped to another drive letter already";
     }
     if (status == 0 && known) {

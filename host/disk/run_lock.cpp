@@ -88,7 +88,7 @@ int DosDisk::LockForRun(const std::string& dosDirectory, LockHolder* holder) {
     if (error != EWOULDBLOCK && error != EINTR) return 0;  // a file system that keeps no locks
     holder->pid = FlockHolder(st);
     if (holder->pid != 0) holder->command = CommandOf(holder->pid);
-    return kLockedByAnother;
+    return kBusyStatus;
   }
   locks_.push_back(
       HeldLock{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), fd});

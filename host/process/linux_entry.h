@@ -13,23 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "program/status_numbers.h"
+
 namespace bv {
 
 class DosDisk;
 
 // The two programs of this system by their Linux command names.
 enum class LinuxCommand { kTav, kInstall };
-
-// The exit statuses of the Linux entry and its commands. None of them is a run-time error
-// number, and 0 and 80 / 81 keep their meaning (an orderly end, a restart).
-inline constexpr int kFoundDifferenceStatus =
-    1;  // --diff: the files differ; --check: missing files
-inline constexpr int kUnusableSettingStatus = 64;  // a setting, terminal or parameter
-inline constexpr int kNoSuchConfigurationStatus = 65;
-inline constexpr int kNotInstalledStatus = 66;     // no TAV.CFG in the home directory
-inline constexpr int kRootFilesDifferStatus = 67;  // the root files are not the active pair
-inline constexpr int kBusyStatus = 75;             // the drive or home directory is in use
-inline constexpr int kPasswordRefusedStatus = 77;
 
 // A command of TAV's Linux entry, with its arguments as given.
 enum class EntryCommandKind { kList, kDiff, kCheck, kActivate };

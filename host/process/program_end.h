@@ -8,6 +8,8 @@
 #include <source_location>
 #include <string>
 
+#include "program/status_numbers.h"
+
 namespace bv {
 
 // An orderly end: "end the program with exit code N".
@@ -33,20 +35,6 @@ struct RestartRequest {
 };
 
 // DOS error numbers used by the report.
-enum DosError : int {
-  kDosOk = 0,
-  kFileNotFound = 2,
-  kPathNotFound = 3,
-  kTooManyOpenFiles = 4,
-  kAccessDenied = 5,
-  kNotEnoughMemory = 8,
-  kBadEnvironment = 10,
-  kBadFormat = 11,
-  kDiskReadError = 100,
-  kDiskWriteError = 101,
-  kFileNotOpen = 103,
-};
-
 [[noreturn]] void EndProgram(int code);
 
 // Ends the program with the run-time error report for error `number`; the address names the

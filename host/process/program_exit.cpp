@@ -25,7 +25,7 @@ ExitPlan PlanForFailure(const RuntimeFailure& failure) {
 ExitPlan PlanForRestart(const RestartRequest& restart, const char* restartProgram) {
   ExitPlan plan;
   plan.line = restart.cold ? "Cold restart requested." : "Warm restart requested.";
-  plan.status = restart.cold ? 81 : 80;
+  plan.status = restart.cold ? kColdRestartStatus : kWarmRestartStatus;
   if (restartProgram != nullptr && restartProgram[0] != '\0') {
     plan.execProgram = restartProgram;
     plan.execArgument = restart.cold ? "cold" : "warm";

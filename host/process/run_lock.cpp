@@ -18,7 +18,7 @@ char DriveOf(const DosDisk& disk, const std::string& dosPath) {
 
 void Hold(DosDisk& disk, const std::string& dosDirectory, const std::string& what) {
   LockHolder holder;
-  if (disk.LockForRun(dosDirectory, &holder) == DosDisk::kLockedByAnother) {
+  if (disk.LockForRun(dosDirectory, &holder) == kBusyStatus) {
     throw ProgramBusy{what, holder};
   }
 }

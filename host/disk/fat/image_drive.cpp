@@ -52,7 +52,7 @@ int OpenImageDrive(const std::string& value, bool locked, FatVolume* volume, boo
   }
   if (!problem->empty()) {
     if (fd >= 0) close(fd);
-    return kUnusableImageStatus;
+    return kUnusableSettingStatus;
   }
   // The whole image, for as long as it is open: an emulator holding any lock on it refuses
   // this one, and this one refuses an emulator started meanwhile.
@@ -66,13 +66,13 @@ int OpenImageDrive(const std::string& value, bool locked, FatVolume* volume, boo
       *problem =
           "the image is in use by another program (an emulator running it?); close that "
           "program first";
-      return kImageInUseStatus;
+      return kBusyStatus;
     }
     *problem = std::string("the image cannot be locked (") + strerror(error) + ")";
-    return kUnusableImageStatus;
+    return kUnusableSettingStatus;
   }
   *problem = volume->Open(fd, offset, length, !*readOnly);
-  return problem->empty() ? 0 : kUnusableImageStatus;
+  return problem->empty() ? 0 : kUnusableSettingStatus;
 }
 
 }  // namespace bv

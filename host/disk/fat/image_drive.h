@@ -6,12 +6,9 @@
 #include <string>
 
 #include "host/disk/fat/fat_volume.h"
+#include "program/status_numbers.h"
 
 namespace bv {
-
-// The exit statuses of a refusal: an image that cannot be used, one that another program has.
-inline constexpr int kUnusableImageStatus = 64;
-inline constexpr int kImageInUseStatus = 75;
 
 // What is wrong with the image a drive-map value names, looked at without writing or locking
 // it; "" when it can be used.
