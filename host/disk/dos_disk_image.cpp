@@ -216,25 +216,16 @@ int DosDisk::ImageMakeDirectory(const Resolved& r) {
 }
 
 int DosDisk::ImageSetStamp(const Resolved& r, const DosStamp& stamp) {
-  uint8_t after[32];
-  std::memcpy(after, r.imageEntry.raw, 32);
-  const FatStamp fat = FatOfStamp(stamp);
-  after[22] = static_cast<uint8_t>(fat.time);
-  after[23] = static_cast<uint8_t>(fat.time >> 8);
-  after[24] = static_cast<uint8_t>(fat.date);
-  after[25] = static_cast<uint8_t>(fat.date >> 8);
-  return r.image->RewriteEntry(r.imageEntry, after);
+  return r.image->SetStamp(r.imageEntry, FatOfStamp(stamp));
 }
 
 // Read-only alone or archive alone: the attribute byte becomes exactly that, so hidden and
 // system go as on DOS; a directory keeps its directory bit.
 int DosDisk::ImageSetAttributes(const Resolved& r, bool readOnly) {
   if (r.components.empty()) return 5;  // the root has no entry
-  uint8_t after[32];
-  std::memcpy(after, r.imageEntry.raw, 32);
-  after[11] = static_cast<uint8_t>((after[11] & attr::kDirectory) |
-                                   (readOnly ? attr::kReadOnly : attr::kArchive));
-  return r.image->RewriteEntry(r.imageEntry, after);
+  return r.image->SetAttributes(
+      r.imageEntry, static_cast<uint8_t>((r.imageEntry.Attributes() & attr::kDirectory) |
+                                         (readOnly ? attr::kReadOnly : attr::kArchive)));
 }
 
 int DosDisk::ImageFindFirst(const Resolved& r, const std::string& name, uint8_t attributeMask,
@@ -378,11 +369,9 @@ int DosDisk::ImageCommit(const std::vector<StagedFile*>& files) {
       std::memcpy(s.before, former.raw, 32);
       s.longName = former.longName;
       s.formerFirst = former.FirstCluster();
-      FatVolume::FillEntry(s.after, f->imageName_, f->imageAttributes_, f->imageStamp_,
-                           f->chain_.first, f->chain_.size);
       // The entry keeps its creation stamp and the case its name is shown in.
-      s.after[12] = former.raw[12];
-      std::memcpy(s.after + 13, former.raw + 13, 5);
+      FatVolume::FillReplacingEntry(s.after, former, f->imageName_, f->imageAttributes_,
+                                    f->imageStamp_, f->chain_.first, f->chain_.size);
     } else {
       if (int error = volume.FreeSlot(f->imageDirectory_, taken, &s.offset)) {
         return discardAll(error);

@@ -117,6 +117,9 @@ class FatVolume {
 
   // Rewrites one entry in place (attributes, stamp): one write.
   int RewriteEntry(const FatEntry& entry, const uint8_t after[32]);
+  // An entry's last-written stamp, and its attribute byte, rewritten in place (one write each).
+  int SetStamp(const FatEntry& entry, const FatStamp& stamp);
+  int SetAttributes(const FatEntry& entry, uint8_t attributes);
   // Removes a file's entry (its long names first) and frees its chain.
   int Remove(const FatEntry& entry);
   // Moves an entry to another slot under another name (the same directory or another):
@@ -132,6 +135,11 @@ class FatVolume {
   // A new entry's bytes: name, attributes, stamp, first cluster and size.
   static void FillEntry(uint8_t raw[32], const std::string& name11, uint8_t attributes,
                         const FatStamp& stamp, uint32_t first, uint32_t size);
+  // The bytes of an entry that replaces `former` under the same name: as FillEntry, keeping
+  // the former entry's creation stamp and the case its name is shown in.
+  static void FillReplacingEntry(uint8_t raw[32], const FatEntry& former, const std::string& name11,
+                                 uint8_t attributes, const FatStamp& stamp, uint32_t first,
+                                 uint32_t size);
 
  private:
   std::string ReadParameters(int fd, uint64_t offset, uint64_t length, bool writable);

@@ -42,6 +42,14 @@ void FatVolume::FillEntry(uint8_t raw[32], const std::string& name11, uint8_t at
   Put32(raw + 28, size);
 }
 
+void FatVolume::FillReplacingEntry(uint8_t raw[32], const FatEntry& former,
+                                   const std::string& name11, uint8_t attributes,
+                                   const FatStamp& stamp, uint32_t first, uint32_t size) {
+  FillEntry(raw, name11, attributes, stamp, first, size);
+  raw[12] = former.raw[12];                   // the case of name and extension
+  std::memcpy(raw + 13, former.raw + 13, 5);  // creation time and date
+}
+
 int FatVolume::WriteAt(uint64_t offset, const uint8_t* buffer, size_t size) {
   if (!writable_) return 5;
   // A failed write of the tests' faults reaches nothing, as a sector the disk could not write.
@@ -298,6 +306,21 @@ int FatVolume::RewriteEntry(const FatEntry& entry, const uint8_t after[32]) {
   if (int error = BeforeChange()) return error;
   if (int error = WriteAt(entry.offset, after, 32)) return error;
   return Sync();
+}
+
+int FatVolume::SetStamp(const FatEntry& entry, const FatStamp& stamp) {
+  uint8_t after[32];
+  std::memcpy(after, entry.raw, 32);
+  Put16(after + 22, stamp.time);
+  Put16(after + 24, stamp.date);
+  return RewriteEntry(entry, after);
+}
+
+int FatVolume::SetAttributes(const FatEntry& entry, uint8_t attributes) {
+  uint8_t after[32];
+  std::memcpy(after, entry.raw, 32);
+  after[11] = attributes;
+  return RewriteEntry(entry, after);
 }
 
 int FatVolume::Remove(const FatEntry& entry) {
