@@ -327,8 +327,7 @@ int DosDisk::ImageStage(const Resolved& r, const StageSource& source, StagedFile
   staged->image_ = &volume;
   staged->chain_ = chain;
   staged->imageDirectory_ = r.imageDirectory;
-  staged->imageName_ =
-      r.exists ? std::string(reinterpret_cast<const char*>(r.imageEntry.raw), 11) : r.imageName;
+  staged->imageName_ = r.exists ? r.imageEntry.Name11() : r.imageName;
   staged->imageAttributes_ = attributes;
   staged->imageStamp_ = stamp;
   staged->discardOnly_ = false;

@@ -11,18 +11,11 @@
 
 #include "host/disk/dos_case.h"
 #include "host/disk/dos_disk.h"
+#include "host/disk/fat/fat_layout.h"
 
 namespace bv {
 
 namespace {
-
-// Letters, digits, the punctuation DOS allows, and the bytes of code page 437 above 127.
-bool DosNameCharacter(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte >= 0x80) return true;
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != '\0';
-}
 
 // True when the name holds a UTF-8 sequence of more than one byte: a name a Linux program
 // gave ("café"), not one a DOS program could type.
@@ -116,11 +109,9 @@ std::string DosNameOfHostName(const std::string& hostName) {
   size_t point = hostName.find('.');
   std::string name = hostName.substr(0, point);
   std::string extension = point == std::string::npos ? "" : hostName.substr(point + 1);
-  if (name.empty() || name.size() > 8) return "";
-  if (point != std::string::npos && (extension.empty() || extension.size() > 3)) return "";
-  for (char c : name + extension) {
-    if (!DosNameCharacter(c)) return "";
-  }
+  // A host name ending in a point has no DOS form (DOS would read it as the name without).
+  if (point != std::string::npos && extension.empty()) return "";
+  if (!IsShortName(name, extension)) return "";
   if (HoldsUtf8Sequence(hostName)) return "";
   return DosUpper(hostName);
 }

@@ -8,21 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/disk/fat/fat_layout.h"
+
 namespace bv {
 
 namespace {
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 bool PowerOfTwo(uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
-
-bool DosNameCharacter(unsigned char c) {
-  if (c >= 0x80) return true;  // code page 437 letters
-  if (std::isalnum(c)) return true;
-  return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
 
 // The DOS name of an entry's 11 name bytes: blanks trimmed, a point before the extension.
 std::string DosNameOfSlot(const uint8_t* raw) {
@@ -56,11 +48,7 @@ std::string FatNameOf(const std::string& dosName) {
   size_t point = dosName.find('.');
   std::string name = dosName.substr(0, point);
   std::string extension = point == std::string::npos ? "" : dosName.substr(point + 1);
-  if (name.empty() || name.size() > 8 || extension.size() > 3) return "";
-  if (extension.find('.') != std::string::npos) return "";
-  for (char c : name + extension) {
-    if (!DosNameCharacter(static_cast<unsigned char>(c))) return "";
-  }
+  if (!IsShortName(name, extension)) return "";
   std::string fcb(11, ' ');
   for (size_t i = 0; i < name.size(); ++i) {
     fcb[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));

@@ -38,6 +38,7 @@ struct FatEntry {
   std::string name;                // the DOS name in capitals ("AUTOEXEC.BAT", ".", "..")
 
   uint8_t Attributes() const { return raw[11]; }
+  std::string Name11() const { return std::string(reinterpret_cast<const char*>(raw), 11); }
   bool IsDirectory() const { return (raw[11] & 0x10) != 0; }
   bool IsLabel() const { return (raw[11] & 0x18) == 0x08; }
   uint32_t FirstCluster() const;

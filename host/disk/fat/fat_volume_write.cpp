@@ -7,24 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/disk/fat/fat_layout.h"
 #include "host/disk/fat/fat_volume.h"
 
 namespace bv {
-
-namespace {
-
-void Put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
-}  // namespace
 
 void FatVolume::FillEntry(uint8_t raw[32], const std::string& name11, uint8_t attributes,
                           const FatStamp& stamp, uint32_t first, uint32_t size) {

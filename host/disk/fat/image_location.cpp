@@ -9,15 +9,13 @@
 #include <cstring>
 #include <vector>
 
+#include "host/disk/fat/fat_layout.h"
 #include "host/disk/fat/fat_volume.h"
 
 namespace bv {
 
 namespace {
 
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 uint32_t Be32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
