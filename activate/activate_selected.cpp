@@ -1,5 +1,7 @@
 #include "activate/activate_selected.h"
 
+#include "activate/check_not_empty.h"
+#include "activate/pair_switch.h"
 #include "screen/dialog.h"
 #include "screen/password_entry.h"
 #include "store/store.h"
@@ -65,8 +67,8 @@ void ActivateSelected(Tav& tav) {
   const std::string storedA = RequireStoredFile(store, entry, slot, FilePart::Autoexec);
   const std::string storedC = RequireStoredFile(store, entry, slot, FilePart::Config);
 
-  if (CheckNotEmpty(store, storedA)) return;
-  if (CheckNotEmpty(store, storedC)) return;
+  if (CheckNotEmpty(tav, storedA)) return;
+  if (CheckNotEmpty(tav, storedC)) return;
 
   if (!entry.Password().empty() && !AskPassword(s, entry.Password())) {
     tav.loop.ActivationRefused = true;
@@ -80,21 +82,13 @@ void ActivateSelected(Tav& tav) {
   WriteCentred(s, 12, 20, 60, Pair(s, kBodyPair),
                "Copying " + a + " to " + bootDrive + "AUTOEXEC.BAT");
   WriteCentred(s, 13, 20, 60, kKeepAttr, "Copying " + c + " to " + bootDrive + "CONFIG.SYS");
-  {
-    // The root pair and the setup record naming it switch together: a TERM, INT, HUP or QUIT
-    // that comes meanwhile ends the program once the record names the new pair.
-    EndSignalsHeld held;
-    // The root pair switches as one: a failure leaves the former pair whole.
-    CopyPairToRoot(store, storedA, storedC);
+  // The root pair switches as one (a failure leaves the former pair whole), and the setup
+  // record naming it with it.
+  SwitchActivePair(store, {storedA, storedC, d, entry.AutoexecExt(), entry.ConfigExt()}, [&] {
     // A disk cache gets time to write the copies out before anything else happens.
     if (store.setup.UsingCache() == "Y") tav.host.Pause(2000);
-
     ReadSetupRecord(store);
-    store.setup.SetActiveDescription(d);
-    store.setup.SetActiveAutoexecExt(entry.AutoexecExt());
-    store.setup.SetActiveConfigExt(entry.ConfigExt());
-    WriteSetupRecord(store);
-  }
+  });
   ReadSetupRecord(store);
 
   CloseDialog(s, window);

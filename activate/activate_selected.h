@@ -1,7 +1,7 @@
 // Copying the highlighted configuration to the root files.
 #pragma once
 
-#include "program/tav.h"
+#include "activate/tav.h"
 
 namespace bv {
 

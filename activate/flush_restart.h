@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "program/tav.h"
+#include "activate/tav.h"
 
 namespace bv {
 

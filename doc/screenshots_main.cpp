@@ -14,10 +14,10 @@
 #include <functional>
 #include <string>
 
+#include "activate/tav.h"
 #include "doc/grid_svg.h"
 #include "host/process/program_end.h"
 #include "host/virtual_host.h"
-#include "program/tav.h"
 #include "startup/startup.h"
 
 namespace fs = std::filesystem;

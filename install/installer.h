@@ -31,7 +31,7 @@ struct UpgradeState {
 };
 
 struct Installer {
-  explicit Installer(Host& h) : host(h), screen(h), store(h, screen) {}
+  explicit Installer(Host& h) : host(h), screen(h), store(h) {}
   Installer(const Installer&) = delete;
   Installer& operator=(const Installer&) = delete;
 

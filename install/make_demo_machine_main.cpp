@@ -21,7 +21,6 @@
 
 #include "host/process/program_end.h"
 #include "host/virtual_host.h"
-#include "screen/screen.h"
 #include "store/distribution_data.h"
 #include "store/store.h"
 
@@ -127,8 +126,7 @@ void MakeMachine(const fs::path& machine, const fs::path& dist) {
   CopyDistributionFile(dist, "README._", c / "TAV" / "README");
 
   bv::VirtualHost host("C=" + c.string(), (c / "TAV").string());
-  bv::Screen screen(host);
-  bv::Store store(host, screen);
+  bv::Store store(host);
   bv::DosDisk& disk = host.Disk();
 
   // The files of a DOS installation that the configurations name.

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "activate/activate_by_name.h"
 #include "activate/start_failure_text.h"
 #include "host/process/linux_entry.h"
 #include "linux_commands/command_support.h"
-#include "startup/command_line.h"
 
 namespace bv {
 

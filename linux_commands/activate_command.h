@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "program/tav.h"
+#include "activate/tav.h"
 
 namespace bv {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "program/tav.h"
+#include "activate/tav.h"
 
 namespace bv {
 

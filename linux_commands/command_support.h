@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "program/tav.h"
+#include "activate/tav.h"
 
 namespace bv {
 

@@ -1,11 +1,12 @@
 #include "linux_commands/entry_commands.h"
 
+#include "activate/home_directory.h"
+#include "activate/run_start.h"
 #include "host/process/program_end.h"
 #include "linux_commands/activate_command.h"
 #include "linux_commands/check_command.h"
 #include "linux_commands/diff_command.h"
 #include "linux_commands/list_command.h"
-#include "startup/startup.h"
 
 namespace bv {
 

@@ -6,8 +6,8 @@
 // are carried out.
 #pragma once
 
+#include "activate/tav.h"
 #include "host/process/linux_entry.h"
-#include "program/tav.h"
 
 namespace bv {
 

@@ -4,7 +4,7 @@
 // columns under a heading, or one JSON array of objects with the same fields. Reads only.
 #pragma once
 
-#include "program/tav.h"
+#include "activate/tav.h"
 
 namespace bv {
 

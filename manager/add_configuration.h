@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "program/tav.h"
+#include "activate/tav.h"
 #include "screen/dialog.h"
 
 namespace bv {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "program/tav.h"
+#include "activate/tav.h"
 
 namespace bv {
 

@@ -1,7 +1,7 @@
 // The directory viewer (F4): a directory selection dialog, then the listing page by page.
 #pragma once
 
-#include "program/tav.h"
+#include "activate/tav.h"
 
 namespace bv {
 

@@ -1,7 +1,7 @@
 // Handing a stored file of the highlighted configuration to the user's editor.
 #pragma once
 
-#include "program/tav.h"
+#include "activate/tav.h"
 #include "store/config_pair.h"
 
 namespace bv {

@@ -2,7 +2,7 @@
 // deleting and editing it.
 #pragma once
 
-#include "program/tav.h"
+#include "activate/tav.h"
 
 namespace bv {
 

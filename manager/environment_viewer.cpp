@@ -4,12 +4,11 @@
 
 #include "manager/command_wait.h"
 #include "manager/main_screen.h"
+#include "program/product.h"
 #include "screen/command_input.h"
 #include "screen/dialog.h"
 #include "screen/key_buttons.h"
 #include "screen/key_labels.h"
-#include "program/product.h"
-#include "startup/startup.h"
 
 namespace bv {
 
@@ -96,9 +95,9 @@ void ShowEnvironmentViewer(Tav& tav) {
   ShowKeyButton(s, TavKeyLabel(kEnvironmentExitButton));
 
   EnvironmentPage page;
-  ShowString(tav, page, FirstEnvironmentString(tav));
+  ShowString(tav, page, FirstEnvironmentString(tav.host.EnvironmentBlock(), tav.env));
   while (!tav.env.EnvironmentEnd && !page.escaped)
-    ShowString(tav, page, NextEnvironmentString(tav));
+    ShowString(tav, page, NextEnvironmentString(tav.host.EnvironmentBlock(), tav.env));
 
   if (!page.escaped) {
     ShowKeyButton(s, TavKeyLabel(kContinueButton));

@@ -1,7 +1,7 @@
 // The environment viewer (F5) and the program information (F6).
 #pragma once
 
-#include "program/tav.h"
+#include "activate/tav.h"
 
 namespace bv {
 

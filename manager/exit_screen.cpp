@@ -1,6 +1,7 @@
-#include "screen/screen.h"
-#include "startup/handovers.h"
+#include "manager/exit_screen.h"
+
 #include "program/product.h"
+#include "screen/screen.h"
 
 namespace bv {
 

@@ -3,7 +3,7 @@
 // the highlighted one. The position shown on row r is SelectedIndex - (BarRow - r).
 #pragma once
 
-#include "program/tav.h"
+#include "activate/tav.h"
 
 namespace bv {
 

@@ -10,6 +10,7 @@
 #include "manager/directory_viewer.h"
 #include "manager/edit_files.h"
 #include "manager/environment_viewer.h"
+#include "manager/exit_screen.h"
 #include "manager/list_view.h"
 #include "manager/rename_entry.h"
 #include "manager/root_reconciliation.h"
@@ -18,7 +19,6 @@
 #include "screen/command_input.h"
 #include "screen/key_buttons.h"
 #include "screen/key_labels.h"
-#include "startup/handovers.h"
 #include "store/store.h"
 
 namespace bv {

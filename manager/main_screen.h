@@ -3,11 +3,14 @@
 
 #include <string>
 
-#include "program/tav.h"
+#include "activate/tav.h"
 
 namespace bv {
 
-// ShowMainScreen and DrawExitScreen are declared in startup/handovers.h.
+// The interactive manager: builds the main screen, runs the command loop, and when the user
+// leaves closes the store, draws the exit screen and ends the program with exit code 0.
+void ShowMainScreen(Tav& tav);
+
 void RunCommandLoop(Tav& tav);
 void DrawTitleLines(Tav& tav);
 void DrawActiveLines(Tav& tav);

@@ -1,7 +1,7 @@
 // Changing the highlighted configuration's entry: its description, file name and password.
 #pragma once
 
-#include "program/tav.h"
+#include "activate/tav.h"
 
 namespace bv {
 

@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "activate/flush_restart.h"
+#include "activate/activate_by_name.h"
 #include "host/process/program_end.h"
 #include "program/product.h"
 #include "screen/command_input.h"
 #include "screen/password_entry.h"
 #include "screen/screen.h"
-#include "startup/handovers.h"
 #include "startup/startup.h"
 #include "store/store.h"
 
@@ -187,90 +186,6 @@ void RunCountDown(Tav& tav, int seconds, const RegionBuffer& commandLineScreen) 
 
 void ActivateNamed(Tav& tav) {
   ActivateByFileName(tav, RequestedName(CommandText(tav)), ScreenReport(tav));
-}
-
-void ActivateByFileName(Tav& tav, const std::string& name, const NamedActivationReport& report) {
-  Store& store = tav.store;
-
-  std::vector<uint8_t> setupFile;
-  if (tav.host.Disk().ReadFile(store.setupFileName, &setupFile) != 0) report.notInstalled();
-
-  OpenStore(store);
-  ReadSetupRecord(store);
-  report.selected(name);
-
-  // Free slots are passed over, so a deleted configuration is never activated by its name.
-  const int slot = FindSlotByFileName(store, name);
-  if (slot == 0) {
-    CloseStore(store);
-    report.notFound(name);
-    EndProgram(0);
-  }
-
-  // Kept aside: the root check reads the active configuration into the current entry.
-  const ConfigEntry named = store.entry;
-  const std::string description = named.Description();
-  const std::string autoexecExt = named.AutoexecExt();
-  const std::string configExt = named.ConfigExt();
-  const std::string password = named.Password();
-
-  // The root check compares the root files with the configuration active now, not with the
-  // one named. With no slot holding the active description nothing is compared, and nothing
-  // differs.
-  store.AutoexecDiffers = false;
-  store.ConfigDiffers = false;
-  store.BothDiffer = false;
-  CompareWithRoot(store);
-  if (store.BothDiffer || store.AutoexecDiffers || store.ConfigDiffers) {
-    // The current entry holds the active configuration (the root check read it).
-    const std::string boot = store.setup.BootDrive();
-    std::vector<std::string> mismatches;
-    if (store.BothDiffer || store.AutoexecDiffers) {
-      mismatches.push_back(
-          InHomeDirectory(store, store.entry.FileName() + "." + store.entry.AutoexecExt()) +
-          " Does Not Match " + boot + "AUTOEXEC.BAT");
-    }
-    if (store.BothDiffer || (!store.AutoexecDiffers && store.ConfigDiffers)) {
-      mismatches.push_back(
-          InHomeDirectory(store, store.entry.FileName() + "." + store.entry.ConfigExt()) +
-          " Does Not Match " + boot + "CONFIG.SYS");
-    }
-    CloseStore(store);
-    report.rootDiffers(mismatches);
-    EndProgram(0);
-  }
-
-  if (!password.empty() && !report.passwordAccepted(password)) {
-    report.passwordRefused();
-    EndProgram(0);
-  }
-
-  const std::string boot = store.setup.BootDrive();
-  const std::string storedAutoexec = RequireStoredFile(store, named, slot, FilePart::Autoexec);
-  const std::string storedConfig = RequireStoredFile(store, named, slot, FilePart::Config);
-  // Both stored files must be there before the first is copied (their sizes tell, their
-  // contents need not be read), and the root pair switches as one.
-  uint32_t size = 0;
-  Check(tav.host.Disk().FileSize(storedAutoexec, &size));
-  Check(tav.host.Disk().FileSize(storedConfig, &size));
-  report.copying("Copying " + storedAutoexec + " to " + boot + "AUTOEXEC.BAT");
-  report.copying("Copying " + storedConfig + " to " + boot + "CONFIG.SYS");
-  {
-    // The root pair and the record naming it switch together: an ending signal that comes
-    // meanwhile waits until both are written.
-    EndSignalsHeld held;
-    CopyPairToRoot(store, storedAutoexec, storedConfig);
-
-    // The record in memory is the one the root check has just read; only the three fields of
-    // the active configuration change (RunCount counts interactive starts only).
-    store.setup.SetActiveDescription(description);
-    store.setup.SetActiveAutoexecExt(autoexecExt);
-    store.setup.SetActiveConfigExt(configExt);
-    WriteSetupRecord(store);
-  }
-
-  tav.host.Pause(store.setup.UsingCache() == "Y" ? 2000 : 1000);
-  FlushAndRestart(tav, report.flushFailed);
 }
 
 }  // namespace bv

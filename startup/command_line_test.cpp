@@ -12,11 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "activate/tav.h"
 #include "host/process/program_end.h"
 #include "host/virtual_host.h"
-#include "program/tav.h"
 #include "screen/screen.h"
-#include "startup/handovers.h"
 #include "startup/startup.h"
 #include "store/store.h"
 #include "tests/watched_host.h"

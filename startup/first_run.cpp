@@ -3,7 +3,6 @@
 #include "host/process/program_end.h"
 #include "screen/command_input.h"
 #include "screen/field_editor.h"
-#include "startup/startup.h"
 #include "store/store.h"
 
 namespace bv {
@@ -52,9 +51,9 @@ void RunField(Screen& s, int row, int column, int width, std::string& text) {
 
 // The command processor's path from COMSPEC, or nothing when the environment holds none.
 bool FindCommandProcessor(Tav& tav, std::string* path) {
-  std::string text = FirstEnvironmentString(tav);
+  std::string text = FirstEnvironmentString(tav.host.EnvironmentBlock(), tav.env);
   while (text.rfind(kComspec, 0) != 0 && !tav.env.EnvironmentEnd) {
-    text = NextEnvironmentString(tav);
+    text = NextEnvironmentString(tav.host.EnvironmentBlock(), tav.env);
   }
   if (text.rfind(kComspec, 0) != 0) return false;
   *path = text.substr(sizeof kComspec - 1);

@@ -322,28 +322,5 @@ TEST_F(StartupTest, HomeDirectoryLongerThanThirtyCharactersIsRefused) {
   }
 }
 
-// The readers the environment viewer and the first-run set-up walk the block with.
-TEST(EnvironmentReaderTest, StringsComeInBlockOrderCutTo255WithTheEndTold) {
-  VirtualHost host("C=/nonexistent", "/");
-  const std::string longValue = "LONG=" + std::string(300, 'x');
-  host.SetEnvironment({"COMSPEC=C:\\COMMAND.COM", longValue, "PATH=C:\\DOS"});
-  Tav tav(host);
-  EXPECT_EQ(FirstEnvironmentString(tav), "COMSPEC=C:\\COMMAND.COM");
-  EXPECT_FALSE(tav.env.EnvironmentEnd);
-  EXPECT_EQ(NextEnvironmentString(tav), longValue.substr(0, 255));
-  EXPECT_FALSE(tav.env.EnvironmentEnd);
-  EXPECT_EQ(NextEnvironmentString(tav), "PATH=C:\\DOS");
-  EXPECT_TRUE(tav.env.EnvironmentEnd);
-  // Reading starts again at the first string.
-  EXPECT_EQ(FirstEnvironmentString(tav), "COMSPEC=C:\\COMMAND.COM");
-  EXPECT_FALSE(tav.env.EnvironmentEnd);
-
-  VirtualHost single("C=/nonexistent", "/");
-  single.SetEnvironment({"PATH=C:\\DOS"});
-  Tav one(single);
-  EXPECT_EQ(FirstEnvironmentString(one), "PATH=C:\\DOS");
-  EXPECT_TRUE(one.env.EnvironmentEnd);
-}
-
 }  // namespace
 }  // namespace bv

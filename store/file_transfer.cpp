@@ -7,7 +7,6 @@
 
 #include "host/process/program_end.h"
 #include "host/process/run_lock.h"
-#include "screen/dialog.h"
 #include "store/config_list.h"
 
 namespace bv {
@@ -89,23 +88,6 @@ void CopyPairToRootOf(Store& store, const std::string& boot, const std::string& 
   if (RootKeptReadOnly(store)) {
     for (const FileCopy& c : copies) SetAttributes(store, c.target, attr::kReadOnly);
   }
-}
-
-bool CheckNotEmpty(Store& store, const std::string& path) {
-  uint32_t size = 0;
-  Check(store.host.Disk().FileSize(path, &size));
-  if (size != 0) return false;
-
-  Screen& s = store.screen;
-  HideCursor(s);
-  // The body of this warning is a panel (colour pair 3), not a grey dialog.
-  DialogFrame d{11, 19, 5, 43, {}};
-  OpenDialog(s, d, "WARNING - Invalid File Size", false, 3);
-  WriteCentred(s, 13, 19, 61, kKeepAttr, "Selected Configuration Must Be Edited.");
-  store.host.Bell();
-  store.host.Pause(2000);
-  CloseDialog(s, d);
-  return true;
 }
 
 namespace {

@@ -55,11 +55,6 @@ void CopyPairToRoot(Store& store, const std::string& storedAutoexec,
 void CopyPairToRootOf(Store& store, const std::string& bootDrive, const std::string& storedAutoexec,
                       const std::string& storedConfig);
 
-// Answers TRUE WHEN THE FILE IS EMPTY, and then shows the "WARNING - Invalid File Size"
-// window for two seconds with the bell; answers false for a file that holds anything. A
-// missing file ends with run-time error 2.
-bool CheckNotEmpty(Store& store, const std::string& path);
-
 // Compares the active configuration (ActiveDescription of the setup record, read afresh) with
 // the root files BootDrive + "AUTOEXEC.BAT" and BootDrive + "CONFIG.SYS" by size and stamp and
 // sets store.AutoexecDiffers, store.ConfigDiffers and store.BothDiffer. A missing root file

@@ -14,19 +14,17 @@
 #include <string>
 
 #include "host/host.h"
-#include "screen/screen.h"
 #include "store/config_entry.h"
 #include "store/setup_record.h"
 
 namespace bv {
 
 struct Store {
-  Store(Host& h, Screen& s) : host(h), screen(s) {}
+  explicit Store(Host& h) : host(h) {}
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
   Host& host;
-  Screen& screen;
   SetupRecord setup;  // the one setup record in memory
   ConfigEntry entry;  // the current entry: every slot read replaces it, every slot write writes it
 

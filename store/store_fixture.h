@@ -17,7 +17,6 @@
 #include "host/disk/scratch_directory.h"
 #include "host/process/program_end.h"
 #include "host/virtual_host.h"
-#include "screen/screen.h"
 #include "store/store.h"
 
 namespace bv {
@@ -44,7 +43,6 @@ class StoreTest : public ::testing::Test {
   }
   void TearDown() override {
     store.reset();
-    screen.reset();
     host.reset();
     RemoveScratchDirectory(base_);
   }
@@ -52,12 +50,8 @@ class StoreTest : public ::testing::Test {
   // A new machine whose current directory is the host directory `relative` under C:.
   void StartMachine(const std::string& relative) {
     store.reset();
-    screen.reset();
     host = std::make_unique<VirtualHost>("C=" + Host(), Host(relative));
-    screen = std::make_unique<Screen>(*host);
-    StartScreenLibrary(*screen);
-    StartScreen(*screen);
-    store = std::make_unique<Store>(*host, *screen);
+    store = std::make_unique<Store>(*host);
   }
 
   // The host path of a name below drive C:.
@@ -155,7 +149,6 @@ class StoreTest : public ::testing::Test {
 
   std::string base_;
   std::unique_ptr<VirtualHost> host;
-  std::unique_ptr<Screen> screen;
   std::unique_ptr<Store> store;
 };
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "activate/tav.h"
 #include "host/disk/scratch_directory.h"
 #include "host/process/failure_detail.h"
 #include "host/process/program_end.h"
 #include "host/terminal/dos_key.h"
 #include "host/virtual_host.h"
-#include "program/tav.h"
 #include "startup/startup.h"
 #include "store/distribution_data.h"
 #include "store/store.h"

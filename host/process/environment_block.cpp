@@ -2,6 +2,22 @@
 
 namespace bv {
 
+namespace {
+
+constexpr size_t kEnvironmentStringLimit = 255;
+
+std::string EnvironmentStringAt(const std::vector<std::string>& block, EnvironmentReader& reader) {
+  std::string text;
+  if (reader.position < block.size()) {
+    text = block[reader.position].substr(0, kEnvironmentStringLimit);
+    ++reader.position;
+  }
+  reader.EnvironmentEnd = reader.position >= block.size();
+  return text;
+}
+
+}  // namespace
+
 std::vector<std::string> DosEnvironmentBlock(char** hostEnviron, const DosDisk& disk,
                                              const std::vector<std::string>& pathFirst) {
   std::string first;
@@ -47,6 +63,17 @@ std::string CommandTailFromArgs(int argc, char** argv) {
   }
   if (tail.size() > 127) tail.resize(127);
   return tail;
+}
+
+std::string FirstEnvironmentString(const std::vector<std::string>& block,
+                                   EnvironmentReader& reader) {
+  reader.position = 0;
+  return EnvironmentStringAt(block, reader);
+}
+
+std::string NextEnvironmentString(const std::vector<std::string>& block,
+                                  EnvironmentReader& reader) {
+  return EnvironmentStringAt(block, reader);
 }
 
 }  // namespace bv

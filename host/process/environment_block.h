@@ -1,6 +1,8 @@
-// The DOS environment block and command tail of a program started on the host.
+// The DOS environment block and command tail of a program started on the host, and the
+// program's reader of that block.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,5 +20,19 @@ std::vector<std::string> DosEnvironmentBlock(char** hostEnviron, const DosDisk& 
 // The host arguments after the program name, each preceded by one blank (" /WORK"), cut to
 // the 127 characters a DOS command tail holds; empty without arguments.
 std::string CommandTailFromArgs(int argc, char** argv);
+
+// A program's place in the environment block as it reads it one string at a time: the next
+// string to read, and whether the string just read was the last one.
+struct EnvironmentReader {
+  size_t position = 0;
+  bool EnvironmentEnd = false;
+};
+
+// The block's first string, and the one after the last string read; each is cut to the 255
+// characters a DOS environment string holds, and EnvironmentEnd tells whether it was the
+// block's last. Past the end they answer "".
+std::string FirstEnvironmentString(const std::vector<std::string>& block,
+                                   EnvironmentReader& reader);
+std::string NextEnvironmentString(const std::vector<std::string>& block, EnvironmentReader& reader);
 
 }  // namespace bv

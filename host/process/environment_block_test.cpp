@@ -71,5 +71,26 @@ TEST(CommandTailTest, ArgumentsEachAfterOneBlankCutTo127) {
   }
 }
 
+// The readers the environment viewer and the first-run set-up walk the block with.
+TEST(EnvironmentReaderTest, StringsComeInBlockOrderCutTo255WithTheEndTold) {
+  const std::string longValue = "LONG=" + std::string(300, 'x');
+  const std::vector<std::string> block = {"COMSPEC=C:\\COMMAND.COM", longValue, "PATH=C:\\DOS"};
+  EnvironmentReader env;
+  EXPECT_EQ(FirstEnvironmentString(block, env), "COMSPEC=C:\\COMMAND.COM");
+  EXPECT_FALSE(env.EnvironmentEnd);
+  EXPECT_EQ(NextEnvironmentString(block, env), longValue.substr(0, 255));
+  EXPECT_FALSE(env.EnvironmentEnd);
+  EXPECT_EQ(NextEnvironmentString(block, env), "PATH=C:\\DOS");
+  EXPECT_TRUE(env.EnvironmentEnd);
+  // Reading starts again at the first string.
+  EXPECT_EQ(FirstEnvironmentString(block, env), "COMSPEC=C:\\COMMAND.COM");
+  EXPECT_FALSE(env.EnvironmentEnd);
+
+  const std::vector<std::string> single = {"PATH=C:\\DOS"};
+  EnvironmentReader one;
+  EXPECT_EQ(FirstEnvironmentString(single, one), "PATH=C:\\DOS");
+  EXPECT_TRUE(one.EnvironmentEnd);
+}
+
 }  // namespace
 }  // namespace bv

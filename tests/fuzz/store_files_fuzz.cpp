@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "activate/tav.h"
 #include "host/process/program_end.h"
 #include "host/virtual_host.h"
-#include "program/tav.h"
 #include "startup/startup.h"
 #include "store/config_pair.h"
 #include "store/distribution_data.h"

@@ -1,12 +1,14 @@
 // The program-wide state of TAV, held in one struct and passed by reference, so that a test
-// can run a whole session in-process on the virtual machine. Every part of TAV (start-up, the
-// manager, activation) includes it from here.
+// can run a whole session in-process on the virtual machine. It lives with activation, the
+// lowest part of TAV that uses it; the manager, start-up and the commands for scripts include
+// it from here.
 #pragma once
 
 #include <array>
 #include <string>
 
 #include "host/host.h"
+#include "host/process/environment_block.h"
 #include "screen/screen.h"
 #include "store/store.h"
 
@@ -46,14 +48,8 @@ struct EditState {
   bool ConfigExisted = false;
 };
 
-// The environment reader's position.
-struct EnvironmentReader {
-  size_t position = 0;
-  bool EnvironmentEnd = false;
-};
-
 struct Tav {
-  explicit Tav(Host& h) : host(h), screen(h), store(h, screen) {}
+  explicit Tav(Host& h) : host(h), screen(h), store(h) {}
   Tav(const Tav&) = delete;
   Tav& operator=(const Tav&) = delete;
 
@@ -64,7 +60,7 @@ struct Tav {
   LoopFlags loop;
   EditState edit;
   bool RunInteractive = true;
-  EnvironmentReader env;
+  EnvironmentReader env;  // where the program stands in the environment block
   // What the main screen's "Configuration Selection" frame covers (rows 7 to 20, columns 6 to
   // 73), put back when the user leaves.
   RegionBuffer selectionFrame;

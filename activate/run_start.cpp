@@ -1,0 +1,24 @@
+#include "activate/run_start.h"
+
+#include "activate/home_directory.h"
+
+namespace bv {
+
+void StartTav(Tav& tav) {
+  tav.env = EnvironmentReader{};
+
+  tav.RunInteractive = true;
+  tav.loop.ActivationAllowed = true;
+  tav.loop.ReenterLoop = false;
+  tav.loop.AddFromReconciliation = false;
+
+  LocateHomeDirectory(tav);
+}
+
+void StartScreens(Tav& tav) {
+  // The screen library asks the display what it is, which brings up the terminal: only now.
+  StartScreenLibrary(tav.screen);
+  StartScreen(tav.screen);
+}
+
+}  // namespace bv
