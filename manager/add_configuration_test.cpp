@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "manager/file_exists.h"
 #include "manager/list_view.h"
+#include "manager/save_entry.h"
 #include "screen/key_buttons.h"
 #include "tests/virtual_tav_machine.h"
 

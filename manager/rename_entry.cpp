@@ -3,9 +3,11 @@
 #include <cctype>
 #include <string>
 
-#include "manager/add_configuration.h"
+#include "manager/entry_fields.h"
 #include "manager/entry_password.h"
+#include "manager/file_exists.h"
 #include "manager/list_view.h"
+#include "manager/save_entry.h"
 #include "screen/dialog.h"
 #include "screen/field_editor.h"
 #include "screen/key_buttons.h"

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "manager/add_configuration.h"
+#include "manager/import_pair.h"
 #include "manager/main_screen.h"
+#include "manager/save_entry.h"
 #include "screen/command_input.h"
 #include "screen/key_buttons.h"
 #include "store/store.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "manager/add_configuration.h"
+#include "manager/file_exists.h"
 #include "screen/command_input.h"
 #include "screen/dialog.h"
 #include "screen/field_editor.h"
