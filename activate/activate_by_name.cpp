@@ -5,6 +5,7 @@
 #include "activate/flush_restart.h"
 #include "activate/pair_switch.h"
 #include "host/process/program_end.h"
+#include "program/status_numbers.h"
 #include "store/store.h"
 
 namespace bv {

@@ -4,6 +4,7 @@
 
 #include "activate/start_failure_text.h"
 #include "host/process/program_end.h"
+#include "program/status_numbers.h"
 #include "screen/command_input.h"
 #include "screen/screen.h"
 #include "store/store.h"
@@ -55,7 +56,7 @@ void RunCacheProgram(Tav& tav, const RegionBuffer& saved,
   // The program is started by its own path with the flush command as its tail; no command
   // processor and no PATH search are involved.
   const int result = tav.host.RunProgram(setup.CacheFileName(), setup.CacheFlushCommand());
-  if (result != 0) {
+  if (result != kDosOk) {
     if (flushFailed) {
       flushFailed(result);
     } else {

@@ -8,6 +8,7 @@
 
 #include "host/process/program_end.h"
 #include "host/process/run_lock.h"
+#include "program/status_numbers.h"
 
 namespace bv {
 

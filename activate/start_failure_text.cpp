@@ -1,6 +1,6 @@
 #include "activate/start_failure_text.h"
 
-#include "host/process/program_end.h"
+#include "program/status_numbers.h"
 
 namespace bv {
 

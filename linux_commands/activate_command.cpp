@@ -6,6 +6,7 @@
 #include "activate/start_failure_text.h"
 #include "host/process/linux_entry.h"
 #include "linux_commands/command_support.h"
+#include "program/status_numbers.h"
 
 namespace bv {
 

@@ -7,6 +7,7 @@
 #include "host/process/program_end.h"
 #include "linux_commands/boot_check.h"
 #include "linux_commands/command_support.h"
+#include "program/status_numbers.h"
 #include "store/store.h"
 
 namespace bv {

@@ -5,6 +5,7 @@
 
 #include "host/process/linux_entry.h"
 #include "host/process/program_end.h"
+#include "program/status_numbers.h"
 #include "store/dos_name.h"
 #include "store/store.h"
 
@@ -22,7 +23,7 @@ std::string NotInstalledReason(Tav& tav) {
 
 void OpenInstalledStore(Tav& tav) {
   std::vector<uint8_t> setupFile;
-  if (tav.host.Disk().ReadFile(tav.store.setupFileName, &setupFile) != 0) {
+  if (tav.host.Disk().ReadFile(tav.store.setupFileName, &setupFile) != kDosOk) {
     EndWithReason(tav, kNotInstalledStatus, NotInstalledReason(tav));
   }
   OpenStoreForReading(tav.store);

@@ -7,6 +7,7 @@
 #include "linux_commands/check_command.h"
 #include "linux_commands/diff_command.h"
 #include "linux_commands/list_command.h"
+#include "program/status_numbers.h"
 
 namespace bv {
 

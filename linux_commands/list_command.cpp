@@ -8,6 +8,7 @@
 #include "host/process/program_end.h"
 #include "linux_commands/command_support.h"
 #include "linux_commands/json_text.h"
+#include "program/status_numbers.h"
 #include "store/store.h"
 
 namespace bv {
@@ -37,8 +38,8 @@ StoredFileFacts Facts(Tav& tav, const ConfigEntry& entry, int slot, FilePart par
   facts.path = StoredFilePath(tav.store, entry, slot, part);
   DosStamp stamp;
   DosDisk& disk = tav.host.Disk();
-  if (!facts.path.empty() && disk.FileSize(facts.path, &facts.size) == 0 &&
-      disk.GetStamp(facts.path, &stamp) == 0) {
+  if (!facts.path.empty() && disk.FileSize(facts.path, &facts.size) == kDosOk &&
+      disk.GetStamp(facts.path, &stamp) == kDosOk) {
     facts.present = true;
     facts.date = StampDateText(stamp);
     facts.time = StampTimeText(stamp);

@@ -6,6 +6,7 @@
 #include "manager/entry_password.h"
 #include "manager/list_view.h"
 #include "manager/main_screen.h"
+#include "program/status_numbers.h"
 #include "screen/command_input.h"
 #include "screen/dialog.h"
 #include "screen/key_buttons.h"

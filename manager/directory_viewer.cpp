@@ -10,6 +10,7 @@
 #include "manager/command_wait.h"
 #include "manager/directory_search_text.h"
 #include "manager/grouped_number.h"
+#include "program/status_numbers.h"
 #include "screen/command_input.h"
 #include "screen/dialog.h"
 #include "screen/field_editor.h"
@@ -124,7 +125,7 @@ DirectoryListing SearchDirectory(const DosDisk& disk, const std::string& searchT
   DirectoryListing listing;
   FindState state;
   FindEntry found;
-  for (int error = disk.FindFirst(searchText, kSearchMask, &state, &found); error == 0;
+  for (int error = disk.FindFirst(searchText, kSearchMask, &state, &found); error == kDosOk;
        error = disk.FindNext(&state, &found)) {
     if (listing.entries.empty()) listing.entries.reserve(state.Remaining() + 1);
     ListedEntry entry;
@@ -142,7 +143,7 @@ void WriteTotals(Screen& s, const DosDisk& disk, const std::string& searchText,
                  const DirectoryListing& listing) {
   // The free space describes the current drive; a drive that cannot tell shows 0.
   uint32_t bytesFree = 0;
-  if (disk.FreeSpace(0, &bytesFree) != 0) bytesFree = 0;
+  if (disk.FreeSpace(0, &bytesFree) != kDosOk) bytesFree = 0;
   const uint64_t bytesUsed = listing.bytesUsed < kTotalCap ? listing.bytesUsed : kTotalCap;
   WriteAt(s, 3, 21, Pair(s, kBodyPair), searchText);
   WriteAt(s, 4, 21, kKeepAttr, std::to_string(listing.files));

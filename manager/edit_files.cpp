@@ -4,6 +4,7 @@
 
 #include "activate/start_failure_text.h"
 #include "manager/entry_password.h"
+#include "program/status_numbers.h"
 #include "screen/command_input.h"
 #include "store/store.h"
 
@@ -47,7 +48,7 @@ void EditStoredFile(Tav& tav, FilePart part) {
   // The bare name: the home directory is the current one, for the editor as well.
   const int result =
       tav.host.RunProgramOnFile(store.setup.EditorPath(), StoredFileName(entry, part));
-  if (result != 0) ReportStartFailure(tav, result);
+  if (result != kDosOk) ReportStartFailure(tav, result);
 
   RepairSlotHeaders(store, slot);
   RemoveWindow(s);

@@ -1,6 +1,7 @@
 #include "startup/first_run.h"
 
 #include "host/process/program_end.h"
+#include "program/status_numbers.h"
 #include "screen/command_input.h"
 #include "screen/field_editor.h"
 #include "store/store.h"
@@ -144,8 +145,8 @@ bool RootFileFound(Tav& tav, const std::string& bootDrive, const std::string& na
   FindState state;
   FindEntry entry;
   bool found = false;
-  for (int result = disk.FindFirst(bootDrive + name, attr::kArchive, &state, &entry); result == 0;
-       result = disk.FindNext(&state, &entry)) {
+  for (int result = disk.FindFirst(bootDrive + name, attr::kArchive, &state, &entry);
+       result == kDosOk; result = disk.FindNext(&state, &entry)) {
     found = entry.name == name;
   }
   return found;
@@ -183,7 +184,7 @@ std::string LocateRootFile(Tav& tav, std::string bootDrive, const RootFileSearch
 void KeepOriginal(Store& store, const std::string& root, const std::string& backupName) {
   const std::string backup = InHomeDirectory(store, backupName);
   uint8_t attributes = 0;
-  if (store.host.Disk().GetAttributes(backup, &attributes) == 0) return;
+  if (store.host.Disk().GetAttributes(backup, &attributes) == kDosOk) return;
   CopyFileWithStamp(store, root, backup);
 }
 

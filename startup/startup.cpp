@@ -8,6 +8,7 @@
 #include "host/process/run_lock.h"
 #include "manager/main_screen.h"
 #include "program/product.h"
+#include "program/status_numbers.h"
 #include "startup/command_line.h"
 #include "startup/first_run.h"
 #include "store/store.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/process/program_end.h"
+#include "program/status_numbers.h"
 #include "store/config_pair.h"
 
 namespace bv {
@@ -96,8 +97,8 @@ PartStamp StampOf(Store& store, const std::string& path) {
   if (path.empty()) return result;  // a record that names no stored file
   uint32_t size = 0;
   DosStamp stamp;
-  if (!disk.FileExists(path) || disk.FileSize(path, &size) != 0 ||
-      disk.GetStamp(path, &stamp) != 0) {
+  if (!disk.FileExists(path) || disk.FileSize(path, &size) != kDosOk ||
+      disk.GetStamp(path, &stamp) != kDosOk) {
     return result;
   }
   result.size = size;

@@ -6,6 +6,7 @@
 
 #include "host/process/failure_detail.h"
 #include "host/process/program_end.h"
+#include "program/status_numbers.h"
 #include "store/config_list.h"
 #include "store/dos_name.h"
 

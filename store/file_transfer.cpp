@@ -7,6 +7,7 @@
 
 #include "host/process/program_end.h"
 #include "host/process/run_lock.h"
+#include "program/status_numbers.h"
 #include "store/config_list.h"
 
 namespace bv {
@@ -42,7 +43,7 @@ void ReplaceFilesTogether(Store& store, const std::vector<FileContents>& files) 
 
 bool IsReadOnly(Store& store, const std::string& path) {
   uint8_t attributes = 0;
-  if (store.host.Disk().GetAttributes(path, &attributes) != 0) return false;
+  if (store.host.Disk().GetAttributes(path, &attributes) != kDosOk) return false;
   return (attributes & attr::kReadOnly) != 0;
 }
 
@@ -99,7 +100,7 @@ namespace {
 bool PartDiffers(Store& store, const std::string& root, const std::string& stored) {
   DosDisk& disk = store.host.Disk();
   FindEntry rootFile;
-  const bool rootFound = disk.GetFileEntry(root, &rootFile) == 0;
+  const bool rootFound = disk.GetFileEntry(root, &rootFile) == kDosOk;
   if (rootFound && (rootFile.attributes & attr::kReadOnly)) {
     SetAttributes(store, root, attr::kArchive);
   }

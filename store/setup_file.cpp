@@ -3,6 +3,7 @@
 
 #include "host/process/failure_detail.h"
 #include "host/process/program_end.h"
+#include "program/status_numbers.h"
 #include "store/store.h"
 
 namespace bv {
@@ -15,7 +16,7 @@ void OpenStoreFile(Store& store, const std::string& name) {
   bool readOnly = false;
   // Kept open already under this name: the file the name names now, without a lookup when it
   // is still the same one.
-  if (!file.IsOpen() || file.Path() != name || disk.RefreshKept(&file, &readOnly) != 0) {
+  if (!file.IsOpen() || file.Path() != name || disk.RefreshKept(&file, &readOnly) != kDosOk) {
     Check(disk.OpenKept(name, &file));
     Check(disk.RefreshKept(&file, &readOnly));
   }
