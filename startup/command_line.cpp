@@ -1,6 +1,5 @@
 #include "startup/command_line.h"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
