@@ -124,6 +124,16 @@ inline constexpr size_t kPartitionSectors = 12;  // 32 bits
 inline constexpr uint8_t kPartitionInactive = 0x00;
 inline constexpr uint8_t kPartitionActive = 0x80;
 inline constexpr uint8_t kUnusedPartition = 0x00;
+// The partition types of FAT volumes, and of extended partitions that hold logical ones.
+inline constexpr uint8_t kPartitionFat12 = 0x01;
+inline constexpr uint8_t kPartitionFat16Small = 0x04;  // below 32 MB
+inline constexpr uint8_t kPartitionFat16 = 0x06;
+inline constexpr uint8_t kPartitionFat32 = 0x0B;
+inline constexpr uint8_t kPartitionFat32Lba = 0x0C;
+inline constexpr uint8_t kPartitionFat16Lba = 0x0E;
+inline constexpr uint8_t kPartitionExtended = 0x05;
+inline constexpr uint8_t kPartitionExtendedLba = 0x0F;
+inline constexpr uint8_t kPartitionLinuxExtended = 0x85;
 
 // A VHD's 512-byte footer (a dynamic VHD keeps a copy of it at the start): its cookie, and the
 // disk type (2: fixed) big-endian.

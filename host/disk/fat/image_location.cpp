@@ -26,10 +26,13 @@ bool ReadSector(int fd, uint64_t offset, uint8_t sector[kSmallestSector]) {
 }
 
 bool IsFatType(uint8_t type) {
-  return type == 0x01 || type == 0x04 || type == 0x06 || type == 0x0B || type == 0x0C ||
-         type == 0x0E;
+  return type == kPartitionFat12 || type == kPartitionFat16Small || type == kPartitionFat16 ||
+         type == kPartitionFat32 || type == kPartitionFat32Lba || type == kPartitionFat16Lba;
 }
-bool IsExtendedType(uint8_t type) { return type == 0x05 || type == 0x0F || type == 0x85; }
+bool IsExtendedType(uint8_t type) {
+  return type == kPartitionExtended || type == kPartitionExtendedLba ||
+         type == kPartitionLinuxExtended;
+}
 
 // Logical partitions are numbered from 5, as Linux numbers them; a chain of extended boot
 // records longer than this is taken for a damaged one (it may loop).
