@@ -10,7 +10,7 @@
 
 #include "host/disk/dos_disk.h"
 #include "host/disk/drive_map_check.h"
-#include "host/disk/fat/image_test_fixture.h"
+#include "host/disk/fat/image_fixture.h"
 
 namespace bv {
 namespace {

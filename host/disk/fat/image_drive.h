@@ -1,6 +1,10 @@
 // A disk image opened as a drive for the whole run: located, its FAT volume read, and locked
 // with an open-file-description lock, so that no other program (a PC emulator runs its images
 // locked) writes it at the same time, and this program never writes an image one is running.
+// Both run before the DOS machine starts: the check answers a problem line ("" when the image
+// is usable); the opening answers 0 or the Linux exit status of its refusal (kBusyStatus for an
+// image another program holds, kUnusableSettingStatus for any other), with the problem line.
+// Once open, the volume answers DOS error numbers (fat_volume.h).
 #pragma once
 
 #include <string>

@@ -9,31 +9,35 @@
 #include <cstring>
 #include <vector>
 
+#include "host/disk/fat/fat_boot_sector.h"
 #include "host/disk/fat/fat_layout.h"
-#include "host/disk/fat/fat_volume.h"
 
 namespace bv {
 
 namespace {
-
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
 
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool ReadSector(int fd, uint64_t offset, uint8_t sector[512]) {
-  return pread(fd, sector, 512, static_cast<off_t>(offset)) == 512;
+bool ReadSector(int fd, uint64_t offset, uint8_t sector[kSmallestSector]) {
+  return pread(fd, sector, kSmallestSector, static_cast<off_t>(offset)) == kSmallestSector;
 }
 
 bool IsFatType(uint8_t type) {
-  return type == 0x01 || type == 0x04 || type == 0x06 || type == 0x0B || type == 0x0C ||
-         type == 0x0E;
+  return type == kPartitionFat12 || type == kPartitionFat16Small || type == kPartitionFat16 ||
+         type == kPartitionFat32 || type == kPartitionFat32Lba || type == kPartitionFat16Lba;
 }
-bool IsExtendedType(uint8_t type) { return type == 0x05 || type == 0x0F || type == 0x85; }
+bool IsExtendedType(uint8_t type) {
+  return type == kPartitionExtended || type == kPartitionExtendedLba ||
+         type == kPartitionLinuxExtended;
+}
+
+// Logical partitions are numbered from 5, as Linux numbers them; a chain of extended boot
+// records longer than this is taken for a damaged one (it may loop).
+constexpr int kFirstLogical = 5;
+constexpr int kMostLogical = 128;
 
 struct Partition {
   int number = 0;
@@ -41,18 +45,27 @@ struct Partition {
   uint64_t start = 0, sectors = 0;  // in 512-byte sectors from the image's start
 };
 
-bool HasTableSignature(const uint8_t* sector) { return sector[510] == 0x55 && sector[511] == 0xAA; }
+bool HasTableSignature(const uint8_t* sector) {
+  return sector[kMbrSignature] == kMbrSignature0 && sector[kMbrSignature + 1] == kMbrSignature1;
+}
+
+// The partition entry `index` (from 0) of an MBR or an extended boot record.
+const uint8_t* PartitionEntry(const uint8_t* sector, int index) {
+  return sector + kMbrPartitionTable + kMbrEntryBytes * index;
+}
 
 // The partitions of an MBR, logical ones of the first extended partition included; false when
 // the sector holds no partition table.
 bool PartitionsOf(int fd, const uint8_t* mbr, uint64_t imageSectors, std::vector<Partition>* out) {
   if (!HasTableSignature(mbr)) return false;
   uint64_t extendedStart = 0;
-  for (int i = 0; i < 4; ++i) {
-    const uint8_t* e = mbr + 446 + 16 * i;
-    if (e[0] != 0x00 && e[0] != 0x80) return false;  // no boot flag of a partition table
-    if (e[4] == 0) continue;
-    Partition p{i + 1, e[4], Le32(e + 8), Le32(e + 12)};
+  for (int i = 0; i < kMbrEntries; ++i) {
+    const uint8_t* e = PartitionEntry(mbr, i);
+    if (e[kPartitionBootFlag] != kPartitionInactive && e[kPartitionBootFlag] != kPartitionActive) {
+      return false;  // no boot flag of a partition table
+    }
+    if (e[kPartitionType] == kUnusedPartition) continue;
+    Partition p{i + 1, e[kPartitionType], Le32(e + kPartitionStart), Le32(e + kPartitionSectors)};
     out->push_back(p);
     if (IsExtendedType(p.type) && extendedStart == 0) extendedStart = p.start;
   }
@@ -60,15 +73,18 @@ bool PartitionsOf(int fd, const uint8_t* mbr, uint64_t imageSectors, std::vector
   // Each extended boot record: a logical partition relative to itself, and the next record
   // relative to the extended partition's start.
   uint64_t record = extendedStart;
-  for (int number = 5; number < 5 + 128 && record != 0 && record < imageSectors; ++number) {
-    uint8_t ebr[512];
-    if (!ReadSector(fd, record * 512, ebr) || !HasTableSignature(ebr)) break;
-    const uint8_t* logical = ebr + 446;
-    const uint8_t* next = ebr + 462;
-    if (logical[4] != 0)
-      out->push_back({number, logical[4], record + Le32(logical + 8), Le32(logical + 12)});
-    if (next[4] == 0 || !IsExtendedType(next[4])) break;
-    record = extendedStart + Le32(next + 8);
+  for (int number = kFirstLogical;
+       number < kFirstLogical + kMostLogical && record != 0 && record < imageSectors; ++number) {
+    uint8_t ebr[kSmallestSector];
+    if (!ReadSector(fd, record * kSmallestSector, ebr) || !HasTableSignature(ebr)) break;
+    const uint8_t* logical = PartitionEntry(ebr, 0);
+    const uint8_t* next = PartitionEntry(ebr, 1);
+    if (logical[kPartitionType] != kUnusedPartition) {
+      out->push_back({number, logical[kPartitionType], record + Le32(logical + kPartitionStart),
+                      Le32(logical + kPartitionSectors)});
+    }
+    if (next[kPartitionType] == kUnusedPartition || !IsExtendedType(next[kPartitionType])) break;
+    record = extendedStart + Le32(next + kPartitionStart);
   }
   return true;
 }
@@ -100,8 +116,10 @@ std::string LocateFatVolume(int fd, int partition, uint64_t* offset, uint64_t* l
   struct stat st;
   if (fstat(fd, &st) != 0) return std::string("the image cannot be read (") + strerror(errno) + ")";
   uint64_t size = static_cast<uint64_t>(st.st_size);
-  uint8_t first[512];
-  if (size < 512 || !ReadSector(fd, 0, first)) return "the image is too small to hold a disk";
+  uint8_t first[kSmallestSector];
+  if (size < kSmallestSector || !ReadSector(fd, 0, first)) {
+    return "the image is too small to hold a disk";
+  }
 
   // Formats of other emulators hold their sectors elsewhere; they are named, not guessed at.
   if (std::memcmp(first, "QFI\xfb", 4) == 0) {
@@ -110,18 +128,20 @@ std::string LocateFatVolume(int fd, int partition, uint64_t* offset, uint64_t* l
   if (std::memcmp(first, "KDMV", 4) == 0 || std::memcmp(first, "# Disk DescriptorFile", 21) == 0) {
     return "this is a VMDK image, not a raw one (qemu-img convert -O raw makes one)";
   }
-  if (std::memcmp(first + 64, "\x7f\x10\xda\xbe", 4) == 0) {
+  if (std::memcmp(first + kVdiSignature, "\x7f\x10\xda\xbe", 4) == 0) {
     return "this is a VirtualBox VDI image, not a raw one (qemu-img convert -O raw makes one)";
   }
-  if (std::memcmp(first, "conectix", 8) == 0) {
+  const size_t cookie = std::strlen(kVhdCookie);
+  if (std::memcmp(first, kVhdCookie, cookie) == 0) {
     return "this is a dynamic VHD image; only fixed-size VHD images can be used";
   }
-  uint8_t footer[512];
-  if (size >= 1024 && ReadSector(fd, size - 512, footer) &&
-      std::memcmp(footer, "conectix", 8) == 0) {
-    if (Be32(footer + 60) != 2)
+  uint8_t footer[kVhdFooterBytes];
+  if (size >= 2 * kVhdFooterBytes && ReadSector(fd, size - kVhdFooterBytes, footer) &&
+      std::memcmp(footer, kVhdCookie, cookie) == 0) {
+    if (Be32(footer + kVhdDiskType) != kVhdFixedDisk) {
       return "this VHD image is not of fixed size; only fixed ones can be used";
-    size -= 512;  // the raw image before the footer
+    }
+    size -= kVhdFooterBytes;  // the raw image before the footer
   }
 
   if (FatBootSectorProblem(first, sizeof first).empty()) {
@@ -131,7 +151,7 @@ std::string LocateFatVolume(int fd, int partition, uint64_t* offset, uint64_t* l
     return "";
   }
   std::vector<Partition> partitions;
-  if (!PartitionsOf(fd, first, size / 512, &partitions)) {
+  if (!PartitionsOf(fd, first, size / kSmallestSector, &partitions)) {
     return "the image holds neither a FAT boot sector nor a partition table";
   }
   const Partition* chosen = nullptr;
@@ -154,8 +174,8 @@ std::string LocateFatVolume(int fd, int partition, uint64_t* offset, uint64_t* l
     if (partition != 0) return "the image has no partition " + std::to_string(partition);
     return "the image has no FAT partition";
   }
-  *offset = chosen->start * 512;
-  *length = chosen->sectors * 512;
+  *offset = chosen->start * kSmallestSector;
+  *length = chosen->sectors * kSmallestSector;
   if (*offset >= size || *length > size - *offset) {
     return "partition " + std::to_string(chosen->number) + " reaches beyond the end of the image";
   }

@@ -2,6 +2,8 @@
 // offset 0) is one volume; a hard-disk image with an MBR gives its first FAT partition, or the
 // partition asked for (1 to 4 the primary ones, logical partitions of an extended partition
 // from 5, as Linux numbers them); a fixed VHD is the raw image before its 512-byte footer.
+// These are asked before the DOS machine starts, and answer no DOS error number: whether a value
+// names an image at all, and a problem line that refuses the image ("" when it is usable).
 #pragma once
 
 #include <cstdint>

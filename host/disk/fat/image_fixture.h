@@ -1,32 +1,19 @@
-// Disk images for the tests, made and checked by independent tools: mkfs.fat and sfdisk make
-// them, fsck.fat checks the volume, mtools reads back and writes files. Every image lies in
-// the test's own directory.
+// Disk images as drives for the tests of the disk, made and checked by independent tools:
+// mkfs.fat and sfdisk make them, fsck.fat checks the volume, mtools reads back and writes
+// files (image_tools_fixture.h). Every image lies in the test's own directory.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <string>
 
 #include "host/disk/disk_test_fixture.h"
+#include "host/disk/fat/image_tools_fixture.h"
 
 namespace bv {
 
 enum class ImageKind { kFloppy12, kHardDisk16, kHardDisk32 };
-
-struct ShellResult {
-  int status = -1;
-  std::string output;  // standard output and standard error
-};
-
-inline std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 class ImageTest : public DiskTest {
  protected:
@@ -38,17 +25,7 @@ class ImageTest : public DiskTest {
     setenv("MTOOLS_SKIP_CHECK", "1", 1);
   }
 
-  static ShellResult Shell(const std::string& command) {
-    ShellResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-  }
+  static ShellResult Shell(const std::string& command) { return RunShell(command); }
 
   // Makes the image `name` of a kind in the test's directory; the drive-map value that names
   // it goes to `value`, the partition's byte offset to `offset`.
@@ -82,15 +59,7 @@ class ImageTest : public DiskTest {
   // fsck.fat's report on the volume; "" when it finds nothing wrong. A partition is checked
   // in a copy of its own, as fsck.fat reads whole devices.
   std::string FsckProblems(const std::string& name, uint64_t offset) {
-    std::string volume = Host(name);
-    if (offset != 0) {
-      volume = Host(name + ".volume");
-      ShellResult copied = Shell("dd status=none bs=512 skip=" + std::to_string(offset / 512) +
-                                 " if=" + Quoted(Host(name)) + " of=" + Quoted(volume));
-      if (copied.status != 0) return copied.output;
-    }
-    ShellResult checked = Shell("fsck.fat -n " + Quoted(volume));
-    return checked.status == 0 ? "" : checked.output;
+    return FsckProblemsOf(Host(name), offset, Host(name + ".volume"));
   }
 };
 

@@ -1,0 +1,188 @@
+// The file allocation table: links packed as FAT12, FAT16 or FAT32 keeps them, chains, free
+// clusters, and the flush of changed sectors to every copy.
+#include "host/disk/fat/fat_table.h"
+
+#include <utility>
+
+#include "program/status_numbers.h"
+
+namespace bv {
+
+namespace {
+
+// Where a cluster's link lies in the table, and how many bytes it touches. FAT12 packs two
+// links in three bytes: an even cluster has the low 12 bits of its pair of bytes, an odd one
+// the high 12, so a link may straddle two sectors.
+struct LinkPlace {
+  size_t at = 0;
+  size_t bytes = 0;
+};
+
+LinkPlace PlaceOf(int bits, uint32_t cluster) {
+  switch (bits) {
+    case 12:
+      return {size_t{cluster} + cluster / 2, 2};
+    case 16:
+      return {size_t{cluster} * 2, 2};
+    default:
+      return {size_t{cluster} * 4, 4};
+  }
+}
+
+// FAT12's link in its pair of bytes.
+constexpr uint32_t kTwelveBits = 0x0FFF;
+
+}  // namespace
+
+void FatTable::Load(const FatParameters& parameters, std::vector<uint8_t> bytes) {
+  bits_ = parameters.fatBits;
+  clusterCount_ = parameters.clusterCount;
+  sectorBytes_ = parameters.sectorBytes;
+  offset_ = parameters.TableOffset();
+  copies_ = parameters.fatCount;
+  fsInfoOffset_ = uint64_t{parameters.fsInfoSector} * parameters.sectorBytes;
+  fsInfoChecked_ = false;
+  bytes_ = std::move(bytes);
+  dirtySectors_.clear();
+  nextFree_ = kFirstCluster;
+  freeClusters_ = 0;
+  for (uint32_t c = kFirstCluster; c < clusterCount_ + kFirstCluster; ++c) {
+    if (Next(c) == kFreeLink) ++freeClusters_;
+  }
+}
+
+int FatTable::Read(const FatParameters& parameters, const FatImageIo& io) {
+  std::vector<uint8_t> bytes(parameters.TableBytes());
+  if (int error = io.ReadAt(parameters.TableOffset(), bytes.data(), bytes.size())) return error;
+  Load(parameters, std::move(bytes));
+  return kDosOk;
+}
+
+uint32_t FatTable::Next(uint32_t cluster) const {
+  const LinkPlace place = PlaceOf(bits_, cluster);
+  switch (bits_) {
+    case 12: {
+      const uint16_t pair = Le16(&bytes_[place.at]);
+      return (cluster & 1) ? pair >> 4 : pair & kTwelveBits;
+    }
+    case 16:
+      return Le16(&bytes_[place.at]);
+    default:
+      return Le32(&bytes_[place.at]) & kFat32LinkBits;
+  }
+}
+
+void FatTable::SetNext(uint32_t cluster, uint32_t value) {
+  const uint32_t before = Next(cluster);
+  const LinkPlace place = PlaceOf(bits_, cluster);
+  uint8_t* p = &bytes_[place.at];
+  switch (bits_) {
+    case 12: {
+      // The other cluster's half of the pair is kept.
+      const uint16_t pair = Le16(p);
+      Put16(p, (cluster & 1) ? (pair & ~(kTwelveBits << 4)) | (value << 4)
+                             : (pair & ~kTwelveBits) | (value & kTwelveBits));
+      break;
+    }
+    case 16:
+      Put16(p, value);
+      break;
+    default:
+      // The top four bits are reserved and kept.
+      Put32(p, (Le32(p) & ~kFat32LinkBits) | (value & kFat32LinkBits));
+      break;
+  }
+  dirtySectors_.insert(static_cast<uint32_t>(place.at / sectorBytes_));
+  dirtySectors_.insert(static_cast<uint32_t>((place.at + place.bytes - 1) / sectorBytes_));
+  if (before == kFreeLink && value != kFreeLink) --freeClusters_;
+  if (before != kFreeLink && value == kFreeLink) ++freeClusters_;
+}
+
+bool FatTable::IsEnd(uint32_t value) const {
+  return value >= (bits_ == 12 ? kFat12EndBase : bits_ == 16 ? kFat16EndBase : kFat32EndBase);
+}
+
+uint32_t FatTable::EndMark() const {
+  return bits_ == 12 ? kFat12EndMark : bits_ == 16 ? kFat16EndMark : kFat32EndMark;
+}
+
+bool FatTable::ChainOf(uint32_t first, std::vector<uint32_t>* clusters) const {
+  clusters->clear();
+  uint32_t c = first;
+  while (IsDataCluster(c)) {
+    if (clusters->size() > clusterCount_) return false;  // a loop
+    clusters->push_back(c);
+    const uint32_t next = Next(c);
+    if (IsEnd(next)) return true;
+    c = next;
+  }
+  return first == 0;
+}
+
+int FatTable::Allocate(uint32_t* cluster) {
+  if (freeClusters_ == 0) return kDiskWriteError;
+  const uint32_t end = clusterCount_ + kFirstCluster;
+  if (nextFree_ < kFirstCluster || nextFree_ >= end) nextFree_ = kFirstCluster;
+  for (uint32_t n = 0, c = nextFree_; n < clusterCount_;
+       ++n, c = c + 1 >= end ? kFirstCluster : c + 1) {
+    if (Next(c) == kFreeLink) {
+      SetNext(c, EndMark());
+      *cluster = c;
+      nextFree_ = c + 1 >= end ? kFirstCluster : c + 1;
+      return kDosOk;
+    }
+  }
+  return kDiskWriteError;
+}
+
+void FatTable::FreeChain(uint32_t first) {
+  std::vector<uint32_t> clusters;
+  ChainOf(first, &clusters);
+  for (uint32_t c : clusters) SetNext(c, kFreeLink);
+}
+
+int FatTable::BeforeChange(const FatImageIo& io) {
+  if (!io.Writable()) return kAccessDenied;
+  if (fsInfoChecked_ || fsInfoOffset_ == 0) return kDosOk;
+  uint8_t info[kSmallestSector];
+  if (int error = io.ReadAt(fsInfoOffset_, info, sizeof info)) return error;
+  fsInfoChecked_ = true;
+  // Without its signatures the sector is no FSInfo sector, and is left alone.
+  if (Le32(info + kFsInfoLeadSignature) != kFsInfoLeadValue ||
+      Le32(info + kFsInfoStructSignature) != kFsInfoStructValue) {
+    fsInfoOffset_ = 0;
+  }
+  return kDosOk;
+}
+
+int FatTable::Flush(FatImageIo& io) {
+  if (dirtySectors_.empty()) return kDosOk;
+  if (int error = BeforeChange(io)) return error;
+  for (uint32_t copy = 0; copy < copies_; ++copy) {
+    const uint64_t copyStart = offset_ + uint64_t{copy} * bytes_.size();
+    // Runs of consecutive changed sectors go in one write each.
+    for (auto it = dirtySectors_.begin(); it != dirtySectors_.end();) {
+      uint32_t first = *it, last = *it;
+      for (++it; it != dirtySectors_.end() && *it == last + 1; ++it) last = *it;
+      const size_t at = size_t{first} * sectorBytes_;
+      const size_t bytes = size_t{last - first + 1} * sectorBytes_;
+      if (int error = io.WriteAt(copyStart + at, &bytes_[at], bytes)) return error;
+    }
+  }
+  // The free-cluster count and where to look for the next free cluster go with the table's
+  // sectors, under the same sync.
+  if (fsInfoOffset_ != 0) {
+    static_assert(kFsInfoNextFree == kFsInfoFreeCount + 4, "the two counts lie side by side");
+    uint8_t counts[8];
+    Put32(counts, freeClusters_);
+    Put32(counts + 4, nextFree_);
+    if (int error = io.WriteAt(fsInfoOffset_ + kFsInfoFreeCount, counts, sizeof counts)) {
+      return error;
+    }
+  }
+  if (int error = io.Sync()) return error;
+  dirtySectors_.clear();
+  return kDosOk;
+}
+
+}  // namespace bv

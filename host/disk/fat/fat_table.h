@@ -1,0 +1,76 @@
+// The file allocation table of a volume, held in memory as its first copy: the links of
+// clusters (FAT12's packing of two entries in three bytes done here alone), chains, the
+// allocation of free clusters, and the flush of the sectors changed since the last one to
+// every copy. FAT32 keeps its free-cluster count and where to look for the next free cluster
+// in its FSInfo sector; the table writes them with its sectors. Operations answer DOS error
+// numbers (0 for success).
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "host/disk/fat/fat_boot_sector.h"
+#include "host/disk/fat/fat_image_io.h"
+#include "host/disk/fat/fat_layout.h"
+
+namespace bv {
+
+class FatTable {
+ public:
+  // Takes the first copy of a volume's table as read (`bytes`, TableBytes() long) and counts
+  // its free clusters; the parameters say where its copies lie.
+  void Load(const FatParameters& parameters, std::vector<uint8_t> bytes);
+  // Reads the first copy from the image and loads it: 0 or kDiskReadError.
+  int Read(const FatParameters& parameters, const FatImageIo& io);
+
+  int Bits() const { return bits_; }
+  uint32_t FreeClusters() const { return freeClusters_; }
+  uint32_t NextFree() const { return nextFree_; }
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  // The sectors of the table (counted from its start) changed since the last flush.
+  const std::set<uint32_t>& DirtySectors() const { return dirtySectors_; }
+
+  // The link of a cluster: the next one, an end mark, 0 when it is free.
+  uint32_t Next(uint32_t cluster) const;
+  // Sets a link in memory; its sectors are written at the next flush.
+  void SetNext(uint32_t cluster, uint32_t value);
+  bool IsEnd(uint32_t value) const;
+  uint32_t EndMark() const;
+  // True for a cluster that holds data on this volume.
+  bool IsDataCluster(uint32_t cluster) const {
+    return cluster >= kFirstCluster && cluster < clusterCount_ + kFirstCluster;
+  }
+
+  // The clusters of a chain from `first`, stopping at the end mark, a free or bad link, or a
+  // loop; false when the chain is broken (a first cluster of 0, an empty file, is a whole
+  // chain of no clusters).
+  bool ChainOf(uint32_t first, std::vector<uint32_t>* clusters) const;
+  // Takes the next free cluster from where the last one was found, marked as a chain's end:
+  // 0, or kDiskWriteError when the volume is full.
+  int Allocate(uint32_t* cluster);
+  // Frees the clusters of a chain, as far as it goes.
+  void FreeChain(uint32_t first);
+
+  // The check before any change of the volume: the image is open for writing (else
+  // kAccessDenied), and FAT32's FSInfo sector, read once, is one (else it is left alone).
+  int BeforeChange(const FatImageIo& io);
+  // Writes the changed sectors to every copy (runs of consecutive ones in one write each) and
+  // FAT32's counts, then syncs; the sectors count as changed until a flush succeeds.
+  int Flush(FatImageIo& io);
+
+ private:
+  int bits_ = 0;
+  uint32_t clusterCount_ = 0;
+  uint32_t sectorBytes_ = 512;
+  uint64_t offset_ = 0;  // the first copy's offset in the volume
+  uint32_t copies_ = 0;
+  uint64_t fsInfoOffset_ = 0;  // 0: no FSInfo sector
+  bool fsInfoChecked_ = false;
+  std::vector<uint8_t> bytes_;
+  std::set<uint32_t> dirtySectors_;
+  uint32_t freeClusters_ = 0;
+  uint32_t nextFree_ = kFirstCluster;
+};
+
+}  // namespace bv
