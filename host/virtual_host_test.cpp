@@ -1,3 +1,4 @@
+#include "host/disk/scratch_directory.h"
 #include "host/virtual_host.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,12 @@ namespace {
 class VirtualHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/bv-vhost-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeScratchDirectory("bv-vhost");
     host_ = std::make_unique<VirtualHost>("C=" + dir_, dir_);
   }
   void TearDown() override {
     host_.reset();
-    rmdir(dir_.c_str());
+    RemoveScratchDirectory(dir_);
   }
   int64_t ClockMs() {
     DosDateTime t = host_->Now();

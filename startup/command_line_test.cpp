@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/scratch_directory.h"
 #include "host/process/program_end.h"
 #include "host/virtual_host.h"
 #include "program/tav.h"
@@ -19,7 +20,8 @@
 #include "startup/handovers.h"
 #include "startup/startup.h"
 #include "store/store.h"
-#include "tests/watched_host.h"
+#include "tests/fixtures/grid_text_fixture.h"
+#include "tests/fixtures/watched_host_fixture.h"
 
 namespace bv {
 namespace {
@@ -45,9 +47,7 @@ struct Outcome {
 class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/bv-cmdline-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeScratchDirectory("bv-cmdline");
     std::filesystem::create_directory(dir_ + "/TAV");
     host_ = std::make_unique<WatchedHost>("C=" + dir_, dir_ + "/TAV");
     tav_ = std::make_unique<Tav>(*host_);
@@ -90,7 +90,7 @@ class CommandLineTest : public ::testing::Test {
   void TearDown() override {
     tav_.reset();
     host_.reset();
-    std::filesystem::remove_all(dir_);
+    RemoveScratchDirectory(dir_);
   }
 
   // A machine of its own for the next case of a table.

@@ -1,3 +1,4 @@
+#include "host/disk/scratch_directory.h"
 #include "host/process/program_start.h"
 
 #include <errno.h>
@@ -43,11 +44,9 @@ TEST(ProgramStart, HostErrorsBecomeDosCodes) {
 class SpawnTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/bv-spawn-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeScratchDirectory("bv-spawn");
   }
-  void TearDown() override { system(("rm -rf '" + dir_ + "'").c_str()); }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
   std::string Write(const std::string& name, const std::string& text, mode_t mode) {
     std::string path = dir_ + "/" + name;
     std::ofstream(path) << text;
