@@ -1,4 +1,3 @@
-#include "host/disk/scratch_directory.h"
 #include "host/virtual_host.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,8 @@
 #include <unistd.h>
 
 #include <string>
+
+#include "host/disk/scratch_directory.h"
 
 namespace bv {
 namespace {

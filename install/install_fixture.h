@@ -34,13 +34,9 @@ class InstallHost : public VirtualHost {
   std::function<void()> onPause;
 
   void ShowScreen() override {
-    std::string text;
-    for (int column = 10; column <= 69; ++column)
-      text += static_cast<char>(Grid()->At(13, column).ch);
-    const size_t first = text.find_first_not_of(' ');
-    if (first != std::string::npos) {
-      text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-      if (statusMessages.empty() || statusMessages.back() != text) statusMessages.push_back(text);
+    const std::string text = Trimmed(GridText(*Grid(), 13, 10, 60));
+    if (!text.empty() && (statusMessages.empty() || statusMessages.back() != text)) {
+      statusMessages.push_back(text);
     }
   }
   // The screen as it stood at every key read: what the user saw while typing.

@@ -34,8 +34,8 @@ class EntryCommandsTest : public TavMachine {
     host().errorLines.clear();
     Result r;
     Tav tav(host());
-    const RunEnd ended =
-        CatchRunEnd([&] { RunEntryCommand(tav, EntryCommand{kind, name, json}); }, disk());
+    const EntryCommand command{kind, name, json};
+    const RunEnd ended = CatchRunEnd([&] { RunEntryCommand(tav, command); }, disk());
     r.end = ended.kind;
     r.status = ended.exitCode;
     r.cold = ended.cold;

@@ -846,8 +846,7 @@ TEST(AddConfigurationBootDriveTest, TheImportOffersTheRootFilesOfDriveC) {
     EXPECT_EQ(GridText(autoexecMissing, 15, 35, 15), "C:\\AUTOEXEC.BAT");
     EXPECT_EQ(GridText(autoexecMissing, 16, 35, 13), "C:\\CONFIG.SYS");
     EXPECT_EQ(GridText(autoexecMissing, 10, 26, 29), "Import AUTOEXEC.BAT Not Found");
-    EXPECT_EQ(GridText(host.pauseScreens[1], 10, 27, 27),
-              "Import CONFIG.SYS Not Found");
+    EXPECT_EQ(GridText(host.pauseScreens[1], 10, 27, 27), "Import CONFIG.SYS Not Found");
     EXPECT_EQ(GridText(host.pauseScreens[1], 12, 28, 24), "C:\\CONFIG.SYS Not Found.");
     // The import window's texts and buttons, under the not-found window.
     EXPECT_EQ(GridText(autoexecMissing, 16, 14, 20), "  Import CONFIG.SYS:");

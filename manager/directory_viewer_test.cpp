@@ -12,8 +12,8 @@
 
 #include "manager/directory_search_text.h"
 #include "manager/grouped_number.h"
-#include "screen/command_input.h"
 #include "manager/watched_tav_machine_fixture.h"
+#include "screen/command_input.h"
 
 namespace bv {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/command_input.h"
 #include "manager/watched_tav_machine_fixture.h"
+#include "screen/command_input.h"
 
 namespace bv {
 namespace {

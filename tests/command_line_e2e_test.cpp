@@ -66,9 +66,7 @@ class CommandLineE2eTest : public ::testing::Test {
     Put("TAV/WORK.C02", kWorkConfig, 736684832, 987654321);
   }
 
-  void TearDown() override {
-    RemoveScratchDirectory(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   void SetSlot(int n, const std::string& description, const std::string& fileName) {
     ConfigEntry& e = slots_[n - 1];

@@ -83,9 +83,7 @@ class EntryCommandsE2eTest : public ::testing::Test {
     WriteStoreFiles(dir_ + "/TAV", setup_, slots_);
   }
 
-  void TearDown() override {
-    RemoveScratchDirectory(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   void Put(const std::string& relative, const std::string& bytes) {
     WriteHostFile(dir_ + "/" + relative, bytes);

@@ -70,9 +70,7 @@ class FirstRunE2eTest : public ::testing::Test {
     SetModificationTime(dir_ + "/CONFIG.SYS", 757382402);
   }
 
-  void TearDown() override {
-    RemoveScratchDirectory(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   std::string Home(const std::string& name) { return dir_ + "/TAV/" + name; }
 

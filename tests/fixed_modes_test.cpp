@@ -14,8 +14,8 @@
 
 #include "host/terminal/dos_key.h"
 #include "install/install_fixture.h"
-#include "tests/fixtures/tree_snapshot_fixture.h"
 #include "tests/fixtures/tav_machine_fixture.h"
+#include "tests/fixtures/tree_snapshot_fixture.h"
 
 namespace bv {
 namespace {

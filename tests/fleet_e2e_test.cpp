@@ -57,9 +57,7 @@ class FleetE2e : public ::testing::Test {
     }
     fs::remove(C(kBroken) + "/DOS/EMM386.EXE");
   }
-  void TearDown() override {
-    RemoveScratchDirectory(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   std::string C(int n) const { return fleet_ + "/" + MachineName(n) + "/c"; }
   std::string Root(int n) const {

@@ -40,9 +40,7 @@ class ImageDriveE2e : public ::testing::Test {
     Put("WORK.BAT", "@ECHO OFF\r\nECHO WORK BOOTED> C:\\MARKER.TXT\r\n");
     Put("WORK.SYS", "FILES=40\r\n");
   }
-  void TearDown() override {
-    RemoveScratchDirectory(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   void Put(const std::string& name, const std::string& bytes) {
     WriteHostFile(dir_ + "/put", bytes);

@@ -30,9 +30,7 @@ class InstallE2e : public ::testing::Test {
     WriteHostFile(dir_ + "/c/AUTOEXEC.BAT", "@ECHO OFF\r\nPATH C:\\DOS\r\n");
     WriteHostFile(dir_ + "/c/CONFIG.SYS", "FILES=30\r\nBUFFERS=20\r\n");
   }
-  void TearDown() override {
-    RemoveScratchDirectory(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   TmuxOptions Options(const std::string& command, const std::string& workingDirectory) {
     TmuxOptions o;

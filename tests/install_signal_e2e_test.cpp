@@ -141,9 +141,7 @@ class InstallSignalE2e : public ::testing::Test {
       if (name != "INSTALL.EXE") fs::copy(e.path(), base_ + "/a/" + name);
     }
   }
-  void TearDown() override {
-    RemoveScratchDirectory(base_);
-  }
+  void TearDown() override { RemoveScratchDirectory(base_); }
 
   void Sweep(const old_release::Release& release) {
     SCOPED_TRACE(release.what);

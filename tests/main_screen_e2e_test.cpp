@@ -95,9 +95,7 @@ class MainScreenE2eTest : public ::testing::Test {
     Put("CONFIG.SYS", ReadHostFile(dir_ + "/TAV/DEFAULT.C01"), kConfigurations[0].stamp + 2);
   }
 
-  void TearDown() override {
-    RemoveScratchDirectory(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   void Put(const std::string& relative, const std::string& bytes, time_t seconds) {
     WriteHostFile(dir_ + "/" + relative, bytes);

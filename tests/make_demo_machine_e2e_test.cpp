@@ -16,9 +16,7 @@ namespace {
 
 class MakeDemoMachineE2e : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = MakeScratchDirectory("bv-demo");
-  }
+  void SetUp() override { dir_ = MakeScratchDirectory("bv-demo"); }
   void TearDown() override { RemoveScratchDirectory(dir_); }
 
   ProgramRun Make(const std::string& machine) { return MakeDemoMachine(machine, dir_); }

@@ -40,9 +40,7 @@ class ScriptCommandsImageE2e : public ::testing::Test {
               0)
         << output;
   }
-  void TearDown() override {
-    RemoveScratchDirectory(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   ProgramRun Tav(const std::string& arguments, const std::optional<std::string>& input = {}) {
     return RunWithoutTerminal(ShellQuote(BuildPath("tav")) + " " + arguments, dir_,

@@ -56,9 +56,7 @@ class ViewersE2eTest : public ::testing::Test {
     c_ = dir_ + "/c";
   }
 
-  void TearDown() override {
-    RemoveScratchDirectory(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   // TAV started as a user would from C:\TAV, in an environment of known strings, with the DOS
   // and TAV directories on PATH ahead of the host's own.

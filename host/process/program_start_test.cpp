@@ -1,4 +1,3 @@
-#include "host/disk/scratch_directory.h"
 #include "host/process/program_start.h"
 
 #include <errno.h>
@@ -9,6 +8,8 @@
 
 #include <fstream>
 #include <sstream>
+
+#include "host/disk/scratch_directory.h"
 
 namespace bv {
 namespace {
@@ -43,9 +44,7 @@ TEST(ProgramStart, HostErrorsBecomeDosCodes) {
 
 class SpawnTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = MakeScratchDirectory("bv-spawn");
-  }
+  void SetUp() override { dir_ = MakeScratchDirectory("bv-spawn"); }
   void TearDown() override { RemoveScratchDirectory(dir_); }
   std::string Write(const std::string& name, const std::string& text, mode_t mode) {
     std::string path = dir_ + "/" + name;
