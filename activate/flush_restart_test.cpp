@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "activate/tav.h"
+#include "host/disk/scratch_directory.h"
 #include "host/process/program_end.h"
 #include "host/virtual_host.h"
 #include "screen/screen.h"
 #include "store/store.h"
-#include "tests/watched_host.h"
+#include "tests/fixtures/grid_text_fixture.h"
+#include "tests/fixtures/watched_host_fixture.h"
 
 namespace bv {
 namespace {
@@ -28,9 +30,7 @@ struct Outcome {
 class FlushRestartTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/bv-flush-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeScratchDirectory("bv-flush");
     std::filesystem::create_directory(dir_ + "/TAV");
     host_ = std::make_unique<WatchedHost>("C=" + dir_, dir_ + "/TAV");
     tav_ = std::make_unique<Tav>(*host_);
@@ -47,7 +47,7 @@ class FlushRestartTest : public ::testing::Test {
   void TearDown() override {
     tav_.reset();
     host_.reset();
-    std::filesystem::remove_all(dir_);
+    RemoveScratchDirectory(dir_);
   }
   void Fresh() {
     TearDown();

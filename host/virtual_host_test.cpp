@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "host/disk/scratch_directory.h"
+
 namespace bv {
 namespace {
 
@@ -13,14 +15,12 @@ namespace {
 class VirtualHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/bv-vhost-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeScratchDirectory("bv-vhost");
     host_ = std::make_unique<VirtualHost>("C=" + dir_, dir_);
   }
   void TearDown() override {
     host_.reset();
-    rmdir(dir_.c_str());
+    RemoveScratchDirectory(dir_);
   }
   int64_t ClockMs() {
     DosDateTime t = host_->Now();

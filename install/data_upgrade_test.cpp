@@ -1,13 +1,13 @@
 // Upgrading an earlier release's data on the virtual machine: the old setup and list files are
 // written by the test from the old layouts with their offsets and sizes as numbers
-// (install/old_release.h), the installer runs with the version chosen in the selection, and
+// (install/old_release_fixture.h), the installer runs with the version chosen in the selection, and
 // what it left in C:\TAV is read back.
 #include "install/data_upgrade.h"
 
 #include <gtest/gtest.h>
 
-#include "install/install_machine.h"
-#include "install/old_release.h"
+#include "install/install_fixture.h"
+#include "install/old_release_fixture.h"
 
 namespace bv {
 namespace {

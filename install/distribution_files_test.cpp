@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "install/install_machine.h"
+#include "install/install_fixture.h"
 
 namespace bv {
 namespace {

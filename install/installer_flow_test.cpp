@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-#include "install/install_machine.h"
+#include "install/install_fixture.h"
 
 namespace bv {
 namespace {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <map>
 
-#include "install/install_machine.h"
-#include "install/old_release.h"
+#include "install/install_fixture.h"
+#include "install/old_release_fixture.h"
 
 namespace bv {
 namespace {

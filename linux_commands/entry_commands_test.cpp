@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/process/program_end.h"
-#include "tests/virtual_tav_machine.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/run_end_fixture.h"
+#include "tests/fixtures/tav_machine_fixture.h"
 
 namespace bv {
 namespace {
@@ -33,20 +34,11 @@ class EntryCommandsTest : public TavMachine {
     host().errorLines.clear();
     Result r;
     Tav tav(host());
-    try {
-      RunEntryCommand(tav, EntryCommand{kind, name, json});
-    } catch (const ProgramEnd& e) {
-      r.end = End::Program;
-      r.status = e.code;
-    } catch (const RestartRequest& restart) {
-      r.end = End::Restart;
-      r.cold = restart.cold;
-    } catch (const RuntimeFailure& f) {
-      r.end = End::RuntimeError;
-      r.status = f.number;
-    } catch (const KeyScriptExhausted&) {
-      r.end = End::KeysRanOut;
-    }
+    const EntryCommand command{kind, name, json};
+    const RunEnd ended = CatchRunEnd([&] { RunEntryCommand(tav, command); }, disk());
+    r.end = ended.kind;
+    r.status = ended.exitCode;
+    r.cold = ended.cold;
     r.out = host().outputLines;
     r.err = host().errorLines;
     return r;

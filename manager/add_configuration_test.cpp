@@ -11,7 +11,8 @@
 #include "manager/list_view.h"
 #include "manager/save_entry.h"
 #include "screen/key_buttons.h"
-#include "tests/virtual_tav_machine.h"
+#include "tests/fixtures/scratch_directory_fixture.h"
+#include "tests/fixtures/tav_machine_fixture.h"
 
 namespace bv {
 namespace {
@@ -810,9 +811,8 @@ TEST_F(AddConfigurationTest, FileExistsAnswersForFilesThatCanBeRead) {
 
 // A machine whose boot drive is D:, with TAV installed in C:\TAV and no root files on C:.
 TEST(AddConfigurationBootDriveTest, TheImportOffersTheRootFilesOfDriveC) {
-  char pattern[] = "/tmp/bv-bootd-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const ScratchDirectory scratch("bv-bootd");
+  const std::string& dir = scratch.path();
   std::filesystem::create_directories(dir + "/c/TAV");
   std::filesystem::create_directories(dir + "/d");
   {
@@ -845,20 +845,19 @@ TEST(AddConfigurationBootDriveTest, TheImportOffersTheRootFilesOfDriveC) {
     AddConfiguration(tav);
 
     const TextGrid& autoexecMissing = host.pauseScreens[0];
-    EXPECT_EQ(TavMachine::GridText(autoexecMissing, 15, 35, 15), "C:\\AUTOEXEC.BAT");
-    EXPECT_EQ(TavMachine::GridText(autoexecMissing, 16, 35, 13), "C:\\CONFIG.SYS");
-    EXPECT_EQ(TavMachine::GridText(autoexecMissing, 10, 26, 29), "Import AUTOEXEC.BAT Not Found");
-    EXPECT_EQ(TavMachine::GridText(host.pauseScreens[1], 10, 27, 27),
-              "Import CONFIG.SYS Not Found");
-    EXPECT_EQ(TavMachine::GridText(host.pauseScreens[1], 12, 28, 24), "C:\\CONFIG.SYS Not Found.");
+    EXPECT_EQ(GridText(autoexecMissing, 15, 35, 15), "C:\\AUTOEXEC.BAT");
+    EXPECT_EQ(GridText(autoexecMissing, 16, 35, 13), "C:\\CONFIG.SYS");
+    EXPECT_EQ(GridText(autoexecMissing, 10, 26, 29), "Import AUTOEXEC.BAT Not Found");
+    EXPECT_EQ(GridText(host.pauseScreens[1], 10, 27, 27), "Import CONFIG.SYS Not Found");
+    EXPECT_EQ(GridText(host.pauseScreens[1], 12, 28, 24), "C:\\CONFIG.SYS Not Found.");
     // The import window's texts and buttons, under the not-found window.
-    EXPECT_EQ(TavMachine::GridText(autoexecMissing, 16, 14, 20), "  Import CONFIG.SYS:");
-    EXPECT_EQ(TavMachine::GridText(autoexecMissing, 18, 16, 14), " ENTER,\x19 Field");
+    EXPECT_EQ(GridText(autoexecMissing, 16, 14, 20), "  Import CONFIG.SYS:");
+    EXPECT_EQ(GridText(autoexecMissing, 18, 16, 14), " ENTER,\x19 Field");
     // The root copy names C:\ in its text, but reads the boot drive's files.
     // Leaving the fields with Esc checks the paths once more before the root files are taken.
     ASSERT_EQ(host.pauses, (std::vector<int>{2000, 2000, 2000, 2000, 500, 500}));
     const TextGrid& copying = host.pauseScreens[4];
-    EXPECT_EQ(TavMachine::GridText(copying, 15, 21, 38), "Copying C:\\AUTOEXEC.BAT To CONFIG1.A01");
+    EXPECT_EQ(GridText(copying, 15, 21, 38), "Copying C:\\AUTOEXEC.BAT To CONFIG1.A01");
     std::vector<std::string> lines;
     ASSERT_EQ(disk.ReadTextLines("C:\\TAV\\CONFIG1.A01", &lines), 0);
     EXPECT_EQ(lines, (std::vector<std::string>{"REM Work / AUTOEXEC.BAT", "SET DRIVE=D"}));
@@ -866,7 +865,6 @@ TEST(AddConfigurationBootDriveTest, TheImportOffersTheRootFilesOfDriveC) {
     EXPECT_EQ(lines, (std::vector<std::string>{"REM Work / CONFIG.SYS", "FILES=50"}));
     EXPECT_EQ(host.bells, 4);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 
 #include "manager/directory_search_text.h"
 #include "manager/grouped_number.h"
+#include "manager/watched_tav_machine_fixture.h"
 #include "screen/command_input.h"
-#include "tests/watched_tav_machine.h"
 
 namespace bv {
 namespace {
@@ -49,16 +49,16 @@ std::vector<Listed> PageEntries(const TextGrid& g) {
   std::vector<Listed> entries;
   for (int n = 1; n <= 45; ++n) {
     const Place p = PlaceOf(n);
-    const std::string name = Trim(ShotText(g, p.row, p.column, 12));
-    const std::string size = Trim(ShotText(g, p.row, p.column + 13, 10));
+    const std::string name = Trim(GridText(g, p.row, p.column, 12));
+    const std::string size = Trim(GridText(g, p.row, p.column + 13, 10));
     if (name.empty() && size.empty()) continue;
     entries.push_back(Listed{name, size});
   }
   return entries;
 }
 
-bool ShowsMore(const TextGrid& g) { return ShotText(g, 24, 4, 10) == " PgDn More"; }
-bool ShowsContinue(const TextGrid& g) { return ShotText(g, 24, 4, 15) == " ENTER Continue"; }
+bool ShowsMore(const TextGrid& g) { return GridText(g, 24, 4, 10) == " PgDn More"; }
+bool ShowsContinue(const TextGrid& g) { return GridText(g, 24, 4, 15) == " ENTER Continue"; }
 
 std::string Number(int n, int width) {
   char text[16];
@@ -156,18 +156,18 @@ TEST_F(DirectoryViewerTest, SelectionDialogStartsFromTheCurrentDirectory) {
     const std::vector<TextGrid> screens = KeyScreens();
     ASSERT_EQ(screens.size(), 1u);
     const TextGrid& g = screens[0];
-    EXPECT_EQ(ShotText(g, 12, 44, 20), c.shown + std::string(20 - c.shown.size(), ' '));
-    EXPECT_EQ(ShotText(g, 10, 32, 19), "Directory Selection");
+    EXPECT_EQ(GridText(g, 12, 44, 20), c.shown + std::string(20 - c.shown.size(), ' '));
+    EXPECT_EQ(GridText(g, 10, 32, 19), "Directory Selection");
     EXPECT_EQ(g.At(10, 32).attr, PairAttr(9));
     EXPECT_EQ(g.At(10, 16).ch, 240);
-    EXPECT_EQ(ShotText(g, 12, 18, 24), "Enter Directory to View:");
+    EXPECT_EQ(GridText(g, 12, 18, 24), "Enter Directory to View:");
     EXPECT_EQ(g.At(12, 18).attr, PairAttr(3));
     EXPECT_EQ(g.At(15, 15).attr, PairAttr(3));  // the body in the panel colours
     EXPECT_EQ(g.At(15, 67).attr, PairAttr(3));
     EXPECT_EQ(g.At(11, 68).attr, 0x08);  // the shadow
     EXPECT_EQ(g.At(16, 40).attr, 0x08);
-    EXPECT_EQ(ShotText(g, 14, 55, 9), " ESC Exit");
-    EXPECT_EQ(ShotText(g, 14, 17, 15), " ENTER Continue");
+    EXPECT_EQ(GridText(g, 14, 55, 9), " ESC Exit");
+    EXPECT_EQ(GridText(g, 14, 17, 15), " ENTER Continue");
     EXPECT_FALSE(g.cursor.Hidden());
     EXPECT_EQ(g.At(24, 4).attr, PairColours(tav().screen, 17));  // the command bar dimmed
     // Esc: back on the main screen, the cursor hidden again.
@@ -186,7 +186,7 @@ TEST_F(DirectoryViewerTest, ListingScreenWithItsFrameAndTotals) {
   ASSERT_EQ(screens.size(), 1u);
   const TextGrid& g = screens[0];
 
-  EXPECT_EQ(ShotText(g, 1, 33, 16), "Directory Search");
+  EXPECT_EQ(GridText(g, 1, 33, 16), "Directory Search");
   EXPECT_EQ(g.At(1, 33).attr, PairAttr(9));
   EXPECT_EQ(g.At(1, 80).attr, PairAttr(9));
   EXPECT_EQ(g.At(1, 2).ch, 240);
@@ -204,7 +204,7 @@ TEST_F(DirectoryViewerTest, ListingScreenWithItsFrameAndTotals) {
       {6, 72, "Size"},
   };
   for (const auto& [row, column, text] : labels) {
-    EXPECT_EQ(ShotText(g, row, column, static_cast<int>(text.size())), text);
+    EXPECT_EQ(GridText(g, row, column, static_cast<int>(text.size())), text);
     EXPECT_EQ(g.At(row, column).attr, PairAttr(3)) << text;
   }
 
@@ -227,7 +227,7 @@ TEST_F(DirectoryViewerTest, ListingScreenWithItsFrameAndTotals) {
     }
   }
   EXPECT_EQ(g.At(23, 40).attr, PairAttr(3));
-  EXPECT_EQ(ShotText(g, 24, 67, 9), " ESC Exit");
+  EXPECT_EQ(GridText(g, 24, 67, 9), " ESC Exit");
   EXPECT_TRUE(ShowsContinue(g));
 
   // The entries as the search delivers them; "." and ".." and the subdirectory as <DIR>.
@@ -238,16 +238,16 @@ TEST_F(DirectoryViewerTest, ListingScreenWithItsFrameAndTotals) {
                                                  {"HUGE.DAT", "1,110,811"},
                                                  {"INNER", "<DIR>"},
                                                  {"RO.TXT", "200"}}));
-  EXPECT_EQ(ShotText(g, 8, 21, 5), "<DIR>");  // ends in column 25
-  EXPECT_EQ(ShotText(g, 11, 19, 7), "123,456");
+  EXPECT_EQ(GridText(g, 8, 21, 5), "<DIR>");  // ends in column 25
+  EXPECT_EQ(GridText(g, 11, 19, 7), "123,456");
   EXPECT_EQ(g.At(11, 3).attr, PairAttr(8));
 
   // The read-only file is listed and its bytes added, but it is not counted.
-  EXPECT_EQ(ShotText(g, 3, 21, 11), "C:\\SUB\\*.* ");
+  EXPECT_EQ(GridText(g, 3, 21, 11), "C:\\SUB\\*.* ");
   EXPECT_EQ(g.At(3, 21).attr, PairAttr(8));
-  EXPECT_EQ(ShotText(g, 4, 21, 2), "3 ");
-  EXPECT_EQ(ShotText(g, 3, 62, 10), "1,234,567 ");
-  EXPECT_TRUE(std::isdigit(g.At(4, 62).ch)) << ShotText(g, 4, 62, 13);
+  EXPECT_EQ(GridText(g, 4, 21, 2), "3 ");
+  EXPECT_EQ(GridText(g, 3, 62, 10), "1,234,567 ");
+  EXPECT_TRUE(std::isdigit(g.At(4, 62).ch)) << GridText(g, 4, 62, 13);
   EXPECT_TRUE(g.cursor.Hidden());
 
   EXPECT_EQ(grid().cells, mainScreen.cells);
@@ -271,7 +271,7 @@ TEST_F(DirectoryViewerTest, TrailingBackslashListsTheContentsAndLowerCaseBecomes
     Reset();
     const std::vector<TextGrid> screens = View(c.typed, {kEnterKey});
     ASSERT_EQ(screens.size(), 1u);
-    EXPECT_EQ(Trim(ShotText(screens[0], 3, 21, 20)), c.search);
+    EXPECT_EQ(Trim(GridText(screens[0], 3, 21, 20)), c.search);
     EXPECT_EQ(PageEntries(screens[0]), c.entries);
   }
 }
@@ -283,8 +283,8 @@ TEST_F(DirectoryViewerTest, NothingFoundShowsAnEmptyListingWithTotalsOfZero) {
     const std::vector<TextGrid> screens = View(typed, {kEscKey});
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_TRUE(PageEntries(screens[0]).empty());
-    EXPECT_EQ(ShotText(screens[0], 4, 21, 2), "0 ");
-    EXPECT_EQ(ShotText(screens[0], 3, 62, 2), "0 ");
+    EXPECT_EQ(GridText(screens[0], 4, 21, 2), "0 ");
+    EXPECT_EQ(GridText(screens[0], 3, 62, 2), "0 ");
     EXPECT_TRUE(std::isdigit(screens[0].At(4, 62).ch));  // the current drive's free space
     EXPECT_TRUE(ShowsContinue(screens[0]));
     EXPECT_EQ(grid().cells, mainScreen.cells);
@@ -302,8 +302,8 @@ TEST_F(DirectoryViewerTest, FortyFiveEntriesFillOnePage) {
     const std::vector<Listed> page = PageEntries(screens[0]);
     ASSERT_EQ(page.size(), 45u);
     EXPECT_EQ(page[44].name, "F043");
-    EXPECT_EQ(ShotText(screens[0], 22, 55, 4), "F043");
-    EXPECT_EQ(ShotText(screens[0], 22, 76, 2), "10");
+    EXPECT_EQ(GridText(screens[0], 22, 55, 4), "F043");
+    EXPECT_EQ(GridText(screens[0], 22, 76, 2), "10");
   }
   Reset();
   {
@@ -313,10 +313,10 @@ TEST_F(DirectoryViewerTest, FortyFiveEntriesFillOnePage) {
     EXPECT_EQ(PageEntries(screens[0]).size(), 45u);
     EXPECT_TRUE(ShowsContinue(screens[1]));
     EXPECT_EQ(PageEntries(screens[1]), (std::vector<Listed>{{"F044", "10"}}));
-    EXPECT_EQ(ShotText(screens[1], 8, 3, 4), "F044");
+    EXPECT_EQ(GridText(screens[1], 8, 3, 4), "F044");
     // The totals stay for every page.
-    EXPECT_EQ(ShotText(screens[1], 4, 21, 3), "44 ");
-    EXPECT_EQ(ShotText(screens[1], 3, 62, 4), "440 ");
+    EXPECT_EQ(GridText(screens[1], 4, 21, 3), "44 ");
+    EXPECT_EQ(GridText(screens[1], 3, 62, 4), "440 ");
   }
 }
 
@@ -375,10 +375,10 @@ TEST_F(DirectoryViewerTest, ADirectoryOf301EntriesListsThemAll) {
   std::vector<std::string> expected = {".", ".."};
   for (int i = 1; i <= 299; ++i) expected.push_back("F" + Number(i, 3));
   EXPECT_EQ(names, expected);
-  EXPECT_EQ(ShotText(screens[6], 8, 55, 4), "F299");  // entry 301: page 7, third group
+  EXPECT_EQ(GridText(screens[6], 8, 55, 4), "F299");  // entry 301: page 7, third group
   EXPECT_TRUE(ShowsContinue(screens[6]));
-  EXPECT_EQ(ShotText(screens[6], 4, 21, 4), "299 ");
-  EXPECT_EQ(ShotText(screens[6], 3, 62, 6), "2,990 ");
+  EXPECT_EQ(GridText(screens[6], 4, 21, 4), "299 ");
+  EXPECT_EQ(GridText(screens[6], 3, 62, 6), "2,990 ");
 }
 
 // Sizes wider than the Part's eight columns stand right-aligned on the group's last size
@@ -390,18 +390,18 @@ TEST_F(DirectoryViewerTest, WideSizesAndTotalsBeyondThirtyTwoBits) {
   for (int i = 4; i <= 46; ++i) MakeFile("WIDE/F" + Number(i, 3), 7);  // entry 48: row 10 again
   const std::vector<TextGrid> screens = View("C:\\WIDE\\", {kEnterKey, kEnterKey});
   ASSERT_EQ(screens.size(), 2u);
-  EXPECT_EQ(ShotText(screens[0], 10, 3, 23), "F001" + std::string(9, ' ') + "4000000000");
-  EXPECT_EQ(ShotText(screens[0], 11, 16, 10), "  12345678");
-  EXPECT_EQ(ShotText(screens[0], 12, 16, 10), " 1,234,567");
-  EXPECT_EQ(ShotText(screens[1], 10, 3, 23), "F046" + std::string(18, ' ') + "7");
-  EXPECT_EQ(ShotText(screens[0], 3, 62, 11), "4013580546 ");  // under 2^32: plain, ten digits
+  EXPECT_EQ(GridText(screens[0], 10, 3, 23), "F001" + std::string(9, ' ') + "4000000000");
+  EXPECT_EQ(GridText(screens[0], 11, 16, 10), "  12345678");
+  EXPECT_EQ(GridText(screens[0], 12, 16, 10), " 1,234,567");
+  EXPECT_EQ(GridText(screens[1], 10, 3, 23), "F046" + std::string(18, ' ') + "7");
+  EXPECT_EQ(GridText(screens[0], 3, 62, 11), "4013580546 ");  // under 2^32: plain, ten digits
 
   Reset();
   for (const char* name : {"A", "B"}) MakeFile(std::string("HUGE/") + name, 3000000000u);
   const std::vector<TextGrid> huge = View("C:\\HUGE\\", {kEnterKey});
   ASSERT_EQ(huge.size(), 1u);
-  EXPECT_EQ(ShotText(huge[0], 3, 62, 11), "4294967295 ");
-  EXPECT_EQ(ShotText(huge[0], 4, 21, 2), "2 ");
+  EXPECT_EQ(GridText(huge[0], 3, 62, 11), "4294967295 ");
+  EXPECT_EQ(GridText(huge[0], 4, 21, 2), "2 ");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "manager/watched_tav_machine_fixture.h"
 #include "screen/command_input.h"
-#include "tests/watched_tav_machine.h"
 
 namespace bv {
 namespace {
@@ -22,21 +22,21 @@ using EnvironmentViewerTest = WatchedTavMachine;
 std::vector<std::string> TextArea(const TextGrid& g) {
   std::vector<std::string> lines;
   for (int row = 8; row <= 16; ++row) {
-    std::string line = ShotText(g, row, 15, 50);
+    std::string line = GridText(g, row, 15, 50);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     lines.push_back(line);
   }
   return lines;
 }
 
-bool ShowsMore(const TextGrid& g) { return ShotText(g, 18, 16, 10) == " PgDn More"; }
-bool ShowsContinue(const TextGrid& g) { return ShotText(g, 18, 15, 15) == " ENTER Continue"; }
+bool ShowsMore(const TextGrid& g) { return GridText(g, 18, 16, 10) == " PgDn More"; }
+bool ShowsContinue(const TextGrid& g) { return GridText(g, 18, 15, 15) == " ENTER Continue"; }
 
 std::string Chars(char c, int n) { return std::string(n, c); }
 
 // Nothing of the viewer ever stands below the text area: row 17 of the body stays blank.
 void ExpectRow17Blank(const std::vector<TextGrid>& screens) {
-  for (const TextGrid& g : screens) EXPECT_EQ(ShotText(g, 17, 11, 59), std::string(59, ' '));
+  for (const TextGrid& g : screens) EXPECT_EQ(GridText(g, 17, 11, 59), std::string(59, ' '));
 }
 
 TEST_F(EnvironmentViewerTest, FrameStringsAndContinueThenTheMainScreenAsItWas) {
@@ -49,7 +49,7 @@ TEST_F(EnvironmentViewerTest, FrameStringsAndContinueThenTheMainScreenAsItWas) {
   ASSERT_EQ(screens.size(), 1u);
   const TextGrid& g = screens[0];
   // Title centred between columns 10 and 70, the window mark, the body and the shadow.
-  EXPECT_EQ(ShotText(g, 6, 33, 15), "DOS Environment");
+  EXPECT_EQ(GridText(g, 6, 33, 15), "DOS Environment");
   EXPECT_EQ(g.At(6, 33).attr, PairAttr(9));
   EXPECT_EQ(g.At(6, 11).ch, 240);
   EXPECT_EQ(g.At(6, 11).attr, PairAttr(7));
@@ -61,7 +61,7 @@ TEST_F(EnvironmentViewerTest, FrameStringsAndContinueThenTheMainScreenAsItWas) {
             (std::vector<std::string>{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS;C:\\TAV",
                                       "PROMPT=$P$G", "", "", "", "", "", ""}));
   EXPECT_EQ(g.At(8, 15).attr, PairAttr(8));
-  EXPECT_EQ(ShotText(g, 18, 55, 9), " ESC Exit");
+  EXPECT_EQ(GridText(g, 18, 55, 9), " ESC Exit");
   EXPECT_TRUE(ShowsContinue(g));
   EXPECT_FALSE(ShowsMore(g));
   // The command bar is dimmed while the viewer is open; the cursor stays hidden.
@@ -150,9 +150,9 @@ TEST_F(EnvironmentViewerTest, ATurnedPageKeepsNothingOfThePageBefore) {
   EXPECT_TRUE(ShowsMore(screens[0]));
   EXPECT_EQ(TextArea(screens[0]), std::vector<std::string>(9, Chars('X', 49)));
   const TextGrid& second = screens[1];
-  EXPECT_EQ(ShotText(second, 8, 15, 50), "LAST=1" + std::string(44, ' '));
+  EXPECT_EQ(GridText(second, 8, 15, 50), "LAST=1" + std::string(44, ' '));
   for (int row = 9; row <= 16; ++row)
-    EXPECT_EQ(ShotText(second, row, 15, 50), std::string(50, ' '));
+    EXPECT_EQ(GridText(second, row, 15, 50), std::string(50, ' '));
   for (int row = 8; row <= 16; ++row) EXPECT_EQ(second.At(row, 40).attr, PairAttr(8));
   ExpectRow17Blank(screens);
 }
@@ -232,13 +232,13 @@ TEST_F(EnvironmentViewerTest, ProgramInformation) {
   const std::vector<TextGrid> screens = KeyScreens();
   ASSERT_EQ(screens.size(), 3u);
   const TextGrid& g = screens[0];
-  EXPECT_EQ(ShotText(g, 6, 31, 19), "Program Information");
+  EXPECT_EQ(GridText(g, 6, 31, 19), "Program Information");
   EXPECT_EQ(g.At(6, 11).ch, 240);
   // "Bootvane v2.62" centred between columns 10 and 70.
-  EXPECT_EQ(ShotText(g, 8, 11, 59), std::string(22, ' ') + "Bootvane v2.62" + std::string(23, ' '));
+  EXPECT_EQ(GridText(g, 8, 11, 59), std::string(22, ' ') + "Bootvane v2.62" + std::string(23, ' '));
   EXPECT_EQ(g.At(8, 33).attr, PairAttr(8));
-  EXPECT_EQ(ShotText(g, 18, 15, 15), " ENTER Continue");
-  EXPECT_EQ(ShotText(g, 18, 55, 9), " ESC Exit");
+  EXPECT_EQ(GridText(g, 18, 15, 15), " ENTER Continue");
+  EXPECT_EQ(GridText(g, 18, 55, 9), " ESC Exit");
   EXPECT_EQ(g.At(24, 4).attr, PairColours(tav().screen, 17));
   EXPECT_EQ(grid().cells, mainScreen.cells);
 }

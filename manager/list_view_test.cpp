@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/virtual_tav_machine.h"
+#include "tests/fixtures/tav_machine_fixture.h"
 
 namespace bv {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "manager/list_view.h"
 #include "screen/key_buttons.h"
-#include "tests/virtual_tav_machine.h"
+#include "tests/fixtures/tav_machine_fixture.h"
 
 namespace bv {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/virtual_tav_machine.h"
+#include "tests/fixtures/tav_machine_fixture.h"
 
 namespace bv {
 namespace {

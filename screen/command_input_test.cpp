@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "screen/field_editor.h"
-#include "screen/input_test_fixture.h"
+#include "screen/input_fixture.h"
 
 namespace bv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "screen/input_test_fixture.h"
+#include "screen/input_fixture.h"
 
 namespace bv {
 namespace {

@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "activate/tav.h"
+#include "host/disk/scratch_directory.h"
 #include "host/process/program_end.h"
 #include "host/virtual_host.h"
 #include "screen/screen.h"
 #include "startup/startup.h"
 #include "store/store.h"
-#include "tests/watched_host.h"
+#include "tests/fixtures/grid_text_fixture.h"
+#include "tests/fixtures/run_end_fixture.h"
+#include "tests/fixtures/watched_host_fixture.h"
 
 namespace bv {
 namespace {
@@ -35,18 +38,10 @@ const std::string kDefaultConfig = "REM Default / CONFIG.SYS\r\nFILES=30\r\n";
 const std::string kWorkAutoexec = "REM Work with network / AUTOEXEC.BAT\r\nNET START\r\n";
 const std::string kWorkConfig = "REM Work with network / CONFIG.SYS\r\nFILES=40\r\nLASTDRIVE=Z\r\n";
 
-struct Outcome {
-  enum Kind { kReturned, kEnded, kRestarted, kFailed, kWaitedForKey } kind = kReturned;
-  int code = 0;  // exit code, or the run-time error number
-  bool cold = false;
-};
-
 class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/bv-cmdline-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeScratchDirectory("bv-cmdline");
     std::filesystem::create_directory(dir_ + "/TAV");
     host_ = std::make_unique<WatchedHost>("C=" + dir_, dir_ + "/TAV");
     tav_ = std::make_unique<Tav>(*host_);
@@ -89,7 +84,7 @@ class CommandLineTest : public ::testing::Test {
   void TearDown() override {
     tav_.reset();
     host_.reset();
-    std::filesystem::remove_all(dir_);
+    RemoveScratchDirectory(dir_);
   }
 
   // A machine of its own for the next case of a table.
@@ -124,29 +119,14 @@ class CommandLineTest : public ::testing::Test {
     ASSERT_EQ(disk.ReplaceFile("C:\\TAV\\TAV.DAT", list), 0);
   }
 
-  Outcome Run(const std::string& tail) {
+  RunEnd Run(const std::string& tail) {
     WriteStore();
     return RunOnStoredFiles(tail);
   }
   // A whole run on the store files as they stand on the disk now.
-  Outcome RunOnStoredFiles(const std::string& tail) {
+  RunEnd RunOnStoredFiles(const std::string& tail) {
     host_->SetCommandTail(tail);
-    Outcome out;
-    try {
-      RunTav(*tav_);
-    } catch (const ProgramEnd& e) {
-      out.kind = Outcome::kEnded;
-      out.code = e.code;
-    } catch (const RestartRequest& r) {
-      out.kind = Outcome::kRestarted;
-      out.cold = r.cold;
-    } catch (const RuntimeFailure& f) {
-      out.kind = Outcome::kFailed;
-      out.code = f.number;
-    } catch (const KeyScriptExhausted&) {
-      out.kind = Outcome::kWaitedForKey;
-    }
-    return out;
+    return CatchRunEnd([this] { RunTav(*tav_); }, host_->Disk());
   }
 
   std::vector<uint8_t> File(const std::string& path) {
@@ -202,9 +182,9 @@ std::string TickText(int i) {
 // ---- the command-line screen and refused requests -------------------------------------------
 
 TEST_F(CommandLineTest, EmptyTailGoesOnToTheInteractiveStart) {
-  const Outcome out = Run("");
+  const RunEnd out = Run("");
   EXPECT_TRUE(tav_->RunInteractive);
-  EXPECT_NE(out.kind, Outcome::kRestarted);
+  EXPECT_NE(out.kind, RunEndKind::Restart);
   EXPECT_EQ(StoredSetup().RunCount(), 6u);  // LoadSetup counted the start
   EXPECT_EQ(host_->bells, 0);
 }
@@ -215,9 +195,9 @@ TEST_F(CommandLineTest, InvalidRequestsAreRefusedOnRowThree) {
   for (const std::string tail : {" -X", " WORK", "/WORK", " -", " X/WORK", " T10"}) {
     SCOPED_TRACE(tail);
     Fresh();
-    const Outcome out = Run(tail);
-    EXPECT_EQ(out.kind, Outcome::kEnded);
-    EXPECT_EQ(out.code, 0);
+    const RunEnd out = Run(tail);
+    EXPECT_EQ(out.kind, RunEndKind::Program);
+    EXPECT_EQ(out.exitCode, 0);
     EXPECT_EQ(Row(3), Line("Invalid Parameters. Cannot execute desired command."));
     EXPECT_EQ(Grid().At(3, 1).attr, Pair21());
     EXPECT_EQ(Grid().cursorRow, 5);
@@ -265,9 +245,9 @@ TEST_F(CommandLineTest, CountDownLengths) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
     Fresh();
-    const Outcome out = Run(c.tail);
-    EXPECT_EQ(out.kind, Outcome::kEnded);
-    EXPECT_EQ(out.code, 0);
+    const RunEnd out = Run(c.tail);
+    EXPECT_EQ(out.kind, RunEndKind::Program);
+    EXPECT_EQ(out.exitCode, 0);
 
     // Two characters for every count, so the line keeps its place from the first tick to 0.
     std::vector<std::string> expected;
@@ -343,7 +323,7 @@ TEST_F(CommandLineTest, CountDownAnswers) {
     Fresh();
     c.script(*host_);
     const int started = milliseconds(host_->Now());
-    const Outcome out = Run(" -T5");
+    const RunEnd out = Run(" -T5");
     EXPECT_EQ(Ticks().size(), static_cast<size_t>(c.ticks));
     // Each tick lasts its second: the key test after it does not wait. Enter adds the second
     // of "Loading TAV...".
@@ -360,11 +340,11 @@ TEST_F(CommandLineTest, CountDownAnswers) {
       EXPECT_EQ(host_->shots[loading].milliseconds, 1000);
       EXPECT_EQ(GridRow(host_->shots[loading].grid, 11), CentredLine("Loading TAV..."));
       EXPECT_EQ(StoredSetup().RunCount(), 6u);
-      EXPECT_NE(out.kind, Outcome::kRestarted);
-      EXPECT_NE(out.kind, Outcome::kFailed);
+      EXPECT_NE(out.kind, RunEndKind::Restart);
+      EXPECT_NE(out.kind, RunEndKind::RuntimeError);
     } else {
-      EXPECT_EQ(out.kind, Outcome::kEnded);
-      EXPECT_EQ(out.code, 0);
+      EXPECT_EQ(out.kind, RunEndKind::Program);
+      EXPECT_EQ(out.exitCode, 0);
       EXPECT_EQ(Row(10), Line("TAV Aborted."));
       EXPECT_EQ(Grid().cursorRow, 12);
       EXPECT_EQ(Grid().cursorColumn, 1);
@@ -416,12 +396,12 @@ TEST_F(CommandLineTest, NamedRequests) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
     Fresh();
-    const Outcome out = Run(c.tail);
+    const RunEnd out = Run(c.tail);
     EXPECT_EQ(Row(4), Line("Selected Configuration: " + c.name));
     EXPECT_FALSE(tav_->RunInteractive);
     EXPECT_FALSE(tav_->store.isOpen);
     if (c.found) {
-      EXPECT_EQ(out.kind, Outcome::kRestarted);
+      EXPECT_EQ(out.kind, RunEndKind::Restart);
       std::string autoexec = c.slotFile, config = c.slotFile;
       autoexec.replace(autoexec.find('?'), 1, "A");
       config.replace(config.find('?'), 1, "C");
@@ -429,8 +409,8 @@ TEST_F(CommandLineTest, NamedRequests) {
       EXPECT_EQ(File("C:\\CONFIG.SYS"), File("C:\\TAV\\" + config));
       EXPECT_EQ(host_->bells, 0);
     } else {
-      EXPECT_EQ(out.kind, Outcome::kEnded);
-      EXPECT_EQ(out.code, 0);
+      EXPECT_EQ(out.kind, RunEndKind::Program);
+      EXPECT_EQ(out.exitCode, 0);
       const std::string message = "Invalid Parameter. " + c.name + " - Configuration Not Found.";
       EXPECT_EQ(Row(6), Line(message));
       EXPECT_EQ(Grid().cursorRow, 8);
@@ -445,9 +425,9 @@ TEST_F(CommandLineTest, NamedRequests) {
 TEST_F(CommandLineTest, NotInstalledWhenTheSetupFileIsMissing) {
   WriteStore();
   ASSERT_EQ(host_->Disk().Delete("C:\\TAV\\TAV.CFG"), 0);
-  const Outcome out = RunOnStoredFiles(" /WORK");
-  EXPECT_EQ(out.kind, Outcome::kEnded);
-  EXPECT_EQ(out.code, 0);
+  const RunEnd out = RunOnStoredFiles(" /WORK");
+  EXPECT_EQ(out.kind, RunEndKind::Program);
+  EXPECT_EQ(out.exitCode, 0);
   EXPECT_EQ(Row(3), Line("Bootvane v2.62 Has Not Been Installed."));
   EXPECT_EQ(Grid().At(3, 1).attr, Pair21());
   EXPECT_EQ(Row(4), Line("Type INSTALL \xAE\xD9 To Begin Installation."));
@@ -464,8 +444,8 @@ TEST_F(CommandLineTest, ActivationCopiesThePairAndRecordsItAsActive) {
     WriteStore();
     return File("C:\\TAV\\TAV.DAT");
   }();
-  const Outcome out = Run(" /WORK");
-  ASSERT_EQ(out.kind, Outcome::kRestarted);
+  const RunEnd out = Run(" /WORK");
+  ASSERT_EQ(out.kind, RunEndKind::Restart);
   EXPECT_FALSE(out.cold);
 
   EXPECT_EQ(File("C:\\AUTOEXEC.BAT"), Bytes(kWorkAutoexec));
@@ -495,8 +475,8 @@ TEST_F(CommandLineTest, ActivationKeepsTheRootReadOnlyWhenAsked) {
   setup_.SetRootReadOnly("Y");
   ASSERT_EQ(host_->Disk().SetReadOnlyAlone("C:\\AUTOEXEC.BAT"), 0);
   ASSERT_EQ(host_->Disk().SetReadOnlyAlone("C:\\CONFIG.SYS"), 0);
-  const Outcome out = Run(" /WORK");
-  ASSERT_EQ(out.kind, Outcome::kRestarted);
+  const RunEnd out = Run(" /WORK");
+  ASSERT_EQ(out.kind, RunEndKind::Restart);
   EXPECT_EQ(File("C:\\AUTOEXEC.BAT"), Bytes(kWorkAutoexec));
   uint8_t attributes = 0;
   ASSERT_EQ(host_->Disk().GetAttributes("C:\\AUTOEXEC.BAT", &attributes), 0);
@@ -509,8 +489,8 @@ TEST_F(CommandLineTest, ActivationWithACacheWaitsTwoSecondsBeforeTheFlush) {
   setup_.SetUsingCache("Y");
   setup_.SetCacheFlushCommand("NONE");
   setup_.SetRebootMode("C");
-  const Outcome out = Run(" /WORK");
-  ASSERT_EQ(out.kind, Outcome::kRestarted);
+  const RunEnd out = Run(" /WORK");
+  ASSERT_EQ(out.kind, RunEndKind::Restart);
   EXPECT_TRUE(out.cold);
   EXPECT_EQ(host_->pauses, (std::vector<int>{2000, 1000, 1000, 1000}));
   EXPECT_EQ(TrimmedRow(1), "Disk Cache Buffer Delay");
@@ -541,9 +521,9 @@ TEST_F(CommandLineTest, RootChangedBehindTavsBack) {
     if (c.removeConfig) {
       ASSERT_EQ(host_->Disk().Delete("C:\\CONFIG.SYS"), 0);
     }
-    const Outcome out = Run(" /WORK");
-    EXPECT_EQ(out.kind, Outcome::kEnded);
-    EXPECT_EQ(out.code, 0);
+    const RunEnd out = Run(" /WORK");
+    EXPECT_EQ(out.kind, RunEndKind::Program);
+    EXPECT_EQ(out.exitCode, 0);
     EXPECT_EQ(Row(4), Line("Selected Configuration: WORK"));
     for (const auto& [row, text] : c.lines) EXPECT_EQ(Row(row), Line(text)) << row;
     for (int row = 5; row <= kScreenRows; ++row) {
@@ -574,8 +554,8 @@ TEST_F(CommandLineTest, ActiveConfigurationDeletedFromTheList) {
   setup_.SetActiveConfigExt("C04");
   Put("C:\\AUTOEXEC.BAT", "edited by hand\r\n", kHandEditStamp);
   Put("C:\\CONFIG.SYS", "edited by hand\r\n", kHandEditStamp);
-  const Outcome out = Run(" /WORK");
-  ASSERT_EQ(out.kind, Outcome::kRestarted);
+  const RunEnd out = Run(" /WORK");
+  ASSERT_EQ(out.kind, RunEndKind::Restart);
   EXPECT_EQ(File("C:\\AUTOEXEC.BAT"), Bytes(kWorkAutoexec));
   EXPECT_EQ(File("C:\\CONFIG.SYS"), Bytes(kWorkConfig));
   EXPECT_EQ(StoredSetup().ActiveDescription(), "Work with network");
@@ -589,9 +569,9 @@ TEST_F(CommandLineTest, MissingStoredFileEndsWithTheRuntimeErrorReport) {
     SCOPED_TRACE(missing);
     Fresh();
     ASSERT_EQ(host_->Disk().Delete(missing), 0);
-    const Outcome out = Run(" /WORK");
-    EXPECT_EQ(out.kind, Outcome::kFailed);
-    EXPECT_EQ(out.code, kFileNotFound);
+    const RunEnd out = Run(" /WORK");
+    EXPECT_EQ(out.kind, RunEndKind::RuntimeError);
+    EXPECT_EQ(out.exitCode, kFileNotFound);
     ExpectRootHoldsDefault();
     EXPECT_EQ(StoredSetup().bytes, setup_.bytes);  // not recorded as active
   }
@@ -614,7 +594,7 @@ TEST_F(CommandLineTest, Passwords) {
     Fresh();
     SetSlot(2, "Work with network", "WORK", "Secret");
     host_->PushKeys(c.keys);
-    const Outcome out = Run(" /WORK");
+    const RunEnd out = Run(" /WORK");
     EXPECT_EQ(host_->KeysLeft(), 0u);
     EXPECT_EQ(host_->bells, c.bells);
     // The dialog was shown while the keys were read, with stars only.
@@ -628,13 +608,13 @@ TEST_F(CommandLineTest, Passwords) {
     EXPECT_EQ(GridRow(asking, 12).find("Secret"), std::string::npos);
     EXPECT_EQ(GridRow(asking, 12).find("SECRET"), std::string::npos);
     if (c.accepted) {
-      EXPECT_EQ(out.kind, Outcome::kRestarted);
+      EXPECT_EQ(out.kind, RunEndKind::Restart);
       EXPECT_EQ(File("C:\\AUTOEXEC.BAT"), Bytes(kWorkAutoexec));
       EXPECT_EQ(StoredSetup().ActiveDescription(), "Work with network");
       EXPECT_EQ(TrimmedRow(9), "");
     } else {
-      EXPECT_EQ(out.kind, Outcome::kEnded);
-      EXPECT_EQ(out.code, 0);
+      EXPECT_EQ(out.kind, RunEndKind::Program);
+      EXPECT_EQ(out.exitCode, 0);
       const std::string message = "Incorrect Password - Cannot Execute Selected Configuration.";
       EXPECT_EQ(Row(9), CentredLine(message));
       EXPECT_EQ(Grid().At(9, CentredColumn(message)).attr, Pair21());

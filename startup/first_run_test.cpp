@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "manager/setup_screen.h"
-#include "tests/virtual_tav_machine.h"
+#include "tests/fixtures/tav_machine_fixture.h"
 
 namespace bv {
 namespace {

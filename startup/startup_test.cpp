@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "host/disk/scratch_directory.h"
 #include "host/process/program_end.h"
 #include "host/virtual_host.h"
 #include "store/distribution_data.h"
@@ -21,14 +22,11 @@ namespace fs = std::filesystem;
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("bv-startup-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = MakeScratchDirectory("bv-startup");
     fs::create_directories(root_ / "c");
     fs::create_directories(root_ / "d");
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override { RemoveScratchDirectory(root_.string()); }
   // Drives C: and D: empty again, for the next case of a table.
   void FreshDrives() {
     for (const char* drive : {"c", "d"}) {

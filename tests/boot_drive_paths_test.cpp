@@ -9,8 +9,8 @@
 #include <string>
 
 #include "host/terminal/dos_key.h"
-#include "tests/host_files.h"
-#include "tests/virtual_tav_machine.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/tav_machine_fixture.h"
 
 namespace bv {
 namespace {

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "store/distribution_data.h"
-#include "tests/host_files.h"
-#include "tests/tmux_session.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/scratch_directory_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -34,8 +35,8 @@ TEST(BrokenStoreE2e, ShortStoreFilesEndWithTheRuntimeErrorReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string dir = MakeTempDirectory("bv-broken-store");
-    ASSERT_FALSE(dir.empty());
+    const ScratchDirectory scratch("bv-broken-store");
+    const std::string& dir = scratch.path();
     WriteHostFile(dir + "/TAV.CFG", std::string(c.setupFile.begin(), c.setupFile.end()));
     WriteHostFile(dir + "/TAV.DAT", std::string(c.listFile.begin(), c.listFile.end()));
     {
@@ -51,7 +52,6 @@ TEST(BrokenStoreE2e, ShortStoreFilesEndWithTheRuntimeErrorReport) {
       s.SendKeys({"Enter"});
       EXPECT_TRUE(s.WaitFor("usable-42"));
     }
-    RemoveTree(dir);
   }
 }
 

@@ -4,18 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/tmux_session.h"
+#include "tests/fixtures/scratch_directory_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
 
 TEST(CommandCodesInTerminal, KeysBecomeTheirCommandCodes) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed: no terminal tests";
-  const std::string dir = MakeTempDirectory("bv-command-e2e");
-  ASSERT_FALSE(dir.empty());
+  const ScratchDirectory scratch("bv-command-e2e");
+  const std::string& dir = scratch.path();
   {
     TmuxOptions o;
-    o.command = ShellQuote(BuildPath("tests/command-echo"));
+    o.command = ShellQuote(BuildPath("tests/fixtures/command-echo"));
     o.workingDirectory = dir;
     o.environment = {{"BOOTVANE_DRIVES", "C=" + dir}};
     TmuxSession s(o);
@@ -81,7 +82,6 @@ TEST(CommandCodesInTerminal, KeysBecomeTheirCommandCodes) {
     s.SendText("Q");
     EXPECT_EQ(s.WaitForExit(), 0);
   }
-  RemoveTree(dir);
 }
 
 }  // namespace

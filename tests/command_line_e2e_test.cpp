@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/scratch_directory.h"
 #include "store/config_entry.h"
 #include "store/setup_record.h"
-#include "tests/host_files.h"
-#include "tests/tmux_session.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -32,7 +33,7 @@ class CommandLineE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    dir_ = MakeTempDirectory("bv-cmdline-e2e");
+    dir_ = MakeScratchDirectory("bv-cmdline-e2e");
     fs::create_directory(dir_ + "/TAV");
 
     // Every byte a text does not use carries a pattern, so that a write of anything but the
@@ -65,9 +66,7 @@ class CommandLineE2eTest : public ::testing::Test {
     Put("TAV/WORK.C02", kWorkConfig, 736684832, 987654321);
   }
 
-  void TearDown() override {
-    if (!dir_.empty()) RemoveTree(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   void SetSlot(int n, const std::string& description, const std::string& fileName) {
     ConfigEntry& e = slots_[n - 1];

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/scratch_directory.h"
 #include "store/config_entry.h"
 #include "store/config_list.h"
 #include "store/config_pair.h"
 #include "store/distribution_data.h"
 #include "store/setup_record.h"
-#include "tests/host_files.h"
-#include "tests/tmux_session.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -50,7 +51,7 @@ class EntryCommandsE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    dir_ = MakeTempDirectory("bv-entry-e2e");
+    dir_ = MakeScratchDirectory("bv-entry-e2e");
     fs::create_directory(dir_ + "/TAV");
     fs::create_directory(dir_ + "/UTILS");
     WriteHostFile(dir_ + "/UTILS/APPEND", kEditorScript);
@@ -82,9 +83,7 @@ class EntryCommandsE2eTest : public ::testing::Test {
     WriteStoreFiles(dir_ + "/TAV", setup_, slots_);
   }
 
-  void TearDown() override {
-    if (!dir_.empty()) RemoveTree(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   void Put(const std::string& relative, const std::string& bytes) {
     WriteHostFile(dir_ + "/" + relative, bytes);

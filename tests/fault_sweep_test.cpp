@@ -20,8 +20,8 @@
 #include "host/process/run_lock.h"
 #include "host/terminal/dos_key.h"
 #include "store/setup_record.h"
-#include "tests/host_files.h"
-#include "tests/virtual_tav_machine.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/tav_machine_fixture.h"
 
 namespace bv {
 namespace {

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/scratch_directory.h"
 #include "store/config_entry.h"
 #include "store/setup_record.h"
-#include "tests/host_files.h"
-#include "tests/tmux_session.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -50,7 +51,7 @@ class FirstRunE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    dir_ = MakeTempDirectory("bv-firstrun-e2e");
+    dir_ = MakeScratchDirectory("bv-firstrun-e2e");
     fs::create_directory(dir_ + "/TAV");
 
     // The distributed files as INSTALL leaves them: the installer records the home directory.
@@ -69,9 +70,7 @@ class FirstRunE2eTest : public ::testing::Test {
     SetModificationTime(dir_ + "/CONFIG.SYS", 757382402);
   }
 
-  void TearDown() override {
-    if (!dir_.empty()) RemoveTree(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   std::string Home(const std::string& name) { return dir_ + "/TAV/" + name; }
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "host/terminal/dos_key.h"
-#include "install/install_machine.h"
-#include "tests/tree_snapshot.h"
-#include "tests/virtual_tav_machine.h"
+#include "install/install_fixture.h"
+#include "tests/fixtures/tav_machine_fixture.h"
+#include "tests/fixtures/tree_snapshot_fixture.h"
 
 namespace bv {
 namespace {

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/scratch_directory.h"
 #include "store/setup_record.h"
-#include "tests/host_files.h"
-#include "tests/program_run.h"
-#include "tests/tmux_session.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/program_run_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -44,8 +45,7 @@ class FleetE2e : public ::testing::Test {
     if (system("command -v ansible-playbook >/dev/null 2>&1") != 0) {
       GTEST_SKIP() << "ansible-playbook is not installed (tools/setup-machine installs it)";
     }
-    dir_ = MakeTempDirectory("bv-fleet");
-    ASSERT_FALSE(dir_.empty());
+    dir_ = MakeScratchDirectory("bv-fleet");
     fleet_ = dir_ + "/fleet";
     fs::create_directories(fleet_);
     for (int n = 1; n <= kMachines; ++n) {
@@ -57,9 +57,7 @@ class FleetE2e : public ::testing::Test {
     }
     fs::remove(C(kBroken) + "/DOS/EMM386.EXE");
   }
-  void TearDown() override {
-    if (!dir_.empty()) RemoveTree(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   std::string C(int n) const { return fleet_ + "/" + MachineName(n) + "/c"; }
   std::string Root(int n) const {

@@ -10,7 +10,8 @@
 #include <regex>
 #include <sstream>
 
-#include "tests/tmux_session.h"
+#include "host/disk/scratch_directory.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -19,14 +20,13 @@ class HostTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed: no terminal tests";
-    dir_ = MakeTempDirectory("bv-host-e2e");
-    ASSERT_FALSE(dir_.empty());
+    dir_ = MakeScratchDirectory("bv-host-e2e");
   }
-  void TearDown() override { RemoveTree(dir_); }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   TmuxOptions Probe(const std::string& arguments) {
     TmuxOptions o;
-    o.command = ShellQuote(BuildPath("tests/host-probe")) + " " + arguments;
+    o.command = ShellQuote(BuildPath("tests/fixtures/host-probe")) + " " + arguments;
     o.workingDirectory = dir_;
     o.environment = {{"BOOTVANE_DRIVES", "C=" + dir_}};
     return o;
@@ -93,7 +93,7 @@ TEST_F(HostTerminal, KeysArriveAsThePcKeyboardDeliversThem) {
       {{"S-F1"}, "", 0, 84},   {{"C-F2"}, "", 0, 95},  {{"C-Left"}, "", 0, 115},
   };
   TmuxOptions o;
-  o.command = ShellQuote(BuildPath("tests/key-echo"));
+  o.command = ShellQuote(BuildPath("tests/fixtures/key-echo"));
   o.workingDirectory = dir_;
   TmuxSession s(o);
   ASSERT_TRUE(s.Started());
@@ -403,7 +403,7 @@ TEST_F(HostTerminal, FailedStartsAnswerDosCodes) {
 TEST_F(HostTerminal, AFileInsideAnImageIsEditedThroughAHostCopy) {
   for (const bool term : {false, true}) {
     SCOPED_TRACE(term ? "TERM while the editor runs" : "the editor ends");
-    RemoveTree(dir_ + "/m");
+    RemoveScratchDirectory(dir_ + "/m");
     for (const char* sub : {"/m/c/TAV", "/m/d", "/m/tmp"}) {
       ASSERT_EQ(std::system(("mkdir -p " + ShellQuote(dir_ + sub)).c_str()), 0);
     }
@@ -415,7 +415,7 @@ TEST_F(HostTerminal, AFileInsideAnImageIsEditedThroughAHostCopy) {
         "read line\n"
         "printf '%s\\r\\n' \"$line\" >> \"$1\"\n");
     TmuxOptions o;
-    o.command = ShellQuote(BuildPath("tests/host-probe")) + " runimage " +
+    o.command = ShellQuote(BuildPath("tests/fixtures/host-probe")) + " runimage " +
                 ShellQuote("D:\\EDIT.SH") + " WORK.A02";
     o.workingDirectory = dir_ + "/m/c/TAV";
     o.environment = {{"BOOTVANE_DRIVES", "C=" + dir_ + "/m/c;D=" + dir_ + "/m/d"},

@@ -7,9 +7,10 @@
 
 #include <filesystem>
 
-#include "tests/fat_image_checks.h"
-#include "tests/host_files.h"
-#include "tests/tmux_session.h"
+#include "host/disk/scratch_directory.h"
+#include "tests/fixtures/fat_image_fixture.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -20,8 +21,7 @@ class ImageDriveE2e : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed: no terminal tests";
-    dir_ = MakeTempDirectory("bv-image-e2e");
-    ASSERT_FALSE(dir_.empty());
+    dir_ = MakeScratchDirectory("bv-image-e2e");
     fs::copy(BuildPath("dist"), dir_ + "/a", fs::copy_options::recursive);
     image_ = dir_ + "/hd.img";
     // 64 MB, one FAT16 partition at sector 2048 (sfdisk's default), the boot files in its root:
@@ -40,9 +40,7 @@ class ImageDriveE2e : public ::testing::Test {
     Put("WORK.BAT", "@ECHO OFF\r\nECHO WORK BOOTED> C:\\MARKER.TXT\r\n");
     Put("WORK.SYS", "FILES=40\r\n");
   }
-  void TearDown() override {
-    if (!dir_.empty()) RemoveTree(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   void Put(const std::string& name, const std::string& bytes) {
     WriteHostFile(dir_ + "/put", bytes);

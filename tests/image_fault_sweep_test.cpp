@@ -12,9 +12,9 @@
 #include <string>
 
 #include "host/terminal/dos_key.h"
-#include "install/install_machine.h"
-#include "tests/fat_image_checks.h"
-#include "tests/virtual_tav_machine.h"
+#include "install/install_fixture.h"
+#include "tests/fixtures/fat_image_fixture.h"
+#include "tests/fixtures/tav_machine_fixture.h"
 
 namespace bv {
 namespace {

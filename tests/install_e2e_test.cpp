@@ -7,12 +7,13 @@
 
 #include <filesystem>
 
-#include "install/old_release.h"
+#include "host/disk/scratch_directory.h"
+#include "install/old_release_fixture.h"
 #include "store/config_entry.h"
 #include "store/distribution_data.h"
 #include "store/setup_record.h"
-#include "tests/host_files.h"
-#include "tests/tmux_session.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -23,16 +24,13 @@ class InstallE2e : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed: no terminal tests";
-    dir_ = MakeTempDirectory("bv-install-e2e");
-    ASSERT_FALSE(dir_.empty());
+    dir_ = MakeScratchDirectory("bv-install-e2e");
     fs::copy(BuildPath("dist"), dir_ + "/a", fs::copy_options::recursive);
     fs::create_directories(dir_ + "/c/DOS");
     WriteHostFile(dir_ + "/c/AUTOEXEC.BAT", "@ECHO OFF\r\nPATH C:\\DOS\r\n");
     WriteHostFile(dir_ + "/c/CONFIG.SYS", "FILES=30\r\nBUFFERS=20\r\n");
   }
-  void TearDown() override {
-    if (!dir_.empty()) RemoveTree(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   TmuxOptions Options(const std::string& command, const std::string& workingDirectory) {
     TmuxOptions o;

@@ -19,11 +19,12 @@
 #include <vector>
 
 #include "host/disk/dos_disk.h"
-#include "install/old_release.h"
+#include "host/disk/scratch_directory.h"
+#include "install/old_release_fixture.h"
 #include "store/config_list.h"
 #include "store/config_pair.h"
-#include "tests/host_files.h"
-#include "tests/tmux_session.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -132,8 +133,7 @@ struct Outcome {
 class InstallSignalE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = MakeTempDirectory("bv-install-signal");
-    ASSERT_FALSE(base_.empty());
+    base_ = MakeScratchDirectory("bv-install-signal");
     // The build's distribution set; INSTALL itself is started from the build tree.
     fs::create_directories(base_ + "/a");
     for (const auto& e : fs::directory_iterator(BuildPath("dist"))) {
@@ -141,9 +141,7 @@ class InstallSignalE2e : public ::testing::Test {
       if (name != "INSTALL.EXE") fs::copy(e.path(), base_ + "/a/" + name);
     }
   }
-  void TearDown() override {
-    if (!base_.empty()) RemoveTree(base_);
-  }
+  void TearDown() override { RemoveScratchDirectory(base_); }
 
   void Sweep(const old_release::Release& release) {
     SCOPED_TRACE(release.what);
@@ -196,7 +194,7 @@ class InstallSignalE2e : public ::testing::Test {
         o.output = ReadHostFile(machine + "/out");
         const Files now = Installation(machine, &o.problems);
         for (const std::string& d : Differences(now, expected)) o.problems.push_back(d);
-        RemoveTree(machine);
+        RemoveScratchDirectory(machine);
       });
     }
     for (std::thread& t : runs) t.join();

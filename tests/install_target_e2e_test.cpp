@@ -6,9 +6,11 @@
 
 #include <string>
 
-#include "tests/host_files.h"
-#include "tests/program_run.h"
-#include "tests/tmux_session.h"
+#include "host/disk/scratch_directory.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/program_run_fixture.h"
+#include "tests/fixtures/scratch_directory_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -16,17 +18,20 @@ namespace {
 class InstallTargetE2e : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    prefix_ = new std::string(MakeTempDirectory("bv-prefix"));
+    prefix_ = new std::string(MakeScratchDirectory("bv-prefix"));
     install_ = new ProgramRun(RunWithoutTerminal(
         "cmake --install " + ShellQuote(BuildPath("")) + " --prefix " + ShellQuote(*prefix_),
         *prefix_));
   }
   static void TearDownTestSuite() {
-    RemoveTree(*prefix_);
+    if (prefix_ != nullptr) RemoveScratchDirectory(*prefix_);
     delete prefix_;
     delete install_;
   }
-  void SetUp() override { ASSERT_EQ(install_->status, 0) << install_->out << install_->err; }
+  void SetUp() override {
+    ASSERT_NE(install_, nullptr) << "the suite's set-up ended before the installation";
+    ASSERT_EQ(install_->status, 0) << install_->out << install_->err;
+  }
 
   static std::string Installed(const std::string& relative) { return *prefix_ + "/" + relative; }
 
@@ -118,7 +123,8 @@ TEST_F(InstallTargetE2e, BothProgramsStartFromThePrefix) {
     EXPECT_EQ(version.out, std::string(program) + " (Bootvane v2.62)\n");
   }
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed: no terminal tests";
-  const std::string dir = MakeTempDirectory("bv-installed-run");
+  const ScratchDirectory scratch("bv-installed-run");
+  const std::string& dir = scratch.path();
   {
     // The installed TAV on a drive without TAV.CFG: the installation check, exit status 0.
     TmuxOptions o;
@@ -140,7 +146,6 @@ TEST_F(InstallTargetE2e, BothProgramsStartFromThePrefix) {
     ASSERT_TRUE(install.Started());
     EXPECT_TRUE(install.WaitFor("Bootvane v2.62 Installation"));
   }
-  RemoveTree(dir);
 }
 
 }  // namespace

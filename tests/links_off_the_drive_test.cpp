@@ -11,9 +11,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "host/disk/scratch_directory.h"
 #include "host/terminal/dos_key.h"
-#include "tests/host_files.h"
-#include "tests/virtual_tav_machine.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/tav_machine_fixture.h"
 
 namespace bv {
 namespace {
@@ -22,14 +23,11 @@ class LinksOffTheDriveTest : public TavMachine {
  protected:
   void SetUp() override {
     TavMachine::SetUp();
-    char pattern[] = "/tmp/bv-outside-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    outside_ = pattern;
+    outside_ = MakeScratchDirectory("bv-outside");
   }
   void TearDown() override {
     TavMachine::TearDown();
-    std::error_code ignored;
-    std::filesystem::remove_all(outside_, ignored);
+    RemoveScratchDirectory(outside_);
   }
   // The machine's file at `relative` becomes a link to a copy of itself on no drive.
   void LinkOffTheDrive(const std::string& relative) {

@@ -6,9 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "tests/host_files.h"
-#include "tests/program_run.h"
-#include "tests/tmux_session.h"
+#include "host/disk/scratch_directory.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/program_run_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -16,8 +17,7 @@ namespace {
 class LinuxEntryE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = MakeTempDirectory("bv-entry");
-    ASSERT_FALSE(dir_.empty());
+    dir_ = MakeScratchDirectory("bv-entry");
     ASSERT_EQ(system(("mkdir -p " + ShellQuote(dir_ + "/c/TAV")).c_str()), 0);
     // A setup file whose HomeDirectory a start on the wrong drive would rewrite.
     SetupRecord setup;
@@ -28,7 +28,7 @@ class LinuxEntryE2e : public ::testing::Test {
     cfg_ = ReadHostFile(dir_ + "/c/TAV/TAV.CFG");
     cfgTime_ = ModificationTime(dir_ + "/c/TAV/TAV.CFG");
   }
-  void TearDown() override { RemoveTree(dir_); }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   std::string dir_;
   std::string cfg_;

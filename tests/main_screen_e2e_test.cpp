@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/scratch_directory.h"
 #include "store/config_entry.h"
 #include "store/config_pair.h"
 #include "store/distribution_data.h"
 #include "store/setup_record.h"
-#include "tests/host_files.h"
-#include "tests/tmux_session.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -65,7 +66,7 @@ class MainScreenE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    dir_ = MakeTempDirectory("bv-mainscreen-e2e");
+    dir_ = MakeScratchDirectory("bv-mainscreen-e2e");
     fs::create_directory(dir_ + "/TAV");
 
     setup_.bytes = DistributedSetupRecord();
@@ -94,9 +95,7 @@ class MainScreenE2eTest : public ::testing::Test {
     Put("CONFIG.SYS", ReadHostFile(dir_ + "/TAV/DEFAULT.C01"), kConfigurations[0].stamp + 2);
   }
 
-  void TearDown() override {
-    if (!dir_.empty()) RemoveTree(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   void Put(const std::string& relative, const std::string& bytes, time_t seconds) {
     WriteHostFile(dir_ + "/" + relative, bytes);

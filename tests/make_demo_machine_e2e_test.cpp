@@ -6,20 +6,18 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/host_files.h"
-#include "tests/program_run.h"
-#include "tests/tmux_session.h"
+#include "host/disk/scratch_directory.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/program_run_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
 
 class MakeDemoMachineE2e : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = MakeTempDirectory("bv-demo");
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override { RemoveTree(dir_); }
+  void SetUp() override { dir_ = MakeScratchDirectory("bv-demo"); }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   ProgramRun Make(const std::string& machine) { return MakeDemoMachine(machine, dir_); }
 

@@ -17,12 +17,14 @@
 
 #include "activate/tav.h"
 #include "host/process/program_end.h"
+#include "host/disk/scratch_directory.h"
 #include "host/virtual_host.h"
 #include "startup/startup.h"
 #include "store/config_pair.h"
 #include "store/distribution_data.h"
-#include "tests/damaged_store_machine.h"
-#include "tests/tree_snapshot.h"
+#include "tests/fixtures/damaged_store_fixture.h"
+#include "tests/fixtures/run_end_fixture.h"
+#include "tests/fixtures/tree_snapshot_fixture.h"
 
 namespace bv {
 namespace {
@@ -155,9 +157,7 @@ std::vector<Damage> Damages() {
 class MalformedStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/bv-malformed-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = MakeScratchDirectory("bv-malformed");
     const TwoEntryStore store = MakeTwoEntryMachine(root_);
     setup_ = store.setup;
     list_ = store.list;
@@ -167,14 +167,7 @@ class MalformedStoreTest : public ::testing::Test {
     Write("/d/E.C01", "a file on another drive\r\n");
   }
 
-  void TearDown() override {
-    std::error_code ignored;
-    for (auto& e : std::filesystem::recursive_directory_iterator(root_, ignored)) {
-      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
-    }
-    std::filesystem::remove_all(root_, ignored);
-  }
+  void TearDown() override { RemoveScratchDirectory(root_); }
 
   void Write(const std::string& path, const std::string& text) { WriteTreeFile(root_, path, text); }
 
@@ -213,22 +206,13 @@ class MalformedStoreTest : public ::testing::Test {
     if (!commandLine) host.PushKey(Ordinary(13));
     if (rootChanged) host.PushKey(Ordinary('2'));
     for (int i = 0; i < 4; ++i) host.PushKey(Ordinary(27));
-    bool ended = false;
+    RunEnd ended;
     {
       Tav tav(host);
-      try {
-        RunTav(tav);
-      } catch (const ProgramEnd&) {
-        ended = true;
-      } catch (const RestartRequest&) {
-        ended = true;
-      } catch (const RuntimeFailure&) {
-        ended = true;
-      } catch (const KeyScriptExhausted&) {
-        ended = true;  // a question no key of the script answers
-      }
+      // A question no key of the script answers ends the run as well (KeysRanOut).
+      ended = CatchRunEnd([&tav] { RunTav(tav); }, host.Disk());
     }
-    EXPECT_TRUE(ended);
+    EXPECT_NE(ended.kind, RunEndKind::None);
 
     const TreeSnapshot after = SnapshotTree(machine);
     for (const std::string& path : ChangedFiles(before, after)) {

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/host_files.h"
-#include "tests/program_run.h"
-#include "tests/tmux_session.h"
+#include "host/disk/scratch_directory.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/program_run_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -31,13 +32,12 @@ std::vector<std::string> Lines(const std::string& text) {
 class NoTerminalE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = MakeTempDirectory("bv-noterm");
-    ASSERT_FALSE(dir_.empty());
+    dir_ = MakeScratchDirectory("bv-noterm");
     ProgramRun made = MakeDemoMachine(dir_ + "/m", dir_);
     ASSERT_EQ(made.status, 0) << made.err;
     c_ = dir_ + "/m/c";
   }
-  void TearDown() override { RemoveTree(dir_); }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   // TAV started in its home directory; `term` "" runs it with TERM unset.
   ProgramRun Tav(const std::string& tail, const std::optional<std::string>& input,

@@ -3,15 +3,16 @@
 // status 0, and the shell usable afterwards.
 #include <gtest/gtest.h>
 
-#include "tests/tmux_session.h"
+#include "tests/fixtures/scratch_directory_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
 
 TEST(NotInstalledE2e, TheInstallationCheckLinesStayOnTheTerminal) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed: no terminal tests";
-  const std::string dir = MakeTempDirectory("bv-not-installed");
-  ASSERT_FALSE(dir.empty());
+  const ScratchDirectory scratch("bv-not-installed");
+  const std::string& dir = scratch.path();
   {
     TmuxOptions o;
     o.command = ShellQuote(BuildPath("tav"));
@@ -30,7 +31,6 @@ TEST(NotInstalledE2e, TheInstallationCheckLinesStayOnTheTerminal) {
     s.SendKeys({"Enter"});
     EXPECT_TRUE(s.WaitFor("usable-42"));
   }
-  RemoveTree(dir);
 }
 
 }  // namespace

@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/scratch_directory.h"
 #include "store/setup_record.h"
-#include "tests/host_files.h"
-#include "tests/program_run.h"
-#include "tests/tmux_session.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/program_run_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -27,8 +28,7 @@ namespace {
 class OneProgramAtATimeE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = MakeTempDirectory("bv-busy");
-    ASSERT_FALSE(base_.empty());
+    base_ = MakeScratchDirectory("bv-busy");
     const std::string make = ShellQuote(BuildPath("make-demo-machine")) + " " +
                              ShellQuote(base_ + "/m") + " " + ShellQuote(BuildPath("dist")) +
                              " >/dev/null";
@@ -37,7 +37,7 @@ class OneProgramAtATimeE2e : public ::testing::Test {
   }
   void TearDown() override {
     if (lock_ >= 0) close(lock_);
-    RemoveTree(base_);
+    RemoveScratchDirectory(base_);
   }
   // The test itself holds a directory, as another program would.
   void Hold(const std::string& directory) {

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/scratch_directory.h"
 #include "store/config_entry.h"
 #include "store/setup_record.h"
-#include "tests/host_files.h"
-#include "tests/program_run.h"
-#include "tests/tmux_session.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/program_run_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -20,8 +21,7 @@ namespace {
 class ScriptCommandsE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = MakeTempDirectory("bv-script");
-    ASSERT_FALSE(dir_.empty());
+    dir_ = MakeScratchDirectory("bv-script");
     c_ = dir_ + "/m/c";
     ProgramRun made =
         RunWithoutTerminal(ShellQuote(BuildPath("make-demo-machine")) + " " +
@@ -29,7 +29,7 @@ class ScriptCommandsE2e : public ::testing::Test {
                            dir_);
     ASSERT_EQ(made.status, 0) << made.err;
   }
-  void TearDown() override { RemoveTree(dir_); }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   // tav with the arguments, started in its home directory C:\TAV.
   ProgramRun Tav(const std::string& arguments, const std::optional<std::string>& input = {},

@@ -10,10 +10,11 @@
 #include <map>
 #include <string>
 
-#include "tests/fat_image_checks.h"
-#include "tests/host_files.h"
-#include "tests/program_run.h"
-#include "tests/tmux_session.h"
+#include "host/disk/scratch_directory.h"
+#include "tests/fixtures/fat_image_fixture.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/program_run_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -21,8 +22,7 @@ namespace {
 class ScriptCommandsImageE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = MakeTempDirectory("bv-script-image");
-    ASSERT_FALSE(dir_.empty());
+    dir_ = MakeScratchDirectory("bv-script-image");
     const ProgramRun made =
         RunWithoutTerminal(ShellQuote(BuildPath("make-demo-machine")) + " " +
                                ShellQuote(dir_ + "/m") + " " + ShellQuote(BuildPath("dist")),
@@ -40,9 +40,7 @@ class ScriptCommandsImageE2e : public ::testing::Test {
               0)
         << output;
   }
-  void TearDown() override {
-    if (!dir_.empty()) RemoveTree(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   ProgramRun Tav(const std::string& arguments, const std::optional<std::string>& input = {}) {
     return RunWithoutTerminal(ShellQuote(BuildPath("tav")) + " " + arguments, dir_,

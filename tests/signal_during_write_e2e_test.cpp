@@ -20,10 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "host/disk/scratch_directory.h"
 #include "store/setup_record.h"
-#include "tests/host_files.h"
-#include "tests/program_run.h"
-#include "tests/tmux_session.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/program_run_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -131,13 +132,12 @@ SweepCount SignalSweep(const std::string& base, int sig, const std::vector<int>&
 class SignalDuringWriteE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = MakeTempDirectory("bv-term");
-    ASSERT_FALSE(base_.empty());
+    base_ = MakeScratchDirectory("bv-term");
     // A QUIT dumps no core into the machine.
     struct rlimit none = {0, 0};
     setrlimit(RLIMIT_CORE, &none);
   }
-  void TearDown() override { RemoveTree(base_); }
+  void TearDown() override { RemoveScratchDirectory(base_); }
   std::string base_;
 };
 

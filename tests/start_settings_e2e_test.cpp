@@ -10,9 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/host_files.h"
-#include "tests/program_run.h"
-#include "tests/tmux_session.h"
+#include "host/disk/scratch_directory.h"
+#include "tests/fixtures/host_files_fixture.h"
+#include "tests/fixtures/program_run_fixture.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -22,13 +23,12 @@ using Variables = std::vector<std::pair<std::string, std::string>>;
 class StartSettingsE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = MakeTempDirectory("bv-start");
-    ASSERT_FALSE(dir_.empty());
+    dir_ = MakeScratchDirectory("bv-start");
     ProgramRun made = MakeDemoMachine(dir_ + "/m", dir_);
     ASSERT_EQ(made.status, 0) << made.err;
     c_ = dir_ + "/m/c";
   }
-  void TearDown() override { RemoveTree(dir_); }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   // The program started in the test's own directory, outside every drive.
   ProgramRun Start(const std::string& program, const std::string& tail, Variables variables) {

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/scratch_directory.h"
 #include "manager/grouped_number.h"
-#include "tests/tmux_session.h"
+#include "tests/fixtures/tmux_session_fixture.h"
 
 namespace bv::e2e {
 namespace {
@@ -47,7 +48,7 @@ class ViewersE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    dir_ = MakeTempDirectory("bv-viewers-e2e");
+    dir_ = MakeScratchDirectory("bv-viewers-e2e");
     const std::string command = ShellQuote(BuildPath("make-demo-machine")) + " " +
                                 ShellQuote(dir_) + " " + ShellQuote(BuildPath("dist")) +
                                 " >/dev/null";
@@ -55,9 +56,7 @@ class ViewersE2eTest : public ::testing::Test {
     c_ = dir_ + "/c";
   }
 
-  void TearDown() override {
-    if (!dir_.empty()) RemoveTree(dir_);
-  }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
 
   // TAV started as a user would from C:\TAV, in an environment of known strings, with the DOS
   // and TAV directories on PATH ahead of the host's own.

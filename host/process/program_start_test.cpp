@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/disk/scratch_directory.h"
+
 namespace bv {
 namespace {
 
@@ -42,12 +44,8 @@ TEST(ProgramStart, HostErrorsBecomeDosCodes) {
 
 class SpawnTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/bv-spawn-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { system(("rm -rf '" + dir_ + "'").c_str()); }
+  void SetUp() override { dir_ = MakeScratchDirectory("bv-spawn"); }
+  void TearDown() override { RemoveScratchDirectory(dir_); }
   std::string Write(const std::string& name, const std::string& text, mode_t mode) {
     std::string path = dir_ + "/" + name;
     std::ofstream(path) << text;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/disk/dos_disk.h"
-#include "tests/fuzz/fuzz_scratch.h"
+#include "tests/fuzz/fuzz_scratch_fixture.h"
 
 namespace {
 
@@ -19,10 +19,7 @@ struct Machine {
   std::string root;
   bv::DosDisk* disk = nullptr;
   Machine() {
-    std::string pattern = FuzzScratch("path");
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    root = pattern.c_str();
-    RemoveAtExit(root);
+    root = MakeFuzzScratch("path");
     for (const char* dir : {"/c", "/c/TAV", "/c/dos", "/c/Dos", "/d", "/d/SUB", "/z"}) {
       mkdir((root + dir).c_str(), 0755);
     }

@@ -27,9 +27,10 @@
 #include "startup/startup.h"
 #include "store/config_pair.h"
 #include "store/distribution_data.h"
-#include "tests/damaged_store_machine.h"
-#include "tests/fuzz/fuzz_scratch.h"
-#include "tests/tree_snapshot.h"
+#include "tests/fixtures/damaged_store_fixture.h"
+#include "tests/fixtures/run_end_fixture.h"
+#include "tests/fixtures/tree_snapshot_fixture.h"
+#include "tests/fuzz/fuzz_scratch_fixture.h"
 
 namespace {
 
@@ -44,10 +45,7 @@ struct Machine {
   bv::TreeSnapshot start;
 
   Machine() {
-    std::string pattern = FuzzScratch("store");
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    root = pattern.c_str();
-    RemoveAtExit(root);
+    root = MakeFuzzScratch("store");
     bv::TwoEntryStore store = bv::MakeTwoEntryMachine(root);
     for (const char* dir : {"/z", "/z/BIN"}) mkdir((root + dir).c_str(), 0755);
     Write("/z/BIN/EDIT", "#!/bin/sh\n");
@@ -177,14 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const bv::DosKey& key : keys) host.PushKey(key);
   {
+    // Any of the program's own ends will do; anything else escapes and stops the fuzzer.
     bv::Tav tav(host);
-    try {
-      bv::RunTav(tav);
-    } catch (const bv::ProgramEnd&) {
-    } catch (const bv::RestartRequest&) {
-    } catch (const bv::RuntimeFailure&) {
-    } catch (const bv::KeyScriptExhausted&) {
-    }
+    bv::CatchRunEnd([&tav] { bv::RunTav(tav); }, host.Disk());
   }
 
   for (const std::string& path : bv::ChangedFiles(before, bv::SnapshotTree(machine.root))) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/disk/dos_disk.h"
-#include "tests/fuzz/fuzz_scratch.h"
+#include "tests/fuzz/fuzz_scratch_fixture.h"
 
 namespace {
 
@@ -18,10 +18,7 @@ struct Machine {
   std::string root;
   bv::DosDisk* disk = nullptr;
   Machine() {
-    std::string pattern = FuzzScratch("lines");
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    root = pattern.c_str();
-    RemoveAtExit(root);
+    root = MakeFuzzScratch("lines");
     disk = new bv::DosDisk("C=" + root, root);
   }
 };

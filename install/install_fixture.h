@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "host/disk/scratch_directory.h"
-#include "host/process/failure_detail.h"
-#include "host/process/program_end.h"
 #include "host/virtual_host.h"
 #include "install/installer_flow.h"
 #include "store/distribution_data.h"
 #include "store/store.h"
+#include "tests/fixtures/grid_text_fixture.h"
+#include "tests/fixtures/run_end_fixture.h"
 
 namespace bv {
 
@@ -34,13 +34,9 @@ class InstallHost : public VirtualHost {
   std::function<void()> onPause;
 
   void ShowScreen() override {
-    std::string text;
-    for (int column = 10; column <= 69; ++column)
-      text += static_cast<char>(Grid()->At(13, column).ch);
-    const size_t first = text.find_first_not_of(' ');
-    if (first != std::string::npos) {
-      text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-      if (statusMessages.empty() || statusMessages.back() != text) statusMessages.push_back(text);
+    const std::string text = Trimmed(GridText(*Grid(), 13, 10, 60));
+    if (!text.empty() && (statusMessages.empty() || statusMessages.back() != text)) {
+      statusMessages.push_back(text);
     }
   }
   // The screen as it stood at every key read: what the user saw while typing.
@@ -71,7 +67,7 @@ inline const std::vector<DistributionFile> kDistributionFiles = {
 
 class InstallMachine : public ::testing::Test {
  public:
-  enum class End { None, Program, RuntimeError, KeysRanOut };
+  using End = RunEndKind;
 
   // The day of the installation, and the day the distribution files were made.
   static DosDateTime InstallationDay() { return DosDateTime{2026, 12, 21, 10, 30, 2, 0}; }
@@ -141,27 +137,13 @@ class InstallMachine : public ::testing::Test {
   // Runs INSTALL from its start to its end on the scripted keys.
   void Run() {
     installer_ = std::make_unique<Installer>(*host_);
-    end_ = End::None;
-    failureDetail_.clear();
-    try {
-      RunInstall(*installer_);
-    } catch (const ProgramEnd& e) {
-      end_ = End::Program;
-      exitCode_ = e.code;
-    } catch (const RuntimeFailure& f) {
-      end_ = End::RuntimeError;
-      exitCode_ = f.number;
-      // The report's second line, as the real machine writes it.
-      failureDetail_ = ReportDetail(f, disk());
-    } catch (const KeyScriptExhausted&) {
-      end_ = End::KeysRanOut;
-    }
+    end_ = CatchRunEnd([this] { RunInstall(*installer_); }, disk());
   }
 
-  End end() const { return end_; }
-  int exitCode() const { return exitCode_; }
+  End end() const { return end_.kind; }
+  int exitCode() const { return end_.exitCode; }
   // The second line of the run-time error report of the last run ("" when it had none).
-  const std::string& failureDetail() const { return failureDetail_; }
+  const std::string& failureDetail() const { return end_.failureDetail; }
 
   // The rows of the screen as the run left it, trailing blanks cut.
   std::string Row(int row) const { return Trim(RowText(installer_->screen, row)); }
@@ -175,9 +157,7 @@ class InstallMachine : public ::testing::Test {
   }
   // The texts of the screens shown during pauses, row by row.
   static std::string GridRow(const TextGrid& grid, int row, int column = 1, int length = 80) {
-    std::string text;
-    for (int i = 0; i < length; ++i) text += static_cast<char>(grid.At(row, column + i).ch);
-    return Trim(text);
+    return Trim(GridText(grid, row, column, length));
   }
   static bool AnyShows(const std::vector<TextGrid>& grids, int row, const std::string& text) {
     for (const TextGrid& grid : grids) {
@@ -257,9 +237,7 @@ class InstallMachine : public ::testing::Test {
   std::string bootDrive_;
   std::unique_ptr<InstallHost> host_;
   std::unique_ptr<Installer> installer_;
-  End end_ = End::None;
-  int exitCode_ = -1;
-  std::string failureDetail_;
+  RunEnd end_;
 };
 
 }  // namespace bv

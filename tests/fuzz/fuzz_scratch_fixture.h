@@ -1,22 +1,24 @@
 // Where a fuzz target makes its drive directories: in memory (/dev/shm) where the host has it,
 // since every file the programs write is synced and a disk would make each run slow. The
-// directory goes when the fuzzer ends.
+// directory goes when the fuzzer ends. The tests' MakeScratchDirectory makes its directories
+// under /tmp alone, which is why the fuzz targets make theirs here.
 #pragma once
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-inline std::string FuzzScratch(const std::string& target) {
+// Makes the target's directory afresh and has it removed, with all it holds, when the process
+// ends; a directory that cannot be made ends the fuzzer at once.
+inline std::string MakeFuzzScratch(const std::string& target) {
   const std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  return base + "/bv-fuzz-" + target + "-XXXXXX";
-}
-
-inline void RemoveAtExit(const std::string& root) {
+  std::string pattern = base + "/bv-fuzz-" + target + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) abort();
   static std::string made;
-  made = root;
+  made = pattern;
   std::atexit([] {
     std::error_code ignored;
     for (auto& e : std::filesystem::recursive_directory_iterator(made, ignored)) {
@@ -25,4 +27,5 @@ inline void RemoveAtExit(const std::string& root) {
     }
     std::filesystem::remove_all(made, ignored);
   });
+  return pattern;
 }

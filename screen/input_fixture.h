@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "host/disk/scratch_directory.h"
 #include "host/virtual_host.h"
 #include "screen/screen.h"
 
@@ -18,15 +19,13 @@ namespace bv {
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/bv-input-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeScratchDirectory("bv-input");
     Start(true);
   }
   void TearDown() override {
     screen_.reset();
     host_.reset();
-    rmdir(dir_.c_str());
+    RemoveScratchDirectory(dir_);
   }
 
   // A fresh machine and screen, colour or monochrome.

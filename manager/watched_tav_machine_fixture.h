@@ -10,8 +10,8 @@
 
 #include "manager/main_screen.h"
 #include "screen/key_buttons.h"
-#include "tests/virtual_tav_machine.h"
-#include "tests/watched_host.h"
+#include "tests/fixtures/tav_machine_fixture.h"
+#include "tests/fixtures/watched_host_fixture.h"
 
 namespace bv {
 
@@ -48,10 +48,5 @@ class WatchedTavMachine : public TavMachine {
 
   TextGrid mainScreen;
 };
-
-// The text of `length` cells of a photographed screen.
-inline std::string ShotText(const TextGrid& g, int row, int column, int length) {
-  return TavMachine::GridText(g, row, column, length);
-}
 
 }  // namespace bv
