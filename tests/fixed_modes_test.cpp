@@ -14,6 +14,7 @@
 
 #include "host/terminal/dos_key.h"
 #include "install/install_fixture.h"
+#include "store/config_entry.h"
 #include "tests/fixtures/tav_machine_fixture.h"
 #include "tests/fixtures/tree_snapshot_fixture.h"
 
@@ -32,9 +33,23 @@ struct Outcome {
   uint64_t modeChanges = 0;
 };
 
+// Every file's bytes. In TAV.DAT the stored files' times and dates are blanked: a pair the add
+// dialog stores is stamped with the time it is written, so two runs a two-second step apart
+// differ there whatever the modes (the stamps themselves are the add dialog's tests' subject).
 std::map<std::string, std::string> FileBytes(const std::string& root) {
   std::map<std::string, std::string> files;
-  for (const auto& [path, state] : SnapshotTree(root)) files[path] = state.bytes;
+  for (const auto& [path, state] : SnapshotTree(root)) {
+    std::string bytes = state.bytes;
+    if (path.size() >= 7 && path.compare(path.size() - 7, 7, "TAV.DAT") == 0) {
+      for (size_t record = 0; record + kConfigEntrySize <= bytes.size();
+           record += kConfigEntrySize) {
+        for (size_t at = entry_offset::kAutoexecTime; at < entry_offset::kFileName; ++at) {
+          bytes[record + at] = ' ';
+        }
+      }
+    }
+    files[path] = bytes;
+  }
   return files;
 }
 
