@@ -2,6 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -61,6 +66,49 @@ TEST(StdinKeyboard, AProgramThatKeepsAskingAfterTheEndEndsWithAReadPastTheEnd) {
     EXPECT_EQ(failure.detail, "reading the keyboard: standard input has ended");
   }
   EXPECT_EQ(escapes, 100);
+}
+
+// A keyboard on standard input that is a terminal takes its keys one at a time without echo;
+// each ending signal gives the terminal back the modes it had before, as the process dies of
+// that signal. Each run is a child process with a pseudo-terminal as its standard input.
+TEST(StdinKeyboard, AnEndingSignalGivesATerminalItsModesBack) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  struct termios before;
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  ASSERT_EQ(before.c_lflag & (ECHO | ICANON), static_cast<tcflag_t>(ECHO | ICANON));
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT}) {
+    SCOPED_TRACE(strsignal(sig));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const struct rlimit noCore = {0, 0};  // QUIT and ABRT would leave a core file
+      setrlimit(RLIMIT_CORE, &noCore);
+      dup2(slave, STDIN_FILENO);
+      StdinKeyboard k;
+      StartStdinKeyboard(k);
+      struct termios taken;
+      if (tcgetattr(STDIN_FILENO, &taken) != 0 || (taken.c_lflag & (ECHO | ICANON)) != 0) {
+        _exit(2);  // the keyboard did not take the terminal
+      }
+      raise(sig);
+      _exit(3);  // the signal did not end the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), sig);
+    struct termios after;
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+  }
+  close(slave);
+  close(master);
 }
 
 }  // namespace
