@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "host/process/monotonic_clock.h"
 #include "host/process/program_end.h"
@@ -73,11 +74,7 @@ std::optional<DosKey> Decoded(StdinKeyboard& k) {
 
 // The next key within `milliseconds` (-1: as long as it takes).
 std::optional<DosKey> NextKey(StdinKeyboard& k, int milliseconds) {
-  if (k.waiting) {
-    std::optional<DosKey> key = k.waiting;
-    k.waiting.reset();
-    return key;
-  }
+  if (k.waiting) return std::exchange(k.waiting, std::nullopt);
   const int64_t deadline = MonotonicMilliseconds() + milliseconds;
   for (;;) {
     if (std::optional<DosKey> key = Decoded(k)) return key;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "host/process/monotonic_clock.h"
 #include "host/terminal/key_decoder.h"
@@ -64,11 +65,7 @@ bool WaitForInput(int milliseconds, bool* resized) {
 
 // The next key within `milliseconds` (-1: wait as long as it takes).
 std::optional<DosKey> NextKey(Terminal& t, int milliseconds) {
-  if (t.waiting) {
-    std::optional<DosKey> key = t.waiting;
-    t.waiting.reset();
-    return key;
-  }
+  if (t.waiting) return std::exchange(t.waiting, std::nullopt);
   const int64_t deadline = MonotonicMilliseconds() + milliseconds;
   bool looked = false;  // a deadline already passed still looks at the keyboard once
   for (;;) {
