@@ -103,7 +103,7 @@ void StartStdinKeyboard(StdinKeyboard&) {
   struct termios modes;
   if (!SaveTerminalModes(&modes)) return;
   SetTerminalHolder(TerminalHolder::kKeyboard);
-  InstallSignalHandlers(false);
+  InstallSignalHandlers(TerminalHolder::kKeyboard);
   modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;

@@ -26,7 +26,7 @@ bool StartTerminal(Terminal& t) {
     return false;
   }
   // Ours before curses starts, so that curses installs none of its own.
-  InstallSignalHandlers(true);
+  InstallSignalHandlers(TerminalHolder::kScreen);
 
   if (newterm(nullptr, stdout, stdin) == nullptr) {
     const char* term = getenv("TERM");

@@ -112,13 +112,13 @@ void RestoreTerminalModes() {
   if (gSignals.haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gSignals.saved);
 }
 
-void InstallSignalHandlers(bool stopAndResize) {
+void InstallSignalHandlers(TerminalHolder holder) {
   struct sigaction end = {};
   end.sa_handler = OnEndSignal;
   sigemptyset(&end.sa_mask);
   for (int i = 0; i < kEndSignalCount; ++i) sigaction(kEndSignals[i], &end, &gSignals.oldEnd[i]);
-  gSignals.stopAndResize = stopAndResize;
-  if (!stopAndResize) return;
+  gSignals.stopAndResize = holder == TerminalHolder::kScreen;
+  if (!gSignals.stopAndResize) return;
   struct sigaction stop = {};
   stop.sa_handler = OnStop;
   sigemptyset(&stop.sa_mask);

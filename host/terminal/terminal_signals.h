@@ -29,9 +29,10 @@ bool SaveTerminalModes(struct termios* copy = nullptr);
 // Sets the saved modes again, when there are any.
 void RestoreTerminalModes();
 
-// The handlers of the ending signals, and with `stopAndResize` those of Ctrl-Z and of a
-// resize; RemoveSignalHandlers puts back the ones they replaced.
-void InstallSignalHandlers(bool stopAndResize);
+// The handlers for what `holder` does to the terminal: those of the ending signals, and for
+// the screen those of Ctrl-Z and of a resize too; RemoveSignalHandlers puts back the ones
+// they replaced.
+void InstallSignalHandlers(TerminalHolder holder);
 void RemoveSignalHandlers();
 
 // The wake pipe: Ctrl-Z's continue and a resize write to it, so that a poll that waits for
