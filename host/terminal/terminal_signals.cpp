@@ -32,7 +32,7 @@ struct SignalState {
   Capability rowStart[kScreenRows];   // the cursor to column 1 of each row
   Capability clearRow;                // el: clears the rest of the row
   int wakeRead = -1, wakeWrite = -1;  // a resize or a continue wakes a waiting poll
-  bool stopAndResize = false;         // the handlers of Ctrl-Z and a resize are installed
+  bool resize = false;                // the handler of a resize is installed
   struct sigaction oldEnd[kEndSignalCount], oldWinch, oldStop;
 };
 SignalState gSignals;
@@ -62,12 +62,13 @@ void OnEndSignal(int sig) {
 }
 
 // Ctrl-Z: the terminal goes back to the shell's modes with the program's screen left as it
-// is and the process stops; when it is continued the program's modes come back and the
-// next showing of the grid draws all of it again, on the normal screen (curses' own handler
-// would bring the alternate screen back).
+// is and the process stops; when it is continued the program's modes come back (a password
+// typed after `fg` is not shown either) and the next showing of the grid draws all of it
+// again, on the normal screen (curses' own handler would bring the alternate screen back).
 void OnStop(int) {
   int saved = errno;
-  const bool ours = gSignals.holder == static_cast<int>(TerminalHolder::kScreen);
+  const sig_atomic_t holder = gSignals.holder;
+  const bool ours = holder != static_cast<int>(TerminalHolder::kNobody);
   if (ours) {
     tcgetattr(STDIN_FILENO, &gSignals.program);
     RestoreForSignal();
@@ -82,8 +83,8 @@ void OnStop(int) {
   sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
   raise(SIGTSTP);  // stops here until continued
   sigaction(SIGTSTP, &mine, nullptr);
-  if (ours) {
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &gSignals.program);
+  if (ours) tcsetattr(STDIN_FILENO, TCSADRAIN, &gSignals.program);
+  if (holder == static_cast<int>(TerminalHolder::kScreen)) {
     gSignals.resumed = 1;
     Wake("c");
   }
@@ -117,13 +118,13 @@ void InstallSignalHandlers(TerminalHolder holder) {
   end.sa_handler = OnEndSignal;
   sigemptyset(&end.sa_mask);
   for (int i = 0; i < kEndSignalCount; ++i) sigaction(kEndSignals[i], &end, &gSignals.oldEnd[i]);
-  gSignals.stopAndResize = holder == TerminalHolder::kScreen;
-  if (!gSignals.stopAndResize) return;
   struct sigaction stop = {};
   stop.sa_handler = OnStop;
   sigemptyset(&stop.sa_mask);
   stop.sa_flags = SA_RESTART;
   sigaction(SIGTSTP, &stop, &gSignals.oldStop);
+  gSignals.resize = holder == TerminalHolder::kScreen;
+  if (!gSignals.resize) return;
   struct sigaction winch = {};
   winch.sa_handler = OnResize;
   sigemptyset(&winch.sa_mask);
@@ -133,10 +134,10 @@ void InstallSignalHandlers(TerminalHolder holder) {
 
 void RemoveSignalHandlers() {
   for (int i = 0; i < kEndSignalCount; ++i) sigaction(kEndSignals[i], &gSignals.oldEnd[i], nullptr);
-  if (!gSignals.stopAndResize) return;
-  sigaction(SIGWINCH, &gSignals.oldWinch, nullptr);
   sigaction(SIGTSTP, &gSignals.oldStop, nullptr);
-  gSignals.stopAndResize = false;
+  if (!gSignals.resize) return;
+  sigaction(SIGWINCH, &gSignals.oldWinch, nullptr);
+  gSignals.resize = false;
 }
 
 bool OpenWakePipe() {

@@ -5,9 +5,9 @@
 // SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGABRT put the terminal's modes back before the
 // process dies; while the program's screen is shown they also bring normal video and a
 // visible cursor back and start what the shell writes next below the screen's last row.
-// With the screen, Ctrl-Z does the same before the process stops, and when it is continued
-// the program's modes come back and the next showing of the grid draws all of it again; a
-// resize wakes a waiting key read through the wake pipe.
+// Ctrl-Z does the same before the process stops, and when it is continued the program's
+// modes come back; with the screen the next showing of the grid draws all of it again, and
+// a resize wakes a waiting key read through the wake pipe.
 #pragma once
 
 #include <termios.h>
@@ -29,8 +29,8 @@ bool SaveTerminalModes(struct termios* copy = nullptr);
 // Sets the saved modes again, when there are any.
 void RestoreTerminalModes();
 
-// The handlers for what `holder` does to the terminal: those of the ending signals, and for
-// the screen those of Ctrl-Z and of a resize too; RemoveSignalHandlers puts back the ones
+// The handlers for what `holder` does to the terminal: those of the ending signals and of
+// Ctrl-Z, and for the screen that of a resize too; RemoveSignalHandlers puts back the ones
 // they replaced.
 void InstallSignalHandlers(TerminalHolder holder);
 void RemoveSignalHandlers();
