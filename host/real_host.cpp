@@ -1,6 +1,5 @@
 #include "host/real_host.h"
 
-#include <errno.h>
 #include <langinfo.h>
 #include <limits.h>
 #include <locale.h>
@@ -24,9 +23,11 @@
 #include "host/process/program_start.h"
 #include "host/process/run_lock.h"
 #include "host/process/start_directory.h"
+#include "host/terminal/console.h"
 #include "host/terminal/plain_screen.h"
 #include "host/terminal/stdin_keyboard.h"
 #include "host/terminal/terminal_backend.h"
+#include "program/status_numbers.h"
 
 extern char** environ;
 
@@ -39,48 +40,41 @@ namespace {
 constexpr int kHeapOverflow = 203;
 constexpr int kUnexpectedFailure = 217;
 
-// Without a terminal (`keyboard` given) the screen stays in memory, keys come from standard
-// input, pauses sleep and the bell is silent. In a terminal, curses starts when the program
-// first needs the terminal (its display, a wait, a program start): what a program does before
-// (finding its home directory, taking its locks) leaves the terminal untouched, so a program
-// that ends there, a busy one, has drawn nothing.
+// The console of the run is chosen once, as the host is made: in a terminal, curses starts
+// when the program first needs the terminal (its display, a wait, a program start), so a
+// program that ends before, a busy one, has drawn nothing; without a terminal the screen
+// stays in memory, keys come from standard input, pauses sleep and the bell is silent.
 class RealHost : public Host {
  public:
-  RealHost(DosDisk* disk, Terminal& terminal, StdinKeyboard* keyboard,
-           std::vector<std::string> environment, std::string tail)
+  RealHost(DosDisk* disk, Console& console, bool inTerminal, std::vector<std::string> environment,
+           std::string tail)
       : Host(disk),
-        terminal_(terminal),
-        keyboard_(keyboard),
+        console_(console),
+        operations_(ConsoleOperationsFor(inTerminal)),
         environment_(std::move(environment)),
         tail_(std::move(tail)) {}
 
   bool ColourDisplay() override {
-    UseTerminal();
-    return terminal_.colour;
+    operations_.use(console_);
+    return console_.terminal.colour;
   }
   // A colour adapter's underline cursor, lines 6 to 7.
   CursorShape StartupCursorShape() override { return CursorShape{6, 7}; }
   void ShowScreen() override {
-    UseTerminal();
-    ShowGrid(terminal_, grid_);
+    operations_.use(console_);
+    ShowGrid(console_.terminal, grid_);
   }
   bool KeyWaiting() override {
     disk_->NoteTimePassed();
-    if (keyboard_ != nullptr) return StdinKeyWaiting(*keyboard_);
-    UseTerminal();
-    return TerminalKeyWaiting(terminal_, grid_);
+    return operations_.keyWaiting(console_, grid_);
   }
   bool KeyWaitingWithin(int milliseconds) override {
     disk_->NoteTimePassed();
-    if (keyboard_ != nullptr) return StdinKeyWaitingWithin(*keyboard_, milliseconds);
-    UseTerminal();
-    return TerminalKeyWaitingWithin(terminal_, grid_, milliseconds);
+    return operations_.keyWaitingWithin(console_, grid_, milliseconds);
   }
   DosKey ReadKey() override {
     disk_->NoteTimePassed();
-    if (keyboard_ != nullptr) return StdinReadKey(*keyboard_);
-    UseTerminal();
-    return TerminalReadKey(terminal_, grid_);
+    return operations_.readKey(console_, grid_);
   }
 
   DosDateTime Now() override {
@@ -101,18 +95,9 @@ class RealHost : public Host {
 
   void Pause(int milliseconds) override {
     disk_->NoteTimePassed();
-    if (keyboard_ != nullptr) {
-      struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-      while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-      }
-      return;
-    }
-    UseTerminal();
-    TerminalPause(terminal_, grid_, milliseconds);
+    operations_.pause(console_, grid_, milliseconds);
   }
-  void Bell() override {
-    if (keyboard_ == nullptr) TerminalBell(terminal_);
-  }
+  void Bell() override { operations_.bell(console_); }
   std::vector<std::string> EnvironmentBlock() override { return environment_; }
   std::string CommandTail() override { return tail_; }
 
@@ -126,12 +111,12 @@ class RealHost : public Host {
     return RunOnHostCopies(
         *disk_, SplitCommandTail(tail),
         [&](const std::vector<std::string>& arguments, const std::string& workingDirectory) {
-          if (keyboard_ == nullptr) UseTerminal();
-          SuspendTerminal(terminal_, grid_);
+          operations_.use(console_);
+          SuspendTerminal(console_.terminal, grid_);
           disk_->NoteTimePassed();
           std::fflush(stdout);
           int result = SpawnAndWait(hostPath, arguments, workingDirectory);
-          ResumeTerminal(terminal_, grid_);
+          ResumeTerminal(console_.terminal, grid_);
           return result;
         });
   }
@@ -149,15 +134,8 @@ class RealHost : public Host {
   }
 
  private:
-  // Starts curses the first time the terminal is needed; a terminal that cannot be driven
-  // ends the program as an unusable setting (StartTerminal has said why).
-  void UseTerminal() {
-    if (keyboard_ != nullptr || terminal_.started) return;
-    if (!StartTerminal(terminal_)) throw ProgramEnd{kUnusableSettingStatus};
-  }
-
-  Terminal& terminal_;
-  StdinKeyboard* keyboard_;
+  Console& console_;
+  const ConsoleOperations& operations_;
   std::vector<std::string> environment_;
   std::string tail_;
 };
@@ -223,11 +201,11 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
   if (!entryCommand) {
     if (int refused = CheckTerminal(name)) return refused;
   }
-  Terminal terminal;
-  StdinKeyboard keyboard;
+  Console console;
+  Terminal& terminal = console.terminal;
+  StdinKeyboard& keyboard = console.keyboard;
   const bool inTerminal = !entryCommand && RunsInTerminal();
-  RealHost host(&disk, terminal, inTerminal ? nullptr : &keyboard,
-                DosEnvironmentBlock(environ, disk, pathFirst),
+  RealHost host(&disk, console, inTerminal, DosEnvironmentBlock(environ, disk, pathFirst),
                 entryCommand ? std::string() : CommandTailFromArgs(argc, argv));
   if (!inTerminal) {
     keyboard.utf8 = LocaleIsUtf8();

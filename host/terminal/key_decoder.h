@@ -13,6 +13,12 @@
 
 namespace bv {
 
+// How the keyboards wait around the decoder: the key test waits up to this long for a key,
+// and the rest of an escape sequence may take this long to arrive before a lone ESC counts
+// as the Esc key.
+inline constexpr int kKeyTestMilliseconds = 50;
+inline constexpr int kEscapeDelayMilliseconds = 25;
+
 struct KeyDecoding {
   // Bytes taken from the front of the input; 0 when they may be the start of a longer
   // sequence and the caller should wait a little for the rest.

@@ -2,42 +2,27 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "host/process/monotonic_clock.h"
 #include "host/process/program_end.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_signals.h"
+#include "program/status_numbers.h"
 
 namespace bv {
 
 namespace {
 
-constexpr int kKeyTestMilliseconds = 50;
-constexpr int kEscapeDelayMilliseconds = 25;
 // How many times the end of input answers as Esc before the program is taken to be waiting
 // for a key that can never come.
 constexpr int kEscapesAfterEnd = 100;
 
 constexpr uint8_t kEnter = 13, kEsc = 27;
-
-// The terminal modes of standard input before the keyboard took it, for the signal handlers
-// (which can reach nothing but static data).
-struct SavedModes {
-  struct termios modes;
-  volatile sig_atomic_t saved = 0;
-  struct sigaction oldTerm, oldHup, oldInt, oldQuit, oldAbort;
-};
-SavedModes gStdinModes;
-
-void OnEndSignal(int sig) {
-  if (gStdinModes.saved) tcsetattr(STDIN_FILENO, TCSANOW, &gStdinModes.modes);
-  signal(sig, SIG_DFL);
-  raise(sig);  // delivered, with the default action, once this handler returns
-}
 
 // Reads what standard input sends within `milliseconds` (-1: no limit) into k.input; true
 // when bytes came. Marks its end.
@@ -89,11 +74,7 @@ std::optional<DosKey> Decoded(StdinKeyboard& k) {
 
 // The next key within `milliseconds` (-1: as long as it takes).
 std::optional<DosKey> NextKey(StdinKeyboard& k, int milliseconds) {
-  if (k.waiting) {
-    std::optional<DosKey> key = k.waiting;
-    k.waiting.reset();
-    return key;
-  }
+  if (k.waiting) return std::exchange(k.waiting, std::nullopt);
   const int64_t deadline = MonotonicMilliseconds() + milliseconds;
   for (;;) {
     if (std::optional<DosKey> key = Decoded(k)) return key;
@@ -118,19 +99,11 @@ std::optional<DosKey> NextKey(StdinKeyboard& k, int milliseconds) {
 }  // namespace
 
 void StartStdinKeyboard(StdinKeyboard&) {
-  if (gStdinModes.saved || !isatty(STDIN_FILENO)) return;
+  if (CurrentTerminalHolder() != TerminalHolder::kNobody || !isatty(STDIN_FILENO)) return;
   struct termios modes;
-  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
-  gStdinModes.modes = modes;
-  gStdinModes.saved = 1;
-  struct sigaction end = {};
-  end.sa_handler = OnEndSignal;
-  sigemptyset(&end.sa_mask);
-  sigaction(SIGTERM, &end, &gStdinModes.oldTerm);
-  sigaction(SIGHUP, &end, &gStdinModes.oldHup);
-  sigaction(SIGINT, &end, &gStdinModes.oldInt);
-  sigaction(SIGQUIT, &end, &gStdinModes.oldQuit);
-  sigaction(SIGABRT, &end, &gStdinModes.oldAbort);
+  if (!SaveTerminalModes(&modes)) return;
+  SetTerminalHolder(TerminalHolder::kKeyboard);
+  InstallSignalHandlers(TerminalHolder::kKeyboard);
   modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
@@ -138,14 +111,10 @@ void StartStdinKeyboard(StdinKeyboard&) {
 }
 
 void EndStdinKeyboard(StdinKeyboard&) {
-  if (!gStdinModes.saved) return;
-  tcsetattr(STDIN_FILENO, TCSANOW, &gStdinModes.modes);
-  gStdinModes.saved = 0;
-  sigaction(SIGTERM, &gStdinModes.oldTerm, nullptr);
-  sigaction(SIGHUP, &gStdinModes.oldHup, nullptr);
-  sigaction(SIGINT, &gStdinModes.oldInt, nullptr);
-  sigaction(SIGQUIT, &gStdinModes.oldQuit, nullptr);
-  sigaction(SIGABRT, &gStdinModes.oldAbort, nullptr);
+  if (CurrentTerminalHolder() != TerminalHolder::kKeyboard) return;
+  RestoreTerminalModes();
+  SetTerminalHolder(TerminalHolder::kNobody);
+  RemoveSignalHandlers();
 }
 
 bool StdinKeyWaiting(StdinKeyboard& k) { return StdinKeyWaitingWithin(k, kKeyTestMilliseconds); }

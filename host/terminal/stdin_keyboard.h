@@ -33,7 +33,8 @@ DosKey StdinReadKey(StdinKeyboard& k);
 // When standard input is a terminal (and standard output is not: `tav | tee log`), its keys
 // are taken one at a time and not echoed, so that a password typed there is never shown.
 // EndStdinKeyboard gives the terminal its modes back, and so do SIGTERM, SIGHUP, SIGINT, SIGQUIT
-// and SIGABRT before they end the process.
+// and SIGABRT before they end the process, and Ctrl-Z before it stops the process (its modes
+// come back when the process is continued).
 void StartStdinKeyboard(StdinKeyboard& k);
 void EndStdinKeyboard(StdinKeyboard& k);
 

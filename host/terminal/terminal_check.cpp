@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/process/linux_entry.h"
 #include "host/terminal/terminfo_string.h"
+#include "program/status_numbers.h"
 
 namespace bv {
 

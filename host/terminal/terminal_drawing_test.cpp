@@ -1,4 +1,4 @@
-#include "host/terminal/terminal_backend.h"
+#include "host/terminal/terminal_drawing.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
