@@ -35,11 +35,6 @@ namespace bv {
 
 namespace {
 
-// Run-time error numbers for failures that do not come from a DOS operation: the heap ran
-// out, or the program let an unexpected exception escape.
-constexpr int kHeapOverflow = 203;
-constexpr int kUnexpectedFailure = 217;
-
 // The console of the run is chosen once, as the host is made: in a terminal, curses starts
 // when the program first needs the terminal (its display, a wait, a program start), so a
 // program that ends before, a busy one, has drawn nothing; without a terminal the screen

@@ -21,6 +21,11 @@ enum DosError : int {
   kFileNotOpen = 103,
 };
 
+// Run-time error numbers for failures that do not come from a DOS operation: the heap ran out,
+// or the program let an unexpected exception escape.
+inline constexpr int kHeapOverflow = 203;
+inline constexpr int kUnexpectedFailure = 217;
+
 // Linux exit statuses beside the run-time error numbers.
 inline constexpr int kFoundDifferenceStatus = 1;   // --diff: the files differ; --check: missing files
 inline constexpr int kUnusableSettingStatus = 64;  // a setting, terminal, parameter or image
