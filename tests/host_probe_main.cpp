@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/disk_faults_fixture.h"
 #include "host/process/program_end.h"
 #include "host/real_host.h"
 
@@ -63,7 +64,7 @@ void Probe(bv::Host& host, int argc, char** argv) {
   }
   if (mode == "restart") throw bv::RestartRequest{argument == "cold"};
   if (mode == "runimage") {
-    host.Disk().TreatAsImageDrive('C');
+    TreatAsImageDrive(host.Disk(), 'C');
     mode = "run";
   }
   if (mode == "run") {
