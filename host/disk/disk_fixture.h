@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -15,20 +14,19 @@
 #include <vector>
 
 #include "host/disk/dos_disk.h"
+#include "host/disk/scratch_directory.h"
 
 namespace bv {
 
 class DiskTest : public ::testing::Test {
  protected:
+  // A test that sets up again (a fresh machine for each case) gets a fresh directory; the one
+  // before goes.
   void SetUp() override {
-    char pattern[] = "/tmp/bv-disk-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base_ = pattern;
+    RemoveScratchDirectory(base_);
+    base_ = MakeScratchDirectory("bv-disk");
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(base_, ignored);
-  }
+  void TearDown() override { RemoveScratchDirectory(base_); }
 
   // The host path of a name below the test's directory.
   std::string Host(const std::string& relative = "") const {

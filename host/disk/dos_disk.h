@@ -89,8 +89,8 @@ class DosDisk {
   // Whole files.
   int ReadFile(const std::string& path, std::vector<uint8_t>* bytes) const;
   // Replaces (or creates) the file with the bytes in one step. A read-only target refuses
-  // with 5 as on DOS. With a stamp the new file carries it; ownerOnly gives mode 0600, which
-  // TAV.DAT and DAT.TMP (they hold the entries' passwords as text) get whether asked or not.
+  // with kAccessDenied as on DOS. With a stamp the new file carries it; ownerOnly gives mode 0600,
+  // which TAV.DAT and DAT.TMP (they hold the entries' passwords as text) get whether asked or not.
   int ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
                   const DosStamp* stamp = nullptr, bool ownerOnly = false);
 
@@ -110,9 +110,10 @@ class DosDisk {
   // target, back to back; when a rename fails, the targets already replaced get their former
   // files back (a target that did not exist goes again), every temporary file is removed and
   // the error is answered: the targets are then all as they were. On a FAT volume the entries
-  // of all of them switch together. Files that belong together lie on one drive; files on
-  // drives of different kinds are put in place kind by kind, in the order they come. Files
-  // not staged are passed over.
+  // of all of them switch together. Files that belong together lie on one drive; files of
+  // several drives are put in place drive by drive in the order they come (the host
+  // directories as one), and a failure leaves the drives before it switched. Files not staged
+  // are passed over.
   int Commit(const std::vector<StagedFile*>& files);
 
   // Text files: lines end with CR LF, a lone LF or a lone CR; character 26 ends the text; a
@@ -126,23 +127,24 @@ class DosDisk {
   // every line of `source` (lines as ReadTextLines reads them) that `keep` accepts, each line
   // ended by CR LF. The source is read and the new file written piece by piece, so memory does
   // not grow with the file; source and target may be one file. Refused as StageReplace
-  // refuses; a source that cannot be read answers its error (2 when it is missing) with
-  // nothing staged.
+  // refuses; a source that cannot be read answers its error (kFileNotFound when it is
+  // missing) with nothing staged.
   int StageTextRewrite(const std::string& source, const std::string& target,
                        const std::vector<std::string>& leading,
                        const std::function<bool(std::string_view line)>& keep, StagedFile* staged);
 
-  // Record files of a fixed record size. A read past the end fails with 100. A write
+  // Record files of a fixed record size. A read past the end fails with kDiskReadError. A write
   // replaces the whole file with the record patched in (the file grows to hold it).
   int ReadRecord(const std::string& path, size_t recordSize, uint32_t index, uint8_t* record) const;
   int WriteRecord(const std::string& path, size_t recordSize, uint32_t index, const uint8_t* record,
                   bool ownerOnly = false);
 
-  // Kept files. OpenKept opens an existing file for the rest of a run: 0, or 2 when there is
-  // none, 3 for a path that does not lead to one, 5 for a directory or a device. RefreshKept
-  // makes the kept descriptor the file the name names now (0, or 2 when it names none any
-  // more) and tells whether the owner may not write it (read-only). ReadKeptRecord refreshes
-  // and reads record `index`, failing as ReadRecord does.
+  // Kept files. OpenKept opens an existing file for the rest of a run: 0, or kFileNotFound
+  // when there is none, kPathNotFound for a path that does not lead to one, kAccessDenied for
+  // a directory or a device. RefreshKept makes the kept descriptor the file the name names now
+  // (0, or kFileNotFound when it names none any more) and tells whether the owner may not write
+  // it (read-only). ReadKeptRecord refreshes and reads record `index`, failing as ReadRecord
+  // does.
   int OpenKept(const std::string& path, KeptFile* file) const;
   int RefreshKept(KeptFile* file, bool* readOnly = nullptr) const;
   int ReadKeptRecord(KeptFile* file, size_t recordSize, uint32_t index, uint8_t* record) const;
@@ -160,16 +162,17 @@ class DosDisk {
   int Rename(const std::string& from, const std::string& to);  // renamed TAV.DAT or DAT.TMP: 0600
 
   // Attributes: read-only 01h when the owner may not write, archive 20h on every file,
-  // directory 10h; hidden and system only where the file system keeps them (vfat).
+  // directory 10h; hidden and system only where the drive keeps them (a FAT volume, vfat).
   int GetAttributes(const std::string& path, uint8_t* attributes) const;
-  // Attributes, size and stamp of a file in one look (entry->name is left empty): 2 when
-  // there is none, 5 for a directory, as FileSize answers.
+  // Attributes, size and stamp of a file in one look (entry->name is left empty):
+  // kFileNotFound when there is none, kAccessDenied for a directory, as FileSize answers.
   int GetFileEntry(const std::string& path, FindEntry* entry) const;
   int SetReadOnlyAlone(const std::string& path);  // removes every write permission
   int SetArchiveAlone(const std::string& path);   // gives the owner write permission back
 
   // Directory search. Ordinary files are always found; hidden, system and directories only
-  // when the mask asks for them. Entries come in sorted order. 18 when nothing (more) is found.
+  // when the mask asks for them. A host directory's entries come in the order of their names,
+  // a FAT volume's in their order on the disk. kNoMoreFiles when nothing (more) is found.
   int FindFirst(const std::string& pattern, uint8_t attributeMask, FindState* state,
                 FindEntry* entry) const;
   int FindNext(FindState* state, FindEntry* entry) const;
@@ -186,8 +189,9 @@ class DosDisk {
   // so a host program (the editor, the cache program) is given copies of them.
   bool OnImageDrive(const std::string& dosPath) const;
   // An image drive that could not be opened (another program holds it, or it is no longer
-  // what the drive-map check found): the exit status (75 in use, 64 unusable) and one line
-  // naming the entry, else 0. The programs must not start then.
+  // what the drive-map check found): the exit status (kBusyStatus in use,
+  // kUnusableSettingStatus unusable) and one line naming the entry, else 0. The programs must
+  // not start then.
   int ImageRefusal(std::string* line) const {
     *line = refusalLine_;
     return refusal_;
