@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/disk/disk_faults_fixture.h"
 #include "install/install_fixture.h"
 
 namespace bv {
@@ -110,7 +111,7 @@ TEST_F(DistributionFilesTest, AFailedCopyLeavesTheTargetAsItWas) {
   WriteHost("c/TAV/TAV262.DOC", "the guide of before");
   host().PushKey(Ordinary(13));
   // TAV.EXE, TAV.CFG, TAV.DAT, then the overwrite of TAV262.DOC fails as a full disk would.
-  disk().FailNthFileOperation(4, FileStep::kFirstWrite);
+  FailNthFileOperation(disk(), 4, FileStep::kFirstWrite);
   Run();
   ASSERT_EQ(end(), End::RuntimeError);
   EXPECT_EQ(exitCode(), 101);

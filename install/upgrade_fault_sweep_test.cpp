@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "host/disk/disk_faults_fixture.h"
 #include "install/install_fixture.h"
 #include "install/old_release_fixture.h"
 
@@ -31,11 +32,11 @@ class UpgradeFaultSweepTest : public InstallMachine {
     host().PushKey(Ordinary(13));
     host().PushKeys(std::to_string(release.choice));
     host().PushKey(Ordinary(13));
-    const uint64_t start = disk().FileOperationCount();
-    disk().FailNthFileOperation(failAt);
+    const uint64_t start = FileOperationCount(disk());
+    FailNthFileOperation(disk(), failAt);
     Run();
-    disk().FailNthFileOperation(0);
-    return disk().FileOperationCount() - start;
+    FailNthFileOperation(disk(), 0);
+    return FileOperationCount(disk()) - start;
   }
 
   // What the installation holds, file by file. The sizes and stamps of the list come from the
@@ -99,7 +100,7 @@ class UpgradeFaultSweepTest : public InstallMachine {
       SCOPED_TRACE(testing::Message() << "file operation " << n << " of " << operations);
       Place(release);
       Install(release, n);
-      if (disk().FailedStep() == FileStep::kDirectorySync) {
+      if (FailedStep(disk()) == FileStep::kDirectorySync) {
         // The sync of a directory after its renames: the change is in place and the run goes
         // on with it.
         ASSERT_EQ(end(), End::Program) << failureDetail();

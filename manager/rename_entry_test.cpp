@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/disk_faults_fixture.h"
 #include "tests/fixtures/tav_machine_fixture.h"
 
 namespace bv {
@@ -556,7 +557,7 @@ class FaultAfterLastKeyHost : public VirtualHost {
   int failAfterLastKey = 0;
   DosKey ReadKey() override {
     const DosKey key = VirtualHost::ReadKey();
-    if (KeysLeft() == 0) Disk().FailNthFileOperation(failAfterLastKey);
+    if (KeysLeft() == 0) FailNthFileOperation(Disk(), failAfterLastKey);
     return key;
   }
 };

@@ -9,6 +9,7 @@ namespace bv {
 // DOS error numbers: what the disk, the process layer and the programs answer and report.
 enum DosError : int {
   kDosOk = 0,
+  kInvalidFunction = 1,  // a function the machine lacks: the file system cannot do it at all
   kFileNotFound = 2,
   kPathNotFound = 3,
   kTooManyOpenFiles = 4,
@@ -16,6 +17,8 @@ enum DosError : int {
   kNotEnoughMemory = 8,
   kBadEnvironment = 10,
   kBadFormat = 11,
+  kNotSameDevice = 17,    // a rename from one drive to another
+  kNoMoreFiles = 18,      // a directory search has nothing (more) to deliver
   kDiskReadError = 100,   // a read past the end of a file, or the device failing a read
   kDiskWriteError = 101,  // the disk full, or the device failing a write
   kFileNotOpen = 103,
@@ -27,7 +30,8 @@ inline constexpr int kHeapOverflow = 203;
 inline constexpr int kUnexpectedFailure = 217;
 
 // Linux exit statuses beside the run-time error numbers.
-inline constexpr int kFoundDifferenceStatus = 1;   // --diff: the files differ; --check: missing files
+inline constexpr int kFoundDifferenceStatus =
+    1;  // --diff: the files differ; --check: missing files
 inline constexpr int kUnusableSettingStatus = 64;  // a setting, terminal, parameter or image
 inline constexpr int kNoSuchConfigurationStatus = 65;
 inline constexpr int kNotInstalledStatus = 66;     // no TAV.CFG in the home directory

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/disk_faults_fixture.h"
 #include "manager/setup_screen.h"
 #include "tests/fixtures/tav_machine_fixture.h"
 
@@ -517,7 +518,7 @@ TEST_F(FirstRunTest, FailedWriteNeverLeavesAHalfWrittenRootFileOrAHalfSwitchedPa
     Fresh();
     Keys("y");
     host().PushKey(Ordinary(27));
-    disk().FailNthFileOperation(kStoreWrites + n, FileStep::kFirstWrite);
+    FailNthFileOperation(disk(), kStoreWrites + n, FileStep::kFirstWrite);
     Run();
     if (end() == End::KeysRanOut) break;  // past every write: the main screen
     ASSERT_EQ(end(), End::RuntimeError);

@@ -1,5 +1,6 @@
 #include "store/config_list.h"
 
+#include "host/disk/disk_faults_fixture.h"
 #include "store/store_fixture.h"
 
 namespace bv {
@@ -109,7 +110,7 @@ TEST_F(ConfigListTest, AFailedSlotWriteLeavesTheListFileWhole) {
   std::string before = ReadHost("TAV/TAV.DAT");
   ReadSlot(*store, 3);
   store->entry.SetDescription("Changed");
-  host->Disk().FailNthFileOperation(1, FileStep::kFirstWrite);
+  FailNthFileOperation(host->Disk(), 1, FileStep::kFirstWrite);
   EXPECT_EQ(RunTimeErrorOf([&] { WriteSlot(*store, 3); }), kDiskWriteError);
   EXPECT_EQ(ReadHost("TAV/TAV.DAT"), before);
 }

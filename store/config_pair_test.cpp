@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "host/disk/disk_faults_fixture.h"
 #include "store/store_fixture.h"
 
 namespace bv {
@@ -221,9 +222,9 @@ TEST_F(ConfigPairTest, AFailedRewriteLeavesTheFileWhole) {
     WriteHost("TAV/NET.C02", "REM Network / CONFIG.SYS\r\n");
     WriteHost("TAV/S.TXT", "FILES=30\r\n");
     Stamp("NET.A02", 1991, 5, 5, 5, 5, 4);
-    host->Disk().FailNthFileOperation(1, FileStep::kFirstWrite);
+    FailNthFileOperation(host->Disk(), 1, FileStep::kFirstWrite);
     EXPECT_EQ(RunTimeErrorOf([&] { c.rewrite(*store); }), kDiskWriteError);
-    host->Disk().FailNthFileOperation(0);
+    FailNthFileOperation(host->Disk(), 0);
     EXPECT_EQ(ReadHost("TAV/NET.A02"), old);
     EXPECT_EQ(StampOf("NET.A02").year, 1991);
     EXPECT_EQ(HomeFiles(),
@@ -236,9 +237,9 @@ TEST_F(ConfigPairTest, AFailedRewriteLeavesTheFileWhole) {
            {"AppendWithoutRemarks", [](Store& s) { AppendWithoutRemarks(s, "S.TXT", "NEW.A02"); }},
        }) {
     SCOPED_TRACE(std::string(c.what) + " of a new file");
-    host->Disk().FailNthFileOperation(1, FileStep::kFirstWrite);
+    FailNthFileOperation(host->Disk(), 1, FileStep::kFirstWrite);
     EXPECT_EQ(RunTimeErrorOf([&] { c.rewrite(*store); }), kDiskWriteError);
-    host->Disk().FailNthFileOperation(0);
+    FailNthFileOperation(host->Disk(), 0);
     EXPECT_EQ(HomeFiles(),
               (std::set<std::string>{"NET.A02", "NET.C02", "S.TXT", "TAV.CFG", "TAV.DAT"}));
   }

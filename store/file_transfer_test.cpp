@@ -1,5 +1,6 @@
 #include "store/file_transfer.h"
 
+#include "host/disk/disk_faults_fixture.h"
 #include "store/store_fixture.h"
 
 namespace bv {
@@ -64,9 +65,9 @@ TEST_F(FileTransferTest, AFailedCopyLeavesTheTargetWhole) {
            [&] { CopyFileWithStamp(*store, "SOURCE.A01", "C:\\AUTOEXEC.BAT"); },
            [&] { CopyToRoot(*store, "SOURCE.A01", "C:\\AUTOEXEC.BAT"); },
        }) {
-    host->Disk().FailNthFileOperation(1, FileStep::kFirstWrite);
+    FailNthFileOperation(host->Disk(), 1, FileStep::kFirstWrite);
     EXPECT_EQ(RunTimeErrorOf(copy), kDiskWriteError);
-    host->Disk().FailNthFileOperation(0);
+    FailNthFileOperation(host->Disk(), 0);
     EXPECT_EQ(ReadHost("AUTOEXEC.BAT"), "OLD ROOT FILE\r\n");
     EXPECT_EQ(StampOf("C:\\AUTOEXEC.BAT").year, 1991);
   }

@@ -1,6 +1,7 @@
 #include <functional>
 #include <random>
 
+#include "host/disk/disk_faults_fixture.h"
 #include "store/store_fixture.h"
 
 namespace bv {
@@ -230,7 +231,7 @@ TEST_F(SetupFileTest, AFailedWriteLeavesTheSetupFileWhole) {
   OpenStore(*store);
   ReadSetupRecord(*store);
   store->setup.SetEditorPath("Z:\\USR\\BIN\\NANO");
-  host->Disk().FailNthFileOperation(1, FileStep::kFirstWrite);
+  FailNthFileOperation(host->Disk(), 1, FileStep::kFirstWrite);
   EXPECT_EQ(RunTimeErrorOf([&] { WriteSetupRecord(*store); }), kDiskWriteError);
   EXPECT_EQ(ReadHost("TAV/TAV.CFG"), before);
   WriteSetupRecord(*store);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "host/disk/disk_faults_fixture.h"
 #include "host/process/run_lock.h"
 #include "host/terminal/dos_key.h"
 #include "store/setup_record.h"
@@ -64,10 +65,10 @@ class FaultSweepTest : public TavMachine {
     scenario.prepare(*this);
     uint64_t start = 0;
     Run([&] {
-      start = disk().FileOperationCount();
-      disk().FailNthFileOperation(n);
+      start = FileOperationCount(disk());
+      FailNthFileOperation(disk(), n);
     });
-    return disk().FileOperationCount() - start;
+    return FileOperationCount(disk()) - start;
   }
 
   void Sweep(const Scenario& scenario) {
@@ -88,7 +89,7 @@ class FaultSweepTest : public TavMachine {
       SCOPED_TRACE(testing::Message() << "operation " << n << " of " << operations);
       RunWith(scenario, n);
       const Files now = AllFiles();
-      if (disk().FailedStep() == FileStep::kDirectorySync) {
+      if (FailedStep(disk()) == FileStep::kDirectorySync) {
         // After the renames: the change is in place, and the run goes on with it.
         EXPECT_EQ(end(), scenario.end);
         ASSERT_EQ(now.size(), after.size());
@@ -233,9 +234,9 @@ TEST_F(FaultSweepTest, EveryStepOfAnActivationHoldsTheLockAndTheEndingSignals) {
     };
     prepare();
     uint64_t start = 0;
-    Run([&] { start = disk().FileOperationCount(); });
+    Run([&] { start = FileOperationCount(disk()); });
     ASSERT_EQ(end(), End::Restart);
-    const uint64_t operations = disk().FileOperationCount() - start;
+    const uint64_t operations = FileOperationCount(disk()) - start;
     ASSERT_GT(operations, 8u);  // the pair and the record, each written, synced, closed, renamed
     for (int n = 1; n <= static_cast<int>(operations); ++n) {
       SCOPED_TRACE(testing::Message() << "step " << n << " of " << operations);
@@ -243,7 +244,7 @@ TEST_F(FaultSweepTest, EveryStepOfAnActivationHoldsTheLockAndTheEndingSignals) {
       gAtTerm = AtTerm{};
       std::optional<std::string> busy;
       Run([&] {
-        disk().AtNthFileOperation(n, [&] {
+        AtNthFileOperation(disk(), n, [&] {
           // A second program now: the home directory and the drive are held.
           DosDisk second("C=" + hostDir(), hostDir() + "/TAV");
           try {

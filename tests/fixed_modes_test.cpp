@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/disk_faults_fixture.h"
 #include "host/terminal/dos_key.h"
 #include "install/install_fixture.h"
 #include "store/config_entry.h"
@@ -82,12 +83,12 @@ class FixedModesTavTest : public TavMachine {
     scenario.prepare(*this);
     uint64_t before = 0;
     Run([&] {
-      disk().FailModeChanges(refusal);
-      before = disk().ModeChangeCount();
+      FailModeChanges(disk(), refusal);
+      before = ModeChangeCount(disk());
     });
     Outcome outcome{static_cast<int>(end()), exitCode(), FileBytes(hostDir()),
-                    disk().ModeChangeCount() - before};
-    disk().FailModeChanges(0);
+                    ModeChangeCount(disk()) - before};
+    FailModeChanges(disk(), 0);
     return outcome;
   }
 };
@@ -156,11 +157,11 @@ class FixedModesInstallTest : public InstallMachine {
     TearDown();
     SetUp();
     scenario.prepare(*this);
-    disk().FailModeChanges(refusal);
-    const uint64_t before = disk().ModeChangeCount();
+    FailModeChanges(disk(), refusal);
+    const uint64_t before = ModeChangeCount(disk());
     Run();
     return Outcome{static_cast<int>(end()), exitCode(), FileBytes(HostPath("c")),
-                   disk().ModeChangeCount() - before};
+                   ModeChangeCount(disk()) - before};
   }
 };
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "host/disk/disk_faults_fixture.h"
 #include "host/terminal/dos_key.h"
 #include "install/install_fixture.h"
 #include "tests/fixtures/fat_image_fixture.h"
@@ -138,10 +139,10 @@ class ImageTavSweepTest : public TavMachine {
                  [this](int n) {
                    uint64_t start = 0;
                    Run([&] {
-                     start = disk().FileOperationCount();
-                     disk().FailNthFileOperation(n);
+                     start = FileOperationCount(disk());
+                     FailNthFileOperation(disk(), n);
                    });
-                   return disk().FileOperationCount() - start;
+                   return FileOperationCount(disk()) - start;
                  },
                  [this] { return end() == End::RuntimeError; }, [this] { EndHost(); }};
   }
@@ -202,12 +203,12 @@ TEST_F(ImageInstallSweepTest, InstallIntoCTav) {
               return hd;
             },
             [&](int n) {
-              const uint64_t start = disk().FileOperationCount();
-              disk().FailNthFileOperation(n);
+              const uint64_t start = FileOperationCount(disk());
+              FailNthFileOperation(disk(), n);
               Run();
               failed = end() == End::RuntimeError;
               EXPECT_TRUE(failed || end() == End::Program);
-              return disk().FileOperationCount() - start;
+              return FileOperationCount(disk()) - start;
             },
             [&] { return failed; }, [&] { EndHost(); }});
 }

@@ -6,7 +6,8 @@
 
 #include <functional>
 
-#include "host/disk/disk_test_fixture.h"
+#include "host/disk/disk_faults_fixture.h"
+#include "host/disk/disk_fixture.h"
 
 namespace bv {
 namespace {
@@ -133,7 +134,7 @@ TEST_F(DosDiskTest, ACopyCarriesTheBytesTheTimeAndTheExecutePermission) {
 
 TEST_F(DosDiskTest, AFailedReplaceLeavesTheTargetWhole) {
   WriteHost("c/config.sys", "FILES=30\r\n");
-  disk().FailNthFileOperation(2, FileStep::kFirstWrite);
+  FailNthFileOperation(disk(), 2, FileStep::kFirstWrite);
   ASSERT_EQ(disk().ReplaceFile("C:\\FIRST.TXT", Bytes("one")), 0);
   EXPECT_EQ(disk().ReplaceFile("C:\\CONFIG.SYS", Bytes("BUFFERS=20\r\nFILES=40\r\n")), 101);
   EXPECT_EQ(ReadHost("c/config.sys"), "FILES=30\r\n");
@@ -141,7 +142,7 @@ TEST_F(DosDiskTest, AFailedReplaceLeavesTheTargetWhole) {
   EXPECT_EQ(HostNames("c"),
             (std::vector<std::string>{"FIRST.TXT", "NEWFILE.TXT", "config.sys", "tav"}));
 
-  disk().FailNthFileOperation(1, FileStep::kFirstWrite);
+  FailNthFileOperation(disk(), 1, FileStep::kFirstWrite);
   EXPECT_EQ(disk().WriteTextLines("C:\\NEVER.TXT", {"a", "b"}), 101);
   EXPECT_FALSE(disk().FileExists("C:\\NEVER.TXT"));
   EXPECT_EQ(HostNames("c").size(), 4u);  // no temporary file left behind

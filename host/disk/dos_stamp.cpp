@@ -1,12 +1,12 @@
 // DOS date-and-time stamps: a file's modification time in local time, seconds in steps of
 // two, years 1980 to 2107, with the exact host time carried along for copies.
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "host/disk/dos_stamp.h"
 
 #include <cerrno>
 #include <ctime>
 
 #include "host/disk/dos_disk.h"
+#include "host/disk/drive_backend.h"
 
 namespace bv {
 
@@ -57,7 +57,7 @@ DosStamp StampFromHostTime(int64_t seconds, int64_t nanoseconds) {
   return stamp;
 }
 
-bool DosDisk::HostTimeOfStamp(const DosStamp& stamp, int64_t* seconds, int64_t* nanoseconds) {
+bool HostTimeOfStamp(const DosStamp& stamp, int64_t* seconds, int64_t* nanoseconds) {
   // A stamp whose DOS fields were changed after it was read no longer stands for its host
   // time; the fields win then.
   if (stamp.hasHostTime &&
@@ -84,40 +84,20 @@ bool DosDisk::HostTimeOfStamp(const DosStamp& stamp, int64_t* seconds, int64_t* 
 
 int DosDisk::GetStamp(const std::string& path, DosStamp* stamp) const {
   Note(Operation::kReadStamp, path);
-  Resolved r;
+  ResolvedPath r;
   if (int error = Resolve(path, &r)) return error;
-  if (!r.exists) return 2;
-  if (r.image != nullptr) {
-    *stamp = r.components.empty() ? DosStamp{} : StampOfFat(r.imageEntry.Stamp());
-    return 0;
-  }
-  struct stat st;
-  if (stat(r.hostPath.c_str(), &st) != 0) return DosErrorOf(errno, 5);
-  *stamp = StampFromHostTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  return 0;
+  if (!r.exists) return kFileNotFound;
+  return BackendOf(r.drive)->GetStamp(r, stamp);
 }
 
 int DosDisk::SetStamp(const std::string& path, const DosStamp& stamp) {
   Note(Operation::kSetStamp, path);
-  Resolved r;
+  ResolvedPath r;
   if (int error = ResolveForChange(path, &r)) return error;
   if (r.isNulDevice) return 0;
-  if (!r.exists) return 2;
-  if (r.isDirectory) return 5;
-  if (r.image != nullptr) return ImageSetStamp(r, stamp);
-  int64_t seconds = 0, nanoseconds = 0;
-  if (!HostTimeOfStamp(stamp, &seconds, &nanoseconds)) return 5;
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = static_cast<time_t>(seconds);
-  times[1].tv_nsec = static_cast<long>(nanoseconds);
-  Place place;
-  if (int error = OpenPlace(r, true, &place)) return error;
-  if (utimensat(place.dirFd, place.name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
-    return DosErrorOf(errno, 5);
-  }
-  return 0;
+  if (!r.exists) return kFileNotFound;
+  if (r.isDirectory) return kAccessDenied;
+  return BackendOf(r.drive)->SetStamp(r, stamp);
 }
 
 }  // namespace bv

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/disk/disk_test_fixture.h"
+#include "host/disk/disk_fixture.h"
 
 namespace bv {
 namespace {

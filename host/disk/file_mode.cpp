@@ -6,17 +6,22 @@
 // drivers answer EOPNOTSUPP. There the change is no failure: the file keeps what the mount
 // gives (the read-only attribute still rides on the write bits, which vfat maps to the FAT
 // read-only bit), and the write goes on.
-#include <errno.h>
+#include "host/disk/file_mode.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/disk/dos_disk.h"
+#include <cerrno>
+
+#include "host/disk/host_entry_info.h"
+#include "host/disk/host_errors.h"
+#include "program/status_numbers.h"
 
 namespace bv {
 
-int DosDisk::ChangeMode(int fd, const std::string& hostPath, mode_t mode) {
-  ++modeChanges_;
-  int error = modeChangeErrno_;
+int ChangeMode(ModeSeam& seam, int fd, const std::string& hostPath, mode_t mode) {
+  ++seam.count;
+  int error = seam.hostErrno;
   if (error == 0) {
     const int changed = fd >= 0 ? fchmod(fd, mode) : chmod(hostPath.c_str(), mode);
     if (changed == 0) return 0;
@@ -32,7 +37,7 @@ int DosDisk::ChangeMode(int fd, const std::string& hostPath, mode_t mode) {
     const int got = fd >= 0 ? fstat(fd, &st) : stat(hostPath.c_str(), &st);
     if ((got == 0 && st.st_uid == geteuid()) || KeepsDosAttributes(hostPath)) return 0;
   }
-  return DosErrorOf(error, 5);
+  return DosErrorOf(error, kAccessDenied);
 }
 
 }  // namespace bv

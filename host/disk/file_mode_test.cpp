@@ -7,14 +7,11 @@
 
 #include <functional>
 
-#include "host/disk/disk_test_fixture.h"
+#include "host/disk/disk_faults_fixture.h"
+#include "host/disk/disk_fixture.h"
+#include "host/disk/host_errors.h"
 
 namespace bv {
-
-// The disk's translation of host errors, which no operation here can be made to meet.
-struct DosDiskAccess {
-  static int DosErrorOf(int hostErrno) { return DosDisk::DosErrorOf(hostErrno, 5); }
-};
 
 namespace {
 
@@ -62,7 +59,7 @@ TEST_F(FileModeTest, ModesTheMountFixesAreNoFailure) {
       SetUp();
       c.prepare();
       const mode_t before = HostMode(c.hostName);
-      disk().FailModeChanges(refusal);
+      FailModeChanges(disk(), refusal);
       ASSERT_EQ(c.operation(disk()), 0);
       EXPECT_EQ(ReadHost(c.hostName), c.bytes);
       // The attribute changes leave the mode as the mount gave it.
@@ -75,7 +72,7 @@ TEST_F(FileModeTest, ModesTheMountFixesAreNoFailure) {
         }
       }
       // With the modes kept again, the list file is private once more.
-      disk().FailModeChanges(0);
+      FailModeChanges(disk(), 0);
       if (c.hostName == "c/tav/TAV.DAT") {
         ASSERT_EQ(disk().ReplaceFile("C:\\TAV\\TAV.DAT", Bytes("again")), 0);
         EXPECT_EQ(HostMode("c/tav/TAV.DAT"), 0600u);
@@ -87,7 +84,7 @@ TEST_F(FileModeTest, ModesTheMountFixesAreNoFailure) {
 // A mode change refused for another reason is still a failure, and leaves the target as it was.
 TEST_F(FileModeTest, OtherRefusalsStillFail) {
   WriteHost("c/AUTOEXEC.BAT", "old");
-  disk().FailModeChanges(EIO);
+  FailModeChanges(disk(), EIO);
   EXPECT_EQ(disk().ReplaceFile("C:\\AUTOEXEC.BAT", Bytes("new")), 5);
   EXPECT_EQ(disk().SetReadOnlyAlone("C:\\AUTOEXEC.BAT"), 5);
   EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), "old");
@@ -96,17 +93,17 @@ TEST_F(FileModeTest, OtherRefusalsStillFail) {
   // EPERM on a file of another user where modes are kept: this process may not change it.
   if (geteuid() != 0) GTEST_SKIP() << "making a file of another user needs root";
   ASSERT_EQ(chown(Host("c/AUTOEXEC.BAT").c_str(), 4242, 4242), 0);
-  disk().FailModeChanges(EPERM);
+  FailModeChanges(disk(), EPERM);
   EXPECT_EQ(disk().SetReadOnlyAlone("C:\\AUTOEXEC.BAT"), 5);
   EXPECT_EQ(disk().ReplaceFile("C:\\TAV\\TAV.DAT", Bytes("list"), nullptr, true), 0);
 }
 
 // What the file system cannot do at all is DOS's "invalid function", never "access denied".
 TEST(DosErrorOf, AnOperationTheFileSystemLacksIsAnInvalidFunction) {
-  EXPECT_EQ(DosDiskAccess::DosErrorOf(ENOSYS), 1);
-  EXPECT_EQ(DosDiskAccess::DosErrorOf(EOPNOTSUPP), 1);
-  EXPECT_EQ(DosDiskAccess::DosErrorOf(EPERM), 5);
-  EXPECT_EQ(DosDiskAccess::DosErrorOf(ENOSPC), 101);
+  EXPECT_EQ(DosErrorOf(ENOSYS, 5), 1);
+  EXPECT_EQ(DosErrorOf(EOPNOTSUPP, 5), 1);
+  EXPECT_EQ(DosErrorOf(EPERM, 5), 5);
+  EXPECT_EQ(DosErrorOf(ENOSPC, 5), 101);
 }
 
 }  // namespace

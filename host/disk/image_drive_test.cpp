@@ -8,6 +8,7 @@
 
 #include <ctime>
 
+#include "host/disk/disk_faults_fixture.h"
 #include "host/disk/dos_disk.h"
 #include "host/disk/drive_map_check.h"
 #include "host/disk/fat/image_fixture.h"
@@ -188,8 +189,8 @@ TEST_P(ImageDriveTest, ThePairInOneSectorSwitchesWithOneWrite) {
   // activation does: the pair is the old one or the new one, the volume clean.
   for (int n = 1;; ++n) {
     SCOPED_TRACE(n);
-    const uint64_t start = disk().FileOperationCount();
-    disk().FailNthFileOperation(n);
+    const uint64_t start = FileOperationCount(disk());
+    FailNthFileOperation(disk(), n);
     {
       StagedFile autoexec, config;
       int error =
@@ -200,8 +201,8 @@ TEST_P(ImageDriveTest, ThePairInOneSectorSwitchesWithOneWrite) {
       }
       if (error == 0) disk().Commit({&autoexec, &config});
     }
-    const uint64_t operations = disk().FileOperationCount() - start;
-    disk().FailNthFileOperation(0);
+    const uint64_t operations = FileOperationCount(disk()) - start;
+    FailNthFileOperation(disk(), 0);
     std::vector<uint8_t> a, c;
     ASSERT_EQ(disk().ReadFile("C:\\AUTOEXEC.BAT", &a), 0);
     ASSERT_EQ(disk().ReadFile("C:\\CONFIG.SYS", &c), 0);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <functional>
 
-#include "host/disk/disk_test_fixture.h"
+#include "host/disk/disk_fixture.h"
 
 namespace bv {
 namespace {

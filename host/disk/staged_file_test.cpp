@@ -3,7 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/disk/disk_test_fixture.h"
+#include "host/disk/disk_faults_fixture.h"
+#include "host/disk/disk_fixture.h"
 #include "host/disk/dos_disk.h"
 
 namespace bv {
@@ -41,13 +42,13 @@ TEST_F(StagedFileTest, APairIsReplacedWhollyOrNotAtAll) {
   };
   int operations = 0;
   for (int n = 1;; ++n) {
-    disk().FailNthFileOperation(n);
-    const uint64_t start = disk().FileOperationCount();
+    FailNthFileOperation(disk(), n);
+    const uint64_t start = FileOperationCount(disk());
     int result = switchPair();
-    operations = static_cast<int>(disk().FileOperationCount() - start);
-    disk().FailNthFileOperation(0);
+    operations = static_cast<int>(FileOperationCount(disk()) - start);
+    FailNthFileOperation(disk(), 0);
     if (n == 9) {
-      EXPECT_EQ(disk().FailedStep(), FileStep::kDirectorySync);
+      EXPECT_EQ(FailedStep(disk()), FileStep::kDirectorySync);
       EXPECT_EQ(result, 0);
       EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), "new autoexec");
       EXPECT_EQ(ReadHost("c/config.sys"), "new config");
@@ -74,8 +75,8 @@ TEST_F(StagedFileTest, APairIsReplacedWhollyOrNotAtAll) {
   WriteHost("c/AUTOEXEC.BAT", "old autoexec");
   WriteHost("c/config.sys", "old config");
   bool synced = false;
-  disk().AtNthFileOperation(
-      1,
+  AtNthFileOperation(
+      disk(), 1,
       [&] {
         synced = true;
         EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), "new autoexec");
@@ -95,7 +96,7 @@ TEST_F(StagedFileTest, AFailedSecondRenameRemovesAFirstFileThatWasNew) {
   StagedFile a, c;
   ASSERT_EQ(disk().StageReplace("C:\\TAV\\CONFIG3.A03", Bytes("a"), nullptr, false, &a), 0);
   ASSERT_EQ(disk().StageReplace("C:\\TAV\\CONFIG3.C03", Bytes("c"), nullptr, false, &c), 0);
-  disk().FailNthFileOperation(2);  // the second rename
+  FailNthFileOperation(disk(), 2);  // the second rename
   EXPECT_EQ(disk().Commit({&a, &c}), 101);
   EXPECT_EQ(HostNames("c/tav"), (std::vector<std::string>{"CONFIG3.C03"}));
   EXPECT_EQ(ReadHost("c/tav/CONFIG3.C03"), "old");
@@ -127,9 +128,9 @@ TEST_F(StagedFileTest, CopiesStreamWithTheExactTimeAndFailCleanly) {
   // Any write, sync, close or rename of the copy fails: the target stays as it was.
   WriteHost("d/BIG.A01", big + "more");
   for (int n = 1;; ++n) {
-    disk().FailNthFileOperation(n);
+    FailNthFileOperation(disk(), n);
     const int result = disk().CopyFile("D:\\BIG.A01", "C:\\AUTOEXEC.BAT");
-    disk().FailNthFileOperation(0);
+    FailNthFileOperation(disk(), 0);
     EXPECT_EQ(HostNames("c"), (std::vector<std::string>{"AUTOEXEC.BAT", "tav"})) << n;
     if (result == 0) break;
     EXPECT_EQ(result, 101) << n;
@@ -157,12 +158,12 @@ TEST_F(StagedFileTest, ATextRewriteStreamsThroughTheFilterAndFailsCleanly) {
   WriteHost("c/tav/BIG.A01", old);
   auto keep = [](std::string_view line) { return line.substr(0, 3) != "REM"; };
   for (int n = 1;; ++n) {
-    disk().FailNthFileOperation(n);
+    FailNthFileOperation(disk(), n);
     StagedFile staged;
     int result = disk().StageTextRewrite("C:\\TAV\\BIG.A01", "C:\\TAV\\BIG.A01",
                                          {"REM New / AUTOEXEC.BAT"}, keep, &staged);
     if (result == 0) result = disk().Commit({&staged});
-    disk().FailNthFileOperation(0);
+    FailNthFileOperation(disk(), 0);
     EXPECT_EQ(HostNames("c/tav"), (std::vector<std::string>{"BIG.A01"})) << n;
     if (result == 0) break;
     EXPECT_TRUE(result == 101 || result == 5) << n << ": " << result;

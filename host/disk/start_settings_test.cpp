@@ -1,6 +1,6 @@
 #include "host/disk/start_settings.h"
 
-#include "host/disk/disk_test_fixture.h"
+#include "host/disk/disk_fixture.h"
 
 namespace bv {
 namespace {

@@ -7,17 +7,21 @@
 // the drive's root descriptor with RESOLVE_BENEATH and no link allowed on the way, and every
 // change is made by name inside it without following a link. A link swapped in between
 // finding and opening fails the open; one swapped in afterwards is never followed.
-#include <errno.h>
+#include "host/disk/write_place.h"
+
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
-#include "host/disk/dos_disk.h"
+#include "host/disk/file_mode.h"
+#include "host/disk/host_errors.h"
 #include "host/disk/host_path.h"
+#include "program/status_numbers.h"
 
 namespace bv {
 
@@ -69,49 +73,49 @@ int OpenDirectoryBeneath(int rootFd, const std::string& relative) {
 
 }  // namespace
 
-DosDisk::Place::~Place() {
+DriveRoot::~DriveRoot() {
+  if (fd >= 0) close(fd);
+}
+
+int DriveRoot::Fd() {
+  if (fd < 0) {
+    fd = open(Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      realRootKnown = RealPathOf(Path(), &realRoot);
+      if (!realRootKnown) {
+        close(fd);
+        fd = -1;
+      }
+    }
+  }
+  return fd;
+}
+
+Place::~Place() {
   if (dirFd >= 0) close(dirFd);
 }
 
-int DosDisk::Place::Release() {
+int Place::Release() {
   const int fd = dirFd;
   dirFd = -1;
   return fd;
 }
 
-int DosDisk::DriveRootFd(char letter) {
-  auto it = drives_.find(letter);
-  if (it == drives_.end()) return -1;
-  Drive& d = it->second;
-  // A drive whose directory was missing when the disk was set up is opened when first changed.
-  if (d.rootFd < 0) {
-    d.rootFd = open(HostRootPath(d).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (d.rootFd >= 0) {
-      d.realRootKnown = RealPathOf(HostRootPath(d), &d.realRoot);
-      if (!d.realRootKnown) {
-        close(d.rootFd);
-        d.rootFd = -1;
-      }
-    }
-  }
-  return d.rootFd;
-}
-
-int DosDisk::OpenPlace(const Resolved& r, bool throughLastLink, Place* place) {
-  if (r.components.empty()) return 5;  // the root itself is no entry to change
-  const int rootFd = DriveRootFd(r.drive);
-  if (rootFd < 0) return 3;
-  const std::string& realRoot = drives_.at(r.drive).realRoot;
+int OpenPlace(DriveRoot& root, const std::string& hostPath, const std::string& name,
+              bool throughLastLink, Place* place) {
+  const int rootFd = root.Fd();
+  if (rootFd < 0) return kPathNotFound;
+  const std::string& realRoot = root.realRoot;
 
   std::string real;
-  if (!RealPathOf(HostDirectoryOf(r.hostPath), &real)) return 3;
-  real = HostJoin(real, r.components.back());
+  if (!RealPathOf(HostDirectoryOf(hostPath), &real)) return kPathNotFound;
+  real = HostJoin(real, name);
   struct stat st;
   if (throughLastLink && lstat(real.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     // A link to nothing: no file is made through it.
-    if (!RealPathOf(real, &real)) return 5;
+    if (!RealPathOf(real, &real)) return kAccessDenied;
   }
-  if (real == realRoot || !IsHostRootPrefix(realRoot, real)) return 5;  // off the drive
+  if (real == realRoot || !IsHostRootPrefix(realRoot, real)) return kAccessDenied;  // off the drive
 
   const std::string relative = real.substr(realRoot.size() + 1);
   const size_t slash = relative.find_last_of('/');
@@ -119,29 +123,29 @@ int DosDisk::OpenPlace(const Resolved& r, bool throughLastLink, Place* place) {
   place->name = slash == std::string::npos ? relative : relative.substr(slash + 1);
   place->directory = HostDirectoryOf(real);
   place->dirFd = OpenDirectoryBeneath(rootFd, directory);
-  if (place->dirFd < 0) return errno == ENOENT || errno == ENOTDIR ? 3 : 5;
+  if (place->dirFd < 0) return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : kAccessDenied;
   // The file a link named, changed where it lives: a link in its place now is not followed.
   if (throughLastLink &&
       fstatat(place->dirFd, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISLNK(st.st_mode)) {
-    return 5;
+    return kAccessDenied;
   }
   return 0;
 }
 
-int DosDisk::ChangeModeAt(const Place& place, mode_t mode) {
+int ChangeModeAt(ModeSeam& seam, const Place& place, mode_t mode) {
   // Opened without following a link, then changed through the process's own view of that
   // descriptor, with what ChangeMode makes of a mount that fixes the modes.
   int fd = openat(place.dirFd, place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return DosErrorOf(errno, 5);
+  if (fd < 0) return DosErrorOf(errno, kAccessDenied);
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISLNK(st.st_mode)) {
     close(fd);
-    return 5;
+    return kAccessDenied;
   }
   char own[64];
   std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd);
-  const int error = ChangeMode(-1, own, mode);
+  const int error = ChangeMode(seam, -1, own, mode);
   close(fd);
   return error;
 }

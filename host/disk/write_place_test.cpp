@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "host/disk/disk_test_fixture.h"
+#include "host/disk/disk_fixture.h"
 #include "host/disk/dos_disk.h"
 
 namespace bv {

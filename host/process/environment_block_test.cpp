@@ -1,6 +1,6 @@
 #include "host/process/environment_block.h"
 
-#include "host/disk/disk_test_fixture.h"
+#include "host/disk/disk_fixture.h"
 
 namespace bv {
 namespace {

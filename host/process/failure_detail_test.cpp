@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "host/disk/disk_test_fixture.h"
+#include "host/disk/disk_fixture.h"
 
 namespace bv {
 namespace {

@@ -10,7 +10,8 @@
 
 #include <functional>
 
-#include "host/disk/disk_test_fixture.h"
+#include "host/disk/disk_faults_fixture.h"
+#include "host/disk/disk_fixture.h"
 #include "host/process/program_end.h"
 #include "host/process/program_start.h"
 
@@ -33,7 +34,7 @@ class HostCopiesTest : public DiskTest {
     hadTmp_ = tmp != nullptr;
     setenv("TMPDIR", Host("tmp").c_str(), 1);
     disk_ = std::make_unique<DosDisk>("C=" + Host("c") + ";D=" + Host("d"), Host("c/TAV"));
-    disk_->TreatAsImageDrive('C');
+    TreatAsImageDrive(*disk_, 'C');
   }
   void TearDown() override {
     if (hadTmp_) {
@@ -206,7 +207,7 @@ TEST_F(HostCopiesTest, WhereTheProgramStartsAndWhatItIsNamed) {
 // A save that cannot be written back ends in the run-time error report, with the stored file
 // whole and the edited copy kept where the report says.
 TEST_F(HostCopiesTest, ACopyThatCannotGoBackIsKeptAndNamed) {
-  disk_->FailNthFileOperation(1, FileStep::kFirstWrite);
+  FailNthFileOperation(*disk_, 1, FileStep::kFirstWrite);
   std::string directory;
   try {
     RunOnHostCopies(*disk_, {"WORK.A02"},

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "host/disk/disk_test_fixture.h"
+#include "host/disk/disk_fixture.h"
 
 namespace bv {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "host/disk/disk_test_fixture.h"
+#include "host/disk/disk_fixture.h"
 #include "host/disk/fat/image_tools_fixture.h"
 
 namespace bv {

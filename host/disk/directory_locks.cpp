@@ -1,5 +1,4 @@
-// One program at a time on a home directory and a drive: the directory itself is locked with
-// flock, exclusive and without waiting, for as long as the disk lives.
+// The locks of the directories a disk holds for the run.
 //
 // Why flock on the directory and not a lock on TAV.CFG: every write replaces TAV.CFG by a
 // rename, so a lock on the file's inode would lapse with the program's first write while
@@ -10,7 +9,8 @@
 // it, and the descriptor is closed on exec, so the editor and the cache program never hold
 // it. /proc/locks names the process that took a flock (an open-file-description lock shows
 // -1 there). Nothing is created on the drive.
-#include <fcntl.h>
+#include "host/disk/directory_locks.h"
+
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -20,8 +20,9 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 
-#include "host/disk/dos_disk.h"
+#include "program/status_numbers.h"
 
 namespace bv {
 
@@ -56,27 +57,17 @@ std::string CommandOf(int pid) {
 
 }  // namespace
 
-int DosDisk::LockForRun(const std::string& dosDirectory, LockHolder* holder) {
-  *holder = LockHolder{};
-  Resolved r;
-  if (int error = Resolve(dosDirectory, &r)) return error;
-  if (!r.exists || !r.isDirectory) return 3;
-  if (r.readOnlyDrive) return 0;     // nothing there is ever changed
-  if (r.image != nullptr) return 0;  // an image drive: the image itself is locked for the run
-  int fd = -1;
-  if (r.components.empty()) {
-    const int rootFd = DriveRootFd(r.drive);
-    if (rootFd >= 0) fd = openat(rootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } else {
-    fd = open(r.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  }
-  if (fd < 0) return DosErrorOf(errno, 3);
+DirectoryLocks::~DirectoryLocks() {
+  for (const Held& lock : held_) close(lock.fd);
+}
+
+int DirectoryLocks::Lock(int fd, LockHolder* holder) {
   struct stat st;
   if (fstat(fd, &st) != 0) {
     close(fd);
-    return 5;
+    return kAccessDenied;
   }
-  for (const HeldLock& lock : locks_) {
+  for (const Held& lock : held_) {
     if (lock.device == st.st_dev && lock.inode == st.st_ino) {
       close(fd);
       return 0;
@@ -90,8 +81,7 @@ int DosDisk::LockForRun(const std::string& dosDirectory, LockHolder* holder) {
     if (holder->pid != 0) holder->command = CommandOf(holder->pid);
     return kBusyStatus;
   }
-  locks_.push_back(
-      HeldLock{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), fd});
+  held_.push_back(Held{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), fd});
   return 0;
 }
 

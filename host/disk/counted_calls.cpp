@@ -1,0 +1,92 @@
+// The counted host calls of the fault seam.
+#include "host/disk/counted_calls.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace bv {
+
+namespace {
+
+constexpr size_t kKernelCopyChunk = 1 << 20;
+
+}  // namespace
+
+int CountedWrite(FaultSeam& seam, int fd, const uint8_t* data, size_t size, bool first) {
+  if (seam.FailThis(FileStep::kWrite, first)) {
+    // A full disk: part of the bytes get there, then the write fails.
+    [[maybe_unused]] ssize_t ignored = write(fd, data, size / 2);
+    return ENOSPC;
+  }
+  while (size > 0) {
+    ssize_t written = write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return 0;
+}
+
+int CountedKernelCopy(FaultSeam& seam, int from, int to, bool* copied) {
+  *copied = false;
+  bool started = false;
+  for (;;) {
+    if (seam.FailThis(FileStep::kWrite, !started)) return ENOSPC;
+    ssize_t done = copy_file_range(from, nullptr, to, nullptr, kKernelCopyChunk, 0);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      // Nothing copied yet and the kernel cannot: the caller copies through its buffer.
+      if (!started && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                       errno == EOPNOTSUPP || errno == EBADF || errno == EPERM)) {
+        return 0;
+      }
+      return errno;
+    }
+    started = true;
+    if (done == 0) break;
+  }
+  *copied = true;
+  return 0;
+}
+
+int CountedSync(FaultSeam& seam, int fd) {
+  if (seam.FailThis(FileStep::kSync)) return EIO;
+  return fsync(fd) == 0 ? 0 : errno;
+}
+
+int CountedClose(FaultSeam& seam, int fd) {
+  if (seam.FailThis(FileStep::kClose)) {
+    close(fd);
+    return EIO;
+  }
+  return close(fd) == 0 ? 0 : errno;
+}
+
+int CountedRename(FaultSeam& seam, int fromDir, const std::string& from, int toDir,
+                  const std::string& to) {
+  if (seam.FailThis(FileStep::kRename)) return EIO;
+  return renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno;
+}
+
+int CountedUnlink(FaultSeam& seam, int dirFd, const std::string& name) {
+  if (seam.FailThis(FileStep::kDelete)) return EIO;
+  return unlinkat(dirFd, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int CountedDirectorySync(FaultSeam& seam, int dirFd) {
+  if (seam.FailThis(FileStep::kDirectorySync)) return EIO;
+  int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;  // a directory that cannot be read is synced by the file system alone
+  // A file system that cannot sync a directory (some FUSE mounts) has nothing more to write.
+  int error = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP ? 0 : errno;
+  close(fd);
+  return error;
+}
+
+}  // namespace bv

@@ -1,0 +1,245 @@
+// The FAT volume drive: paths resolved against the volume's directories, and the operations of
+// the DOS machine on its files and directories, with the disk's own attributes and stamps.
+// Replacements are staged and switched in fat_drive_staging.cpp.
+#include "host/disk/fat_drive.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+
+#include "host/disk/dos_attributes.h"
+#include "host/disk/dos_case.h"
+#include "host/disk/dos_name_rules.h"
+#include "host/disk/dos_wildcard.h"
+#include "host/disk/fat/image_drive.h"
+#include "host/disk/fat/image_location.h"
+
+namespace bv {
+
+namespace {
+
+// A file of the volume, read through its clusters piece by piece.
+class FatFileReader : public FileReader {
+ public:
+  FatFileReader(const FatVolume& volume, const FatEntry& entry) : volume_(volume), entry_(entry) {}
+
+  int Read(uint8_t* buffer, size_t size, size_t* got) override {
+    const int error = volume_.Read(entry_, offset_, buffer, size, got);
+    offset_ += *got;
+    return error;
+  }
+  int ReadAt(uint64_t offset, uint8_t* buffer, size_t size, size_t* got) override {
+    return volume_.Read(entry_, offset, buffer, size, got);
+  }
+  int Size(uint64_t* size) override {
+    *size = entry_.Size();
+    return 0;
+  }
+  DosStamp Stamp() const override { return StampOfFat(entry_.Stamp()); }
+
+ private:
+  const FatVolume& volume_;
+  FatEntry entry_;
+  uint64_t offset_ = 0;
+};
+
+}  // namespace
+
+FatDrive::FatDrive(std::shared_ptr<FatVolume> volume, DriveContext& context)
+    : volume_(std::move(volume)), context_(context) {}
+
+FatStamp FatDrive::NowStamp() { return FatOfStamp(StampFromHostTime(time(nullptr), 0)); }
+
+int FatDrive::Resolve(const std::vector<std::string>& parts, ResolvedPath* out) const {
+  auto location = std::make_unique<FatLocation>();
+  uint32_t directory = volume_->Root();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    const std::string spelled = WithoutFinalPoint(parts[i]);
+    const std::string name11 = FatNameOf(spelled);
+    FatEntry entry;
+    bool found = false;
+    if (!name11.empty()) {
+      if (int error = volume_->Find(directory, name11, &entry, &found)) return error;
+    }
+    if (!found) {
+      if (!last) return kPathNotFound;
+      // Only an 8.3 name can be made here.
+      location->directory = directory;
+      location->name11 = name11;
+      out->creatable = !name11.empty();
+      out->components.push_back(DosUpper(spelled));
+      out->location = std::move(location);
+      return 0;
+    }
+    out->components.push_back(entry.name);
+    if (!last) {
+      if (!entry.IsDirectory()) return kPathNotFound;
+      directory = volume_->DirectoryOf(entry);
+      continue;
+    }
+    location->directory = directory;
+    out->exists = true;
+    out->isDirectory = entry.IsDirectory();
+    location->entry = std::move(entry);
+    out->location = std::move(location);
+    return 0;
+  }
+  // The root itself.
+  location->directory = directory;
+  out->location = std::move(location);
+  out->exists = true;
+  out->isDirectory = true;
+  return 0;
+}
+
+uint32_t FatDrive::DirectoryOf(const ResolvedPath& r) const {
+  return r.components.empty() ? volume_->Root() : volume_->DirectoryOf(LocationOf(r).entry);
+}
+
+bool FatDrive::FileExistsAsSpelled(const ResolvedPath& directory, const std::string& name) const {
+  // A FAT entry's name has no case: the file of that name, however it is spelled.
+  const std::string name11 = FatNameOf(name);
+  FatEntry entry;
+  bool found = false;
+  if (name11.empty() || volume_->Find(DirectoryOf(directory), name11, &entry, &found) != 0) {
+    return false;
+  }
+  return found && !entry.IsDirectory();
+}
+
+int FatDrive::OpenForReading(const ResolvedPath& r, std::unique_ptr<FileReader>* reader) const {
+  *reader = std::make_unique<FatFileReader>(*volume_, LocationOf(r).entry);
+  return 0;
+}
+
+int FatDrive::FileSize(const ResolvedPath& r, uint32_t* size) const {
+  *size = LocationOf(r).entry.Size();
+  return 0;
+}
+
+int FatDrive::GetStamp(const ResolvedPath& r, DosStamp* stamp) const {
+  *stamp = r.components.empty() ? DosStamp{} : StampOfFat(LocationOf(r).entry.Stamp());
+  return 0;
+}
+
+int FatDrive::LookAt(const ResolvedPath& r, FindEntry* entry) const {
+  const FatEntry& e = LocationOf(r).entry;
+  if (r.components.empty()) {
+    entry->attributes = attr::kDirectory;  // the root has no entry
+    entry->size = 0;
+    entry->stamp = DosStamp{};
+    return 0;
+  }
+  entry->attributes = static_cast<uint8_t>(e.Attributes() & 0x3F);
+  entry->size = e.IsDirectory() ? 0 : e.Size();
+  entry->stamp = StampOfFat(e.Stamp());
+  return 0;
+}
+
+int FatDrive::FindFirst(const ResolvedPath& directory, const std::string& name,
+                        uint8_t attributeMask, FindState* state) const {
+  std::vector<FatEntry> entries;
+  if (int error = volume_->List(DirectoryOf(directory), &entries)) return error;
+  for (const FatEntry& e : entries) {
+    const uint8_t attributes = static_cast<uint8_t>(e.Attributes() & 0x3F);
+    // A search for the label alone finds the label; other searches pass it over.
+    if ((attributeMask == attr::kVolume) != e.IsLabel()) continue;
+    if (!e.IsLabel() && !WantedByMask(attributes, attributeMask)) continue;
+    std::string shown = e.name;
+    if (e.IsLabel()) shown.erase(std::remove(shown.begin(), shown.end(), '.'), shown.end());
+    if (!e.IsLabel() && !MatchesDosPattern(name, e.name)) continue;
+    FindEntry found;
+    found.name = shown;
+    found.attributes = attributes;
+    found.size = e.IsDirectory() ? 0 : e.Size();
+    found.stamp = StampOfFat(e.Stamp());
+    state->matches.push_back(found);
+  }
+  return 0;
+}
+
+int FatDrive::FreeSpace(uint64_t* bytes) const {
+  *bytes = volume_->FreeBytes();
+  return 0;
+}
+
+int FatDrive::MakeDirectory(const ResolvedPath& r) {
+  const FatLocation& at = LocationOf(r);
+  uint64_t slot = 0;
+  if (int error = volume_->FreeSlot(at.directory, {}, &slot)) return error;
+  return volume_->MakeDirectory(at.directory, slot, at.name11, NowStamp());
+}
+
+int FatDrive::Delete(const ResolvedPath& r) {
+  const FatEntry& entry = LocationOf(r).entry;
+  // DOS does not delete a read-only file.
+  if (entry.Attributes() & attr::kReadOnly) return kAccessDenied;
+  return volume_->Remove(entry);
+}
+
+int FatDrive::Rename(const ResolvedPath& source, const ResolvedPath& target, const std::string&,
+                     bool) {
+  const FatLocation& from = LocationOf(source);
+  const FatLocation& to = LocationOf(target);
+  if (target.exists) {
+    // Only the same entry may stand there: a change of case, which a FAT name does not keep.
+    return !target.isNulDevice && to.entry.offset == from.entry.offset ? 0 : kAccessDenied;
+  }
+  uint64_t slot = from.entry.offset;
+  if (to.directory != from.directory) {
+    // A directory moved elsewhere would need its ".." changed as well; DOS moves none.
+    if (source.isDirectory) return kAccessDenied;
+    if (int error = volume_->FreeSlot(to.directory, {}, &slot)) return error;
+  }
+  return volume_->Move(from.entry, slot, to.name11);
+}
+
+int FatDrive::SetStamp(const ResolvedPath& r, const DosStamp& stamp) {
+  return volume_->SetStamp(LocationOf(r).entry, FatOfStamp(stamp));
+}
+
+// Read-only alone or archive alone: the attribute byte becomes exactly that, so hidden and
+// system go as on DOS; a directory keeps its directory bit.
+int FatDrive::SetAttributesAlone(const ResolvedPath& r, bool readOnly) {
+  if (r.components.empty()) return kAccessDenied;  // the root has no entry
+  const FatEntry& entry = LocationOf(r).entry;
+  return volume_->SetAttributes(
+      entry, static_cast<uint8_t>((entry.Attributes() & attr::kDirectory) |
+                                  (readOnly ? attr::kReadOnly : attr::kArchive)));
+}
+
+int FatDrives::Open(const std::string& value, std::unique_ptr<DriveBackend>* drive, bool* readOnly,
+                    std::string* problem) {
+  std::string file;
+  int partition = 0;
+  ImageOfDriveValue(value, &file, &partition);
+  auto volume = std::make_shared<FatVolume>();
+  struct stat st = {};
+  const bool known = stat(file.c_str(), &st) == 0;
+  bool locked = false;
+  for (const auto& [device, inode] : images_) {
+    locked = locked || (device == st.st_dev && inode == st.st_ino);
+  }
+  int status = OpenImageDrive(value, locked, volume.get(), readOnly, problem);
+  const std::string volumeKey = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "@" +
+                                std::to_string(volume->Offset());
+  if (status == 0 && std::find(volumes_.begin(), volumes_.end(), volumeKey) != volumes_.end()) {
+    status = kUnusableSettingStatus;
+    *problem = "this volume is mapped to another drive letter already";
+  }
+  if (status == 0 && known) {
+    images_.push_back({st.st_dev, st.st_ino});
+    volumes_.push_back(volumeKey);
+  }
+  if (status != 0) return status;
+  // The volume counts its writes and syncs with the drive's other steps.
+  std::shared_ptr<FaultSeam> faults = context_.faults;
+  volume->SetFaultSeam([faults] { return faults->FailThis(FileStep::kWrite, false); });
+  *drive = std::make_unique<FatDrive>(std::move(volume), context_);
+  return 0;
+}
+
+}  // namespace bv
