@@ -15,37 +15,9 @@
 #include "host/disk/dos_wildcard.h"
 #include "host/disk/fat/image_drive.h"
 #include "host/disk/fat/image_location.h"
+#include "host/disk/fat_file_reader.h"
 
 namespace bv {
-
-namespace {
-
-// A file of the volume, read through its clusters piece by piece.
-class FatFileReader : public FileReader {
- public:
-  FatFileReader(const FatVolume& volume, const FatEntry& entry) : volume_(volume), entry_(entry) {}
-
-  int Read(uint8_t* buffer, size_t size, size_t* got) override {
-    const int error = volume_.Read(entry_, offset_, buffer, size, got);
-    offset_ += *got;
-    return error;
-  }
-  int ReadAt(uint64_t offset, uint8_t* buffer, size_t size, size_t* got) override {
-    return volume_.Read(entry_, offset, buffer, size, got);
-  }
-  int Size(uint64_t* size) override {
-    *size = entry_.Size();
-    return 0;
-  }
-  DosStamp Stamp() const override { return StampOfFat(entry_.Stamp()); }
-
- private:
-  const FatVolume& volume_;
-  FatEntry entry_;
-  uint64_t offset_ = 0;
-};
-
-}  // namespace
 
 FatDrive::FatDrive(std::shared_ptr<FatVolume> volume, DriveContext& context)
     : volume_(std::move(volume)), context_(context) {}

@@ -1,0 +1,24 @@
+#include "host/disk/fat_file_reader.h"
+
+#include "program/status_numbers.h"
+
+namespace bv {
+
+int FatFileReader::Read(uint8_t* buffer, size_t size, size_t* got) {
+  const int error = volume_.Read(entry_, offset_, buffer, size, got);
+  offset_ += *got;
+  return error;
+}
+
+int FatFileReader::ReadAt(uint64_t offset, uint8_t* buffer, size_t size, size_t* got) {
+  return volume_.Read(entry_, offset, buffer, size, got);
+}
+
+int FatFileReader::Size(uint64_t* size) {
+  *size = entry_.Size();
+  return kDosOk;
+}
+
+DosStamp FatFileReader::Stamp() const { return StampOfFat(entry_.Stamp()); }
+
+}  // namespace bv
