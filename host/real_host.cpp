@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/codepage/cp437.h"
 #include "host/process/environment_block.h"
@@ -156,9 +157,21 @@ std::string WorkingDirectory() {
 
 namespace {
 
-int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** argv,
+int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** hostArgv,
                    const std::function<void(Host&)>& program,
                    const std::function<void(Host&, const EntryCommand&)>& commands) {
+  // The arguments name DOS files and configurations: from here on they are CP437.
+  std::vector<std::string> arguments;
+  if (auto status = ArgumentsInCp437(command    ? CommandName(*command)
+                                     : argc > 0 ? hostArgv[0]
+                                                : "",
+                                     argc, hostArgv, &arguments, stderr)) {
+    return *status;
+  }
+  std::vector<char*> argvInCp437;
+  for (std::string& argument : arguments) argvInCp437.push_back(argument.data());
+  argvInCp437.push_back(nullptr);
+  char** argv = argvInCp437.data();
   const char* drives = getenv("BOOTVANE_DRIVES");
   std::optional<EntryCommand> entryCommand;
   if (command) {

@@ -6,7 +6,7 @@ namespace bv {
 
 namespace {
 
-constexpr size_t kMaxBaseNameLength = 8;
+constexpr size_t kMaxBaseNameLength = 8, kMaxExtensionLength = 3;
 
 // The characters DOS keeps out of names: path and drive separators, wildcards, redirection,
 // the point that starts the extension, and the separators of the command line.
@@ -28,16 +28,29 @@ bool IsDeviceName(const std::string& name) {
   return false;
 }
 
+// No blank, no control character, none of the refused ones.
+bool NameCharactersOnly(const std::string& text) {
+  for (char c : text) {
+    const auto ch = static_cast<unsigned char>(c);
+    if (ch <= ' ' || ch == 127) return false;
+    if (kRefused.find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsDosBaseName(const std::string& name) {
   if (name.empty() || name.size() > kMaxBaseNameLength) return false;
-  for (char c : name) {
-    const auto ch = static_cast<unsigned char>(c);
-    if (ch <= ' ' || ch == 127) return false;  // blanks and control characters
-    if (kRefused.find(c) != std::string_view::npos) return false;
-  }
-  return !IsDeviceName(name);
+  return NameCharactersOnly(name) && !IsDeviceName(name);
+}
+
+bool IsDosFileName(const std::string& name) {
+  const size_t point = name.find('.');
+  if (point == std::string::npos) return IsDosBaseName(name);
+  const std::string extension = name.substr(point + 1);
+  return IsDosBaseName(name.substr(0, point)) && extension.size() <= kMaxExtensionLength &&
+         NameCharactersOnly(extension);
 }
 
 }  // namespace bv

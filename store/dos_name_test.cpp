@@ -58,5 +58,34 @@ TEST(DosNameTest, AcceptsOnlyPlainBaseNames) {
   for (const Case& c : cases) EXPECT_EQ(IsDosBaseName(c.name), c.valid) << "'" << c.name << "'";
 }
 
+TEST(DosFileName, EightThreeNamesOnly) {
+  struct Case {
+    std::string name;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {"AUTOEXEC.BAT", true},
+      {"CONFIG.SYS", true},
+      {"WORK.A02", true},
+      {"README", true},
+      {"README.", true},
+      {"\x80"
+       "AF\x90"
+       "IG4.A02",
+       true},
+      // A boot drive of 30 characters before the root file's name.
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0AUTOEXEC.BAT", false},
+      {"DOSAUTOEXEC.BAT", false},
+      {"AUTOEXEC.BATX", false},
+      {"A.B.C", false},
+      {".BAT", false},
+      {"NUL.BAT", false},
+      {"A B.BAT", false},
+      {"AUTOEXEC.B*T", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsDosFileName(c.name), c.valid) << "'" << c.name << "'";
+}
+
 }  // namespace
 }  // namespace bv

@@ -5,19 +5,39 @@
 #include <memory>
 #include <vector>
 
+#include "host/process/failure_detail.h"
 #include "host/process/program_end.h"
 #include "host/process/run_lock.h"
 #include "program/status_numbers.h"
 #include "store/config_list.h"
+#include "store/dos_name.h"
 
 namespace bv {
 
+namespace {
+
+// Every file the store writes has an 8.3 name; a target whose name is made from a damaged
+// record's text is refused as DOS refuses a name it cannot make, before anything is written.
+void RequireDosFileName(const Store& store, const std::string& target,
+                        std::source_location site = std::source_location::current()) {
+  const size_t cut = target.find_last_of("\\/:");
+  const std::string name = cut == std::string::npos ? target : target.substr(cut + 1);
+  if (IsDosFileName(name)) return;
+  RunError(kPathNotFound,
+           FailureDetailFor(store.host.Disk(), DosDisk::Operation::kWrite, target, kPathNotFound),
+           site);
+}
+
+}  // namespace
+
 void CopyFileWithStamp(Store& store, const std::string& source, const std::string& target) {
+  RequireDosFileName(store, target);
   // The copy streams and carries the source's exact modification time.
   Check(store.host.Disk().CopyFile(source, target));
 }
 
 void CopyFilesWithStamp(Store& store, const std::vector<FileCopy>& copies) {
+  for (const FileCopy& c : copies) RequireDosFileName(store, c.target);
   DosDisk& disk = store.host.Disk();
   std::vector<std::unique_ptr<StagedFile>> staged;
   std::vector<StagedFile*> all;
@@ -30,6 +50,7 @@ void CopyFilesWithStamp(Store& store, const std::vector<FileCopy>& copies) {
 }
 
 void ReplaceFilesTogether(Store& store, const std::vector<FileContents>& files) {
+  for (const FileContents& f : files) RequireDosFileName(store, f.path);
   DosDisk& disk = store.host.Disk();
   std::vector<std::unique_ptr<StagedFile>> staged;
   std::vector<StagedFile*> all;
@@ -65,6 +86,7 @@ bool RootKeptReadOnly(const Store& store) { return store.setup.RootReadOnly() ==
 }  // namespace
 
 void CopyToRoot(Store& store, const std::string& stored, const std::string& root) {
+  RequireDosFileName(store, root);
   if (IsReadOnly(store, root)) SetAttributes(store, root, attr::kArchive);
   CopyFileWithStamp(store, stored, root);
   if (RootKeptReadOnly(store)) SetAttributes(store, root, attr::kReadOnly);
@@ -82,6 +104,7 @@ void CopyPairToRootOf(Store& store, const std::string& boot, const std::string& 
   std::vector<FileCopy> copies;
   if (!storedAutoexec.empty()) copies.push_back({storedAutoexec, boot + "AUTOEXEC.BAT"});
   if (!storedConfig.empty()) copies.push_back({storedConfig, boot + "CONFIG.SYS"});
+  for (const FileCopy& c : copies) RequireDosFileName(store, c.target);
   for (const FileCopy& c : copies) {
     if (IsReadOnly(store, c.target)) SetAttributes(store, c.target, attr::kArchive);
   }

@@ -1,6 +1,8 @@
 #include "host/codepage/cp437.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace bv {
 
@@ -154,6 +156,68 @@ int UnicodeToCp437(char32_t c) {
     if (kUnicode[b] == c) return b;
   }
   return -1;
+}
+
+namespace {
+
+// The characters of valid UTF-8, or false when the text is not: a stray continuation byte, a
+// sequence cut short, an overlong form, a surrogate or a value past U+10FFFF.
+bool DecodeUtf8(const std::string& text, std::vector<std::pair<char32_t, std::string>>* chars) {
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    size_t length = 0;
+    char32_t c = 0, least = 0;
+    if (lead < 0x80) {
+      length = 1;
+      c = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      c = lead & 0x1F;
+      least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      c = lead & 0x0F;
+      least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      c = lead & 0x07;
+      least = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<uint8_t>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    chars->emplace_back(c, text.substr(i, length));
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LinuxTextToCp437(const std::string& text, Cp437Text* out) {
+  *out = Cp437Text{};
+  std::vector<std::pair<char32_t, std::string>> chars;
+  if (!DecodeUtf8(text, &chars)) {
+    out->text = text;
+    return true;
+  }
+  out->decoded = true;
+  for (const auto& [c, spelled] : chars) {
+    const int byte = c < 0x80 ? static_cast<int>(c) : UnicodeToCp437(c);
+    if (byte < 0) {
+      out->text.clear();
+      out->missing = spelled;
+      return false;
+    }
+    out->text.push_back(static_cast<char>(byte));
+  }
+  return true;
 }
 
 }  // namespace bv

@@ -32,4 +32,16 @@ char Cp437ToAcs(uint8_t ch);
 // Printable ASCII is itself; the glyphs of the control range are not keys and give -1.
 int UnicodeToCp437(char32_t c);
 
+// A text from the Linux side (an argument, a setting) as the DOS programs read it. Text that is
+// valid UTF-8 is taken character by character: ASCII as it is, every other character as its
+// CP437 byte. Text that is not valid UTF-8 is taken as it is, as raw CP437 bytes (so a name
+// typed as the bytes DOS keeps still names its file). False when a character of valid UTF-8
+// has no CP437 form; `missing` then holds that character in UTF-8.
+struct Cp437Text {
+  std::string text;      // the CP437 bytes
+  bool decoded = false;  // the text was valid UTF-8 and has been converted
+  std::string missing;   // the first character without a CP437 form, as UTF-8
+};
+bool LinuxTextToCp437(const std::string& text, Cp437Text* out);
+
 }  // namespace bv

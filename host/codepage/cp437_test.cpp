@@ -85,5 +85,37 @@ TEST(Cp437, AlternateCharacterSet) {
   for (const Case& c : cases) EXPECT_EQ(Cp437ToAcs(c.byte), c.acs) << "byte " << int(c.byte);
 }
 
+TEST(Cp437, LinuxTextIsReadAsUtf8AndTurnedIntoCp437) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool ok, decoded;
+    std::string cp437, missing;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII as it is", "/WORK -T10 C:\\TAV", true, true, "/WORK -T10 C:\\TAV", ""},
+      {"CP437 letters as tav --list prints them", "\u00C7AF\u00C9IG4", true, true,
+       "\x80" "AF\x90" "IG4", ""},
+      {"a box line and a Greek letter", "\u2500\u03C0", true, true, "\xC4\xE3", ""},
+      {"raw CP437 bytes, not UTF-8, as they are", "\x80" "AF\x90" "IG4", true, false,
+       "\x80" "AF\x90" "IG4", ""},
+      {"a sequence cut short is raw", "AB\xC3", true, false, "AB\xC3", ""},
+      {"an overlong slash is raw, never a slash", "\xC0\xAF", true, false, "\xC0\xAF", ""},
+      {"a surrogate is raw", "\xED\xA0\x80", true, false, "\xED\xA0\x80", ""},
+      {"a letter CP437 lacks", "\u0141\u00D3D\u0179", false, true, "", "\u0141"},
+      {"an emoji", "WORK\U0001F600", false, true, "", "\U0001F600"},
+      {"a screen glyph of the control range is no character of a name", "A\u263A", false,
+       true, "", "\u263A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Cp437Text out;
+    EXPECT_EQ(LinuxTextToCp437(c.text, &out), c.ok);
+    EXPECT_EQ(out.decoded, c.decoded);
+    EXPECT_EQ(out.text, c.cp437);
+    EXPECT_EQ(out.missing, c.missing);
+  }
+}
+
 }  // namespace
 }  // namespace bv

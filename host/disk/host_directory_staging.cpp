@@ -211,18 +211,28 @@ int HostDirectoryDrive::RenameAll(const std::vector<HostStaged*>& pending,
   // that exists, a second name of the former file (or a copy where the file system has no
   // links, as FAT has none).
   std::vector<std::string> keptFormer(pending.size());
-  auto removeKept = [&] {
+  // Removes them all; the host path of the first that stays, with its errno, so that a
+  // temporary file left behind is never a success.
+  auto removeKept = [&](std::string* stayed) {
+    int first = 0;
     for (size_t i = 0; i < pending.size(); ++i) {
-      if (!keptFormer[i].empty()) unlinkat(pending[i]->directoryFd, keptFormer[i].c_str(), 0);
+      if (keptFormer[i].empty()) continue;
+      if (unlinkat(pending[i]->directoryFd, keptFormer[i].c_str(), 0) != 0 && errno != ENOENT &&
+          first == 0) {
+        first = errno;
+        *stayed = HostJoin(pending[i]->directory, keptFormer[i]);
+      }
     }
+    return first;
   };
+  std::string ignoredPath;
   for (size_t i = 0; i + 1 < pending.size(); ++i) {
     HostStaged* f = pending[i];
     if (!f->targetExisted) continue;
     std::string kept = common_->temporaries.NewName();
     if (linkat(f->directoryFd, f->name.c_str(), f->directoryFd, kept.c_str(), 0) != 0) {
       if (int error = KeepCopyOf(f->directoryFd, f->name, &kept)) {
-        removeKept();
+        removeKept(&ignoredPath);
         return error;
       }
     }
@@ -245,12 +255,14 @@ int HostDirectoryDrive::RenameAll(const std::vector<HostStaged*>& pending,
           unlinkat(done->directoryFd, done->name.c_str(), 0);
         }
       }
-      removeKept();
+      removeKept(&ignoredPath);
       return DosErrorOf(e, kDiskWriteError);
     }
     f->renamed = true;  // its temporary file is the target now
   }
-  removeKept();
+  // The new files are in place; a former file that cannot be removed is reported once the
+  // directories are synced (the switch is done, and is not undone).
+  const int notRemoved = removeKept(failedHostPath);
 
   // The renames themselves reach the disk with their directories, once every rename is done.
   // The new files are in place by then and the program goes on with them: a directory that
@@ -262,7 +274,7 @@ int HostDirectoryDrive::RenameAll(const std::vector<HostStaged*>& pending,
     synced.push_back(f->directory);
     [[maybe_unused]] int ignored = CountedDirectorySync(seam, f->directoryFd);
   }
-  return 0;
+  return notRemoved == 0 ? 0 : DosErrorOf(notRemoved, kAccessDenied);
 }
 
 }  // namespace bv

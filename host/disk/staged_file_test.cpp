@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+
 #include "host/disk/disk_faults_fixture.h"
 #include "host/disk/disk_fixture.h"
 #include "host/disk/dos_disk.h"
@@ -102,6 +104,39 @@ TEST_F(StagedFileTest, AFailedSecondRenameRemovesAFirstFileThatWasNew) {
   EXPECT_EQ(ReadHost("c/tav/CONFIG3.C03"), "old");
   EXPECT_FALSE(a.Staged());
   EXPECT_FALSE(c.Staged());
+}
+
+// The former first file of a pair is kept under a temporary name until both renames are done,
+// then removed. One that cannot be removed (here a directory has taken its name) is a failure
+// of the commit, reported with its path, never a success that leaves a temporary file behind;
+// the new pair stays in place.
+TEST_F(StagedFileTest, AFormerFileThatCannotBeRemovedIsReported) {
+  WriteHost("c/AUTOEXEC.BAT", "old autoexec");
+  WriteHost("c/CONFIG.SYS", "old config");
+  StagedFile a, c;
+  ASSERT_EQ(disk().StageReplace("C:\\AUTOEXEC.BAT", Bytes("new autoexec"), nullptr, false, &a), 0);
+  ASSERT_EQ(disk().StageReplace("C:\\CONFIG.SYS", Bytes("new config"), nullptr, false, &c), 0);
+  std::string kept;
+  AtNthFileOperation(
+      disk(), 2,
+      [&] {
+        for (const std::string& name : HostNames("c")) {
+          if (name.rfind(".bootvane-", 0) == 0 && ReadHost("c/" + name) == "old autoexec")
+            kept = name;
+        }
+        ASSERT_FALSE(kept.empty());
+        ASSERT_EQ(rename(Host("c/" + kept).c_str(), Host("c/aside").c_str()), 0);
+        ASSERT_EQ(mkdir(Host("c/" + kept).c_str(), 0755), 0);
+        WriteHost("c/" + kept + "/inside", "x");
+      },
+      FileStep::kRename);
+  EXPECT_NE(disk().Commit({&a, &c}), 0);
+  std::string keptDos = "C:\\" + kept;
+  for (char& ch : keptDos) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(disk().Last().path, keptDos);
+  EXPECT_EQ(ReadHost("c/AUTOEXEC.BAT"), "new autoexec");
+  EXPECT_EQ(ReadHost("c/CONFIG.SYS"), "new config");
+  EXPECT_EQ(ReadHost("c/aside"), "old autoexec");
 }
 
 TEST_F(StagedFileTest, AStagedFileLeftUncommittedLeavesNothing) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/codepage/cp437.h"
 #include "host/disk/dos_disk.h"
 #include "host/disk/drive_map_check.h"
 #include "host/disk/start_settings.h"
@@ -116,6 +117,13 @@ const char* const kMoreText =
     "More: the manual pages tav(1) and tav-install(1), and the README in\n"
     "share/doc/bootvane/ of the installation.\n";
 
+// One line for a text that has no CP437 form: what it is, then the character.
+std::string NoCp437Problem(const std::string& what, const std::string& value,
+                           const Cp437Text& converted) {
+  return what + " \"" + value + "\": \"" + converted.missing +
+         "\" has no DOS character (code page 437)";
+}
+
 }  // namespace
 
 const char* CommandName(LinuxCommand command) {
@@ -213,11 +221,41 @@ std::optional<int> AnswerBeforeStart(LinuxCommand command, int argc, char** argv
   return std::nullopt;
 }
 
+std::optional<int> ArgumentsInCp437(const char* name, int argc, char** argv,
+                                    std::vector<std::string>* arguments, std::FILE* err) {
+  arguments->clear();
+  for (int i = 0; i < argc && argv[i] != nullptr; ++i) {
+    Cp437Text converted;
+    if (i == 0) {
+      arguments->push_back(argv[i]);
+    } else if (LinuxTextToCp437(argv[i], &converted)) {
+      arguments->push_back(converted.text);
+    } else {
+      std::fprintf(err, "%s: %s\n", name, NoCp437Problem("argument", argv[i], converted).c_str());
+      return kUnusableSettingStatus;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<int> EnterStartSettings(const char* name, DosDisk& disk, const char* cwd,
                                       const char* path, std::vector<std::string>* pathFirst,
                                       std::FILE* err) {
-  std::string problem = EnterStartDirectory(disk, cwd != nullptr ? cwd : "");
-  if (problem.empty()) problem = StartPathProblem(disk, path != nullptr ? path : "", pathFirst);
+  Cp437Text cwdText, pathText;
+  std::string problem;
+  if (!LinuxTextToCp437(cwd != nullptr ? cwd : "", &cwdText)) {
+    problem = NoCp437Problem("BOOTVANE_CWD", cwd, cwdText);
+  } else if (!LinuxTextToCp437(path != nullptr ? path : "", &pathText)) {
+    problem = NoCp437Problem("BOOTVANE_PATH", path, pathText);
+  } else {
+    problem = EnterStartDirectory(disk, cwdText.text);
+    // The line names the value as it was given: a converted one in UTF-8 again.
+    if (!problem.empty() && cwdText.decoded) problem = Cp437TextToUtf8(problem);
+    if (problem.empty()) {
+      problem = StartPathProblem(disk, pathText.text, pathFirst);
+      if (!problem.empty() && pathText.decoded) problem = Cp437TextToUtf8(problem);
+    }
+  }
   if (problem.empty()) return std::nullopt;
   std::fprintf(err, "%s: %s\n", name, problem.c_str());
   return kUnusableSettingStatus;

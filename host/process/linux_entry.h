@@ -48,8 +48,17 @@ std::optional<int> AnswerBeforeStart(LinuxCommand command, int argc, char** argv
 // sets `problem` to the line that refuses it.
 std::optional<EntryCommand> ParseEntryCommand(int argc, char** argv, std::string* problem);
 
+// The arguments as the programs read them: UTF-8 turned into CP437, text that is not UTF-8
+// taken as raw CP437 bytes (LinuxTextToCp437). nullopt when every argument has a CP437 form,
+// with them all in `arguments` (the program's own name, argv[0], as it is); else exit status 64
+// after one line on `err`, which starts with `name`:
+//     tav: argument "/ŁÓDŹ": "Ł" has no DOS character (code page 437)
+std::optional<int> ArgumentsInCp437(const char* name, int argc, char** argv,
+                                    std::vector<std::string>* arguments, std::FILE* err);
+
 // BOOTVANE_CWD and BOOTVANE_PATH (nullptr when unset; see host/disk/start_settings.h), checked
-// against the drives of `disk` once it is made: nullopt when the machine is to start, with the
+// against the drives of `disk` once it is made, read as the arguments are (UTF-8 into CP437,
+// a value with a character CP437 lacks refused): nullopt when the machine is to start, with the
 // disk's current directory set and the DOS directories that go before PATH in `pathFirst`;
 // else exit status 64 after one line on `err`, which starts with `name` (the command name).
 std::optional<int> EnterStartSettings(const char* name, DosDisk& disk, const char* cwd,

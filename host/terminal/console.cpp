@@ -1,8 +1,5 @@
 #include "host/terminal/console.h"
 
-#include <errno.h>
-#include <time.h>
-
 #include "host/process/program_end.h"
 #include "host/terminal/terminal_backend.h"
 #include "host/terminal/terminal_keys.h"
@@ -51,12 +48,8 @@ constexpr ConsoleOperations kStdinConsole = {
           return StdinKeyWaitingWithin(c.keyboard, milliseconds);
         },
     .readKey = [](Console& c, const TextGrid*) { return StdinReadKey(c.keyboard); },
-    .pause =
-        [](Console&, const TextGrid*, int milliseconds) {
-          struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-          while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-          }
-        },
+    .pause = [](Console& c, const TextGrid*,
+                int milliseconds) { StdinPause(c.keyboard, milliseconds); },
     .bell = [](Console&) {},
 };
 

@@ -29,7 +29,8 @@ struct ConsoleOperations {
   bool (*keyWaiting)(Console& console, const TextGrid* grid);
   bool (*keyWaitingWithin)(Console& console, const TextGrid* grid, int milliseconds);
   DosKey (*readKey)(Console& console, const TextGrid* grid);
-  // Shows the grid and waits, keys typed meanwhile kept; without a terminal, sleeps.
+  // Shows the grid and waits, keys typed meanwhile kept; without a terminal, sleeps (until
+  // the end of input has been answered: see StdinPause).
   void (*pause)(Console& console, const TextGrid* grid, int milliseconds);
   // BEL to the terminal; silent without one.
   void (*bell)(Console& console);

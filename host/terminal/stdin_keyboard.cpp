@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -125,5 +126,12 @@ bool StdinKeyWaitingWithin(StdinKeyboard& k, int milliseconds) {
 }
 
 DosKey StdinReadKey(StdinKeyboard& k) { return *NextKey(k, -1); }
+
+void StdinPause(StdinKeyboard& k, int milliseconds) {
+  if (k.escapesAfterEnd > 0 || milliseconds <= 0) return;
+  struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
 
 }  // namespace bv

@@ -3,7 +3,8 @@
 // terminal's bytes are, with a line end taken for Enter. Its end, or no standard input at all,
 // reads as Esc, so that every question a program asks is answered as Esc answers it. A program
 // that goes on asking long after the end (a screen that only Enter leaves) ends with the
-// run-time error report of a read past the end (100) instead of waiting for ever.
+// run-time error report of a read past the end (100) instead of waiting for ever, and pauses
+// after the end take no time.
 #pragma once
 
 #include <optional>
@@ -29,6 +30,13 @@ bool StdinKeyWaitingWithin(StdinKeyboard& k, int milliseconds);
 
 // The next key; blocks until one comes.
 DosKey StdinReadKey(StdinKeyboard& k);
+
+// A pause of the program: sleeps, keys typed meanwhile kept. Once the end of input has been
+// answered as Esc the program is only finding its way out, with nobody there to see a screen
+// or to type, so its pauses return at once: a loop that shows a window for a while and asks
+// again (a path that must name a file) reaches the read past the end in moments, not after a
+// hundred of its pauses.
+void StdinPause(StdinKeyboard& k, int milliseconds);
 
 // When standard input is a terminal (and standard output is not: `tav | tee log`), its keys
 // are taken one at a time and not echoed, so that a password typed there is never shown.
