@@ -1,12 +1,14 @@
 // Damaged images, made by mkfs.fat and mtools and then damaged by hand as other systems and
 // failing disks leave them: overlapping partitions and one outside the image refused at start;
-// files cross-linked, a chain that loops, a size field past the chain or short of it refused
-// for writing with every byte of the image as it was, the sound files read on; a size field of
-// 4 GB that sizes no buffer; a boot sector's table size that sizes no table; a short name that
-// another system wrote in lower case replaced in place.
+// files cross-linked, a chain that loops, a subdirectory that leads back to its parent or into a
+// file, a size field past the chain or short of it refused for writing with every byte of the
+// image as it was, the sound files read on; a size field of 4 GB that sizes no buffer; a boot
+// sector's table size that sizes no table; a short name that another system wrote in lower
+// case replaced in place.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -40,6 +42,12 @@ class DamagedImageTest : public ImageTest {
     WriteHost("autoexec.bat", std::string(kFileBytes, 'a'));
     WriteHost("tav.dat", std::string(kFileBytes, 't'));
     WriteHost("config.sys", "FILES=30\r\n");
+    for (const char* command : {"mmd -i %s ::SUB", "mmd -i %s ::SUB/INNER"}) {
+      char line[512];
+      std::snprintf(line, sizeof line, command, Mtools("hd.img", offset_).c_str());
+      ShellResult r = Shell(line);
+      ASSERT_EQ(r.status, 0) << r.output;
+    }
     for (const char* name : {"autoexec.bat", "tav.dat", "config.sys"}) {
       ShellResult r =
           Shell("mcopy -i " + Mtools("hd.img", offset_) + " " + Quoted(Host(name)) + " ::" + name);
@@ -55,14 +63,21 @@ class DamagedImageTest : public ImageTest {
     FatEntry entry;
     std::vector<uint32_t> chain;
   };
-  Look LookAt(const std::string& name11) {
+  // `parent11` names a subdirectory of the root to look in.
+  Look LookAt(const std::string& name11, const std::string& parent11 = "") {
     FatVolume volume;
     const int fd = open(Host("hd.img").c_str(), O_RDONLY | O_CLOEXEC);
     EXPECT_EQ(volume.Open(fd, offset_, 31744 * 1024, false), "");
     Look look;
     look.parameters = volume.Parameters();
     bool found = false;
-    EXPECT_EQ(volume.Find(0, name11, &look.entry, &found), kDosOk);
+    uint32_t directory = 0;
+    if (!parent11.empty()) {
+      FatEntry parent;
+      EXPECT_EQ(volume.Find(0, parent11, &parent, &found), kDosOk);
+      directory = volume.DirectoryOf(parent);
+    }
+    EXPECT_EQ(volume.Find(directory, name11, &look.entry, &found), kDosOk);
     EXPECT_TRUE(found) << name11;
     volume.Table().ChainOf(look.entry.FirstCluster(), &look.chain);
     return look;
@@ -120,6 +135,17 @@ TEST_F(DamagedImageTest, AVolumeWhoseChainsRunIntoEachOtherIsRefusedForWritingAn
       {"AUTOEXEC.BAT's size field is short of its chain",
        [](DamagedImageTest& t, const Look& a, const Look&) {
          t.Patch32(a.entry.offset + kEntrySize, 10);
+       }},
+      {"a subdirectory's entry leads back to the directory that holds it",
+       [](DamagedImageTest& t, const Look&, const Look&) {
+         const Look sub = t.LookAt("SUB        ");
+         const Look inner = t.LookAt("INNER      ", "SUB        ");
+         t.Patch16(inner.entry.offset + kEntryFirstClusterLow, sub.entry.FirstCluster());
+       }},
+      {"a subdirectory starts at TAV.DAT's first cluster",
+       [](DamagedImageTest& t, const Look&, const Look& d) {
+         const Look sub = t.LookAt("SUB        ");
+         t.Patch16(sub.entry.offset + kEntryFirstClusterLow, d.chain[0]);
        }},
       {"AUTOEXEC.BAT's chain leads to a free cluster",
        [](DamagedImageTest& t, const Look& a, const Look&) {

@@ -82,8 +82,9 @@ std::string FatParametersOf(const uint8_t* boot, size_t size, uint64_t length, F
   p->rootOffset = p->TableOffset() + uint64_t{p->fatCount} * p->TableBytes();
   p->dataOffset = p->rootOffset + rootSectors * p->sectorBytes;
   // The table must hold an entry for every cluster.
-  if (p->TableBytes() < LinkBytesOf(*p))
+  if (p->TableBytes() < LinkBytesOf(*p)) {
     return "its boot sector is damaged (the table is too small)";
+  }
   if (p->fatBits == 32 &&
       (p->rootCluster < kFirstCluster || p->rootCluster >= p->clusterCount + kFirstCluster)) {
     return "its boot sector is damaged (root directory cluster)";
