@@ -22,6 +22,7 @@ enum DosError : int {
   kDiskReadError = 100,   // a read past the end of a file, or the device failing a read
   kDiskWriteError = 101,  // the disk full, or the device failing a write
   kFileNotOpen = 103,
+  kDamagedDisk = 154,  // a volume whose chains run into each other: refused for writing
 };
 
 // Run-time error numbers for failures that do not come from a DOS operation: the heap ran out,

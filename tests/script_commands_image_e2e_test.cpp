@@ -10,7 +10,9 @@
 #include <map>
 #include <string>
 
+#include "host/disk/fat/fat_volume.h"
 #include "host/disk/scratch_directory.h"
+#include "program/status_numbers.h"
 #include "tests/fixtures/fat_image_fixture.h"
 #include "tests/fixtures/host_files_fixture.h"
 #include "tests/fixtures/program_run_fixture.h"
@@ -93,6 +95,54 @@ TEST_F(ScriptCommandsImageE2e, AnImageAnotherProgramHoldsStopsEveryCommandWithSt
   EXPECT_EQ(image::Files(image_), before);
   // Once it is free again, the commands go on.
   EXPECT_EQ(Tav("--diff").status, 0);
+}
+
+// Whole-image bytes, read in one go.
+std::string ImageBytes(const std::string& path) {
+  std::string bytes;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  bytes.resize(static_cast<size_t>(lseek(fd, 0, SEEK_END)));
+  if (pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) bytes.clear();
+  close(fd);
+  return bytes;
+}
+
+TEST_F(ScriptCommandsImageE2e, ACrossLinkedRootFileStopsTheActivationBeforeAnyWrite) {
+  // The root AUTOEXEC.BAT's entry is made to start at TAV.DAT's first cluster: replacing it
+  // would free TAV's own list.
+  uint64_t entryAt = 0;
+  uint32_t tavFirst = 0;
+  {
+    FatVolume volume;
+    ASSERT_EQ(volume.Open(open(image_.c_str(), O_RDONLY | O_CLOEXEC), image::kPartitionOffset,
+                          7168 * 1024, false),
+              "");
+    FatEntry autoexec, home, data;
+    bool found = false;
+    ASSERT_EQ(volume.Find(0, "AUTOEXECBAT", &autoexec, &found), 0);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(volume.Find(0, "TAV        ", &home, &found), 0);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(volume.Find(volume.DirectoryOf(home), "TAV     DAT", &data, &found), 0);
+    ASSERT_TRUE(found);
+    entryAt = image::kPartitionOffset + autoexec.offset;
+    tavFirst = data.FirstCluster();
+  }
+  const int fd = open(image_.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const uint8_t first[2] = {static_cast<uint8_t>(tavFirst), static_cast<uint8_t>(tavFirst >> 8)};
+  ASSERT_EQ(pwrite(fd, first, 2, static_cast<off_t>(entryAt + kEntryFirstClusterLow)), 2);
+  close(fd);
+  const std::string before = ImageBytes(image_);
+
+  // Reading goes on; the activation is refused with the drive named, and nothing is written.
+  EXPECT_EQ(Tav("--list").status, 0);
+  const ProgramRun run = Tav("--activate WORK");
+  EXPECT_EQ(run.status, kDamagedDisk);
+  EXPECT_NE(run.err.find("\n  C: is damaged: run CHKDSK or fsck.fat\n"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(ImageBytes(image_) == before, true) << "no byte of the image changed";
 }
 
 }  // namespace

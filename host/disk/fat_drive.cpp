@@ -88,7 +88,7 @@ int FatDrive::OpenForReading(const ResolvedPath& r, std::unique_ptr<FileReader>*
 }
 
 int FatDrive::FileSize(const ResolvedPath& r, uint32_t* size) const {
-  *size = LocationOf(r).entry.Size();
+  *size = static_cast<uint32_t>(volume_->HeldBytes(LocationOf(r).entry));
   return 0;
 }
 
@@ -139,6 +139,7 @@ int FatDrive::FreeSpace(uint64_t* bytes) const {
 }
 
 int FatDrive::MakeDirectory(const ResolvedPath& r) {
+  if (int error = BeforeWrite()) return error;
   const FatLocation& at = LocationOf(r);
   uint64_t slot = 0;
   if (int error = volume_->FreeSlot(at.directory, {}, &slot)) return error;
@@ -146,6 +147,7 @@ int FatDrive::MakeDirectory(const ResolvedPath& r) {
 }
 
 int FatDrive::Delete(const ResolvedPath& r) {
+  if (int error = BeforeWrite()) return error;
   const FatEntry& entry = LocationOf(r).entry;
   // DOS does not delete a read-only file.
   if (entry.Attributes() & attr::kReadOnly) return kAccessDenied;
@@ -154,6 +156,7 @@ int FatDrive::Delete(const ResolvedPath& r) {
 
 int FatDrive::Rename(const ResolvedPath& source, const ResolvedPath& target, const std::string&,
                      bool) {
+  if (int error = BeforeWrite()) return error;
   const FatLocation& from = LocationOf(source);
   const FatLocation& to = LocationOf(target);
   if (target.exists) {
@@ -170,6 +173,7 @@ int FatDrive::Rename(const ResolvedPath& source, const ResolvedPath& target, con
 }
 
 int FatDrive::SetStamp(const ResolvedPath& r, const DosStamp& stamp) {
+  if (int error = BeforeWrite()) return error;
   return volume_->SetStamp(LocationOf(r).entry, FatOfStamp(stamp));
 }
 
@@ -177,6 +181,7 @@ int FatDrive::SetStamp(const ResolvedPath& r, const DosStamp& stamp) {
 // system go as on DOS; a directory keeps its directory bit.
 int FatDrive::SetAttributesAlone(const ResolvedPath& r, bool readOnly) {
   if (r.components.empty()) return kAccessDenied;  // the root has no entry
+  if (int error = BeforeWrite()) return error;
   const FatEntry& entry = LocationOf(r).entry;
   return volume_->SetAttributes(
       entry, static_cast<uint8_t>((entry.Attributes() & attr::kDirectory) |

@@ -81,6 +81,10 @@ class FatDrive : public DriveBackend {
   static const FatLocation& LocationOf(const ResolvedPath& r) {
     return static_cast<const FatLocation&>(*r.location);
   }
+  // What every change of the volume asks first: 0, or kDamagedDisk when the volume's chains
+  // run into each other, before anything is written (a volume open for reading alone is left
+  // to refuse the change itself).
+  int BeforeWrite() const { return volume_->Writable() ? volume_->CheckChains() : 0; }
   // The cluster of a resolved directory.
   uint32_t DirectoryOf(const ResolvedPath& r) const;
   // The stamp of a file written now: the local date and time.

@@ -38,6 +38,7 @@ int UnnamedTemporaryFile() {
 
 int FatDrive::Stage(const ResolvedPath& r, const StageSource& source,
                     std::unique_ptr<StagedContents>* staged) {
+  if (int error = BeforeWrite()) return error;
   const FatLocation& at = LocationOf(r);
   FatStamp stamp = NowStamp();
   uint8_t attributes = attr::kArchive;
@@ -115,6 +116,7 @@ int FatDrive::Commit(const std::vector<StagedContents*>& files, std::string*) {
     for (StagedContents* f : files) Discard(f);
     return error;
   };
+  if (int error = BeforeWrite()) return discardAll(error);
   // Each target found again by name: what stands there now is what the switch replaces.
   std::vector<FatSwitch> switches;
   std::set<uint64_t> taken;

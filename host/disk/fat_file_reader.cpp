@@ -15,7 +15,8 @@ int FatFileReader::ReadAt(uint64_t offset, uint8_t* buffer, size_t size, size_t*
 }
 
 int FatFileReader::Size(uint64_t* size) {
-  *size = entry_.Size();
+  // A size field past the chain never sizes a buffer.
+  *size = volume_.HeldBytes(entry_);
   return kDosOk;
 }
 

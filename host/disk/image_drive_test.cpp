@@ -3,6 +3,7 @@
 // change checked by fsck.fat, every file this program writes read back by mtools with its
 // stamp and attributes, and every file mtools writes read by this program with its own.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -337,6 +338,41 @@ TEST_F(ImageDriveMapTest, AnImageAnotherProgramHoldsIsRefusedWithStatus75) {
   close(fd);
   // Once the other program has closed it, the image is free again.
   EXPECT_EQ(DosDisk("A=" + Host("floppy.img"), "/").ImageRefusal(&line), 0) << line;
+  EXPECT_EQ(ReadHost("floppy.img"), before);
+}
+
+TEST_F(ImageDriveMapTest, AFlockHolderIsRefusedAndTheProgramHoldsAFlockItself) {
+  uint64_t offset = 0;
+  MakeImage(ImageKind::kFloppy12, "floppy.img", &offset);
+  const std::string before = ReadHost("floppy.img");
+  // flock(2) locks are apart from the open-file-description kind: each is looked for.
+  for (int kind : {LOCK_EX, LOCK_SH}) {
+    const int other = open(Host("floppy.img").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, kind), 0);
+    std::string line;
+    DosDisk refused("A=" + Host("floppy.img"), "/");
+    EXPECT_EQ(refused.ImageRefusal(&line), 75) << (kind == LOCK_EX ? "exclusive" : "shared");
+    EXPECT_EQ(line, "BOOTVANE_DRIVES entry \"A=" + Host("floppy.img") +
+                        "\": the image is in use by another program (an emulator running it?); "
+                        "close that program first");
+    EXPECT_FALSE(refused.DriveExists('A'));
+    close(other);
+  }
+  {
+    // While the program runs, a program that takes only flock locks finds the image held.
+    DosDisk disk("A=" + Host("floppy.img"), "/");
+    std::string line;
+    ASSERT_EQ(disk.ImageRefusal(&line), 0) << line;
+    const int other = open(Host("floppy.img").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_SH | LOCK_NB), 0);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    close(other);
+  }
+  const int after = open(Host("floppy.img").c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_EQ(flock(after, LOCK_EX | LOCK_NB), 0) << "the lock goes with the program";
+  close(after);
   EXPECT_EQ(ReadHost("floppy.img"), before);
 }
 

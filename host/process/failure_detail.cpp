@@ -1,6 +1,7 @@
 #include "host/process/failure_detail.h"
 
 #include "host/codepage/cp437.h"
+#include "program/status_numbers.h"
 
 namespace bv {
 
@@ -84,6 +85,8 @@ std::string DosErrorText(int error) {
       return "disk write error";
     case 103:
       return "file not open";
+    case kDamagedDisk:
+      return "the disk is damaged";
     default:
       return "DOS error " + std::to_string(error);
   }
@@ -115,6 +118,10 @@ std::string FullDosPath(const DosDisk& disk, const std::string& path) {
 std::string FailureDetailFor(const DosDisk& disk, Operation operation, const std::string& path,
                              int error, const std::string& target) {
   if (operation == Operation::kNone) return "";
+  // A damaged volume is named as a drive: the user repairs the disk, not the file.
+  if (error == kDamagedDisk) {
+    return FullDosPath(disk, path).substr(0, 2) + " is damaged: run CHKDSK or fsck.fat";
+  }
   std::string detail = std::string(Verb(operation, error)) + " " + FullDosPath(disk, path);
   if (operation == Operation::kRename) detail += " to " + Shown(target);
   return detail + ": " + DosErrorText(error);

@@ -52,6 +52,16 @@ TEST_F(FailureDetailTest, TheFailedOperationAndItsFullPath) {
   }
 }
 
+// A damaged volume is the drive's fault, not the file's: the line names the drive to repair.
+TEST_F(FailureDetailTest, ADamagedDiskIsNamedAsItsDrive) {
+  MakeHostDir("c/TAV");
+  DosDisk disk("C=" + Host("c") + ";D=" + Host("c"), Host("c/TAV"));
+  EXPECT_EQ(FailureDetailFor(disk, DosDisk::Operation::kWrite, "AUTOEXEC.BAT", kDamagedDisk),
+            "C: is damaged: run CHKDSK or fsck.fat");
+  EXPECT_EQ(FailureDetailFor(disk, DosDisk::Operation::kRename, "d:\\a.txt", kDamagedDisk, "b"),
+            "D: is damaged: run CHKDSK or fsck.fat");
+}
+
 TEST(DosErrorText, NumbersWithAndWithoutAText) {
   EXPECT_EQ(DosErrorText(1), "invalid function");
   EXPECT_EQ(DosErrorText(2), "file not found");

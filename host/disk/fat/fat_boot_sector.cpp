@@ -1,6 +1,8 @@
 // Reading a FAT boot sector: its checks, and the volume's layout worked out from its fields.
 #include "host/disk/fat/fat_boot_sector.h"
 
+#include <algorithm>
+
 #include "host/disk/fat/fat_layout.h"
 
 namespace bv {
@@ -14,7 +16,18 @@ uint32_t Field16Or32(const uint8_t* s, size_t at16, size_t at32) {
   return Le16(s + at16) != 0 ? Le16(s + at16) : Le32(s + at32);
 }
 
+// The bytes of the table that hold an entry for every cluster, FAT12's last half-pair included.
+uint64_t LinkBytesOf(const FatParameters& p) {
+  const uint64_t entries = uint64_t{p.clusterCount} + kFirstCluster;
+  return p.fatBits == 12 ? entries * 3 / 2 + 1 : p.fatBits == 16 ? entries * 2 : entries * 4;
+}
+
 }  // namespace
+
+uint64_t FatParameters::LinkBytes() const {
+  const uint64_t sectors = (LinkBytesOf(*this) + sectorBytes - 1) / sectorBytes;
+  return std::min(sectors * sectorBytes, TableBytes());
+}
 
 std::string FatBootSectorProblem(const uint8_t* s, size_t size) {
   if (size < kSmallestSector) return "the image is too small to hold a boot sector";
@@ -69,11 +82,9 @@ std::string FatParametersOf(const uint8_t* boot, size_t size, uint64_t length, F
   p->rootOffset = p->TableOffset() + uint64_t{p->fatCount} * p->TableBytes();
   p->dataOffset = p->rootOffset + rootSectors * p->sectorBytes;
   // The table must hold an entry for every cluster.
-  const uint64_t entries = uint64_t{p->clusterCount} + kFirstCluster;
-  const uint64_t needed = p->fatBits == 12   ? entries * 3 / 2 + 1
-                          : p->fatBits == 16 ? entries * 2
-                                             : entries * 4;
-  if (p->TableBytes() < needed) return "its boot sector is damaged (the table is too small)";
+  if (p->TableBytes() < LinkBytesOf(*p)) {
+    return "its boot sector is damaged (the table is too small)";
+  }
   if (p->fatBits == 32 &&
       (p->rootCluster < kFirstCluster || p->rootCluster >= p->clusterCount + kFirstCluster)) {
     return "its boot sector is damaged (root directory cluster)";

@@ -27,6 +27,10 @@ struct FatParameters {
 
   uint64_t TableOffset() const { return uint64_t{reservedSectors} * sectorBytes; }
   uint64_t TableBytes() const { return uint64_t{fatSectors} * sectorBytes; }
+  // The bytes of one copy that hold the links of the volume's clusters, in whole sectors: a
+  // boot sector may give its table more sectors than its clusters need, and what lies past
+  // them is never read into memory.
+  uint64_t LinkBytes() const;
 };
 
 // What is wrong with a sector read as a FAT boot sector; "" when it is one (a jump, sector and

@@ -49,7 +49,11 @@ std::string DosNameOfEntry(const uint8_t* raw) {
 
 bool EntryHasName(const uint8_t* raw, const std::string& name11) {
   for (size_t i = 0; i < kEntryNameBytes; ++i) {
-    if (std::toupper(raw[kEntryName + i]) != static_cast<unsigned char>(name11[i])) return false;
+    // Both sides in capitals: another system may have written the short name in lower case
+    // ("autoexecbat"), and DOS still takes it for AUTOEXEC.BAT.
+    if (std::toupper(raw[kEntryName + i]) != std::toupper(static_cast<unsigned char>(name11[i]))) {
+      return false;
+    }
   }
   return true;
 }

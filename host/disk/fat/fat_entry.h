@@ -44,8 +44,8 @@ std::string FatNameOf(const std::string& dosName);
 // extension, a first byte of 05h read as the E5h it stands for.
 std::string DosNameOfEntry(const uint8_t* raw);
 
-// True when the 11 name bytes of an entry are `name11` (blank-padded, capitals), the entry's
-// own letters taken in capitals.
+// True when the 11 name bytes of an entry are `name11` (blank-padded), the letters of both
+// taken in capitals as DOS takes them.
 bool EntryHasName(const uint8_t* raw, const std::string& name11);
 
 // True for a long-name entry of another system (skipped as DOS skips it).

@@ -40,6 +40,7 @@ void FatTable::Load(const FatParameters& parameters, std::vector<uint8_t> bytes)
   sectorBytes_ = parameters.sectorBytes;
   offset_ = parameters.TableOffset();
   copies_ = parameters.fatCount;
+  copyBytes_ = parameters.TableBytes();
   fsInfoOffset_ = uint64_t{parameters.fsInfoSector} * parameters.sectorBytes;
   fsInfoChecked_ = false;
   bytes_ = std::move(bytes);
@@ -52,7 +53,9 @@ void FatTable::Load(const FatParameters& parameters, std::vector<uint8_t> bytes)
 }
 
 int FatTable::Read(const FatParameters& parameters, const FatImageIo& io) {
-  std::vector<uint8_t> bytes(parameters.TableBytes());
+  // Only the sectors that hold the clusters' links: memory follows the volume, not the size the
+  // boot sector gives the table.
+  std::vector<uint8_t> bytes(parameters.LinkBytes());
   if (int error = io.ReadAt(parameters.TableOffset(), bytes.data(), bytes.size())) return error;
   Load(parameters, std::move(bytes));
   return kDosOk;
@@ -159,7 +162,7 @@ int FatTable::Flush(FatImageIo& io) {
   if (dirtySectors_.empty()) return kDosOk;
   if (int error = BeforeChange(io)) return error;
   for (uint32_t copy = 0; copy < copies_; ++copy) {
-    const uint64_t copyStart = offset_ + uint64_t{copy} * bytes_.size();
+    const uint64_t copyStart = offset_ + uint64_t{copy} * copyBytes_;
     // Runs of consecutive changed sectors go in one write each.
     for (auto it = dirtySectors_.begin(); it != dirtySectors_.end();) {
       uint32_t first = *it, last = *it;

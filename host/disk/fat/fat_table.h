@@ -18,8 +18,9 @@ namespace bv {
 
 class FatTable {
  public:
-  // Takes the first copy of a volume's table as read (`bytes`, TableBytes() long) and counts
-  // its free clusters; the parameters say where its copies lie.
+  // Takes the first copy of a volume's table as read (`bytes`: at least its LinkBytes(), at
+  // most its TableBytes()) and counts its free clusters; the parameters say where its copies
+  // lie.
   void Load(const FatParameters& parameters, std::vector<uint8_t> bytes);
   // Reads the first copy from the image and loads it: 0 or kDiskReadError.
   int Read(const FatParameters& parameters, const FatImageIo& io);
@@ -65,6 +66,7 @@ class FatTable {
   uint32_t sectorBytes_ = 512;
   uint64_t offset_ = 0;  // the first copy's offset in the volume
   uint32_t copies_ = 0;
+  uint64_t copyBytes_ = 0;     // the sectors of one copy, as the boot sector gives them
   uint64_t fsInfoOffset_ = 0;  // 0: no FSInfo sector
   bool fsInfoChecked_ = false;
   std::vector<uint8_t> bytes_;

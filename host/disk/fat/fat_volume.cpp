@@ -1,6 +1,8 @@
 // Opening a FAT volume, and reading a file's bytes from its chain.
 #include "host/disk/fat/fat_volume.h"
 
+#include <algorithm>
+
 #include "program/status_numbers.h"
 
 namespace bv {
@@ -9,6 +11,7 @@ FatVolume::~FatVolume() { Close(); }
 
 std::string FatVolume::Open(int fd, uint64_t offset, uint64_t length, bool writable) {
   io_.Attach(fd, offset, writable);
+  chainsChecked_ = false;
   std::string problem;
   uint8_t boot[kLargestSector];
   const int64_t got = io_.ReadUpTo(0, boot, sizeof boot);
@@ -25,6 +28,12 @@ std::string FatVolume::Open(int fd, uint64_t offset, uint64_t length, bool writa
 }
 
 void FatVolume::Close() { io_.Close(); }
+
+uint64_t FatVolume::HeldBytes(const FatEntry& file) const {
+  std::vector<uint32_t> clusters;
+  table_.ChainOf(file.FirstCluster(), &clusters);  // a broken chain: as far as it goes
+  return std::min<uint64_t>(file.Size(), uint64_t{clusters.size()} * params_.clusterBytes);
+}
 
 int FatVolume::Read(const FatEntry& file, uint64_t offset, uint8_t* buffer, size_t size,
                     size_t* got) const {

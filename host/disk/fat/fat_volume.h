@@ -19,7 +19,8 @@
 // ever written.
 //
 // The members are kept by subject: opening and reading files in fat_volume.cpp, the directory
-// in fat_directory.cpp, writing chains and the switch in fat_switch.cpp; the table in
+// in fat_directory.cpp, writing chains and the switch in fat_switch.cpp, the check of every
+// chain before the first write in fat_soundness.cpp; the table in
 // fat_table.cpp, the image's reads and writes in fat_image_io.cpp.
 #pragma once
 
@@ -72,6 +73,9 @@ class FatVolume {
   // The entry of an 11-character name (blank-padded, capitals); found false when none.
   int Find(uint32_t directory, const std::string& name11, FatEntry* entry, bool* found) const;
 
+  // The bytes of a file its chain can hold: its size, or less where the chain is shorter than
+  // the size says (a damaged file, whose reads fail). What a reader's buffer may be sized by.
+  uint64_t HeldBytes(const FatEntry& file) const;
   // Reads up to `size` bytes of a file from `offset`; `*got` short only at the end.
   int Read(const FatEntry& file, uint64_t offset, uint8_t* buffer, size_t size, size_t* got) const;
 
@@ -87,6 +91,12 @@ class FatVolume {
   // earlier ones back), then long names and former chains go. On a failure before the
   // switch the new chains are given back and the volume is as before.
   int Switch(std::vector<FatSwitch>* switches);
+
+  // The check the drive makes before its first write: kDosOk when every chain is whole, owned
+  // once and as long as its file's size says; kDamagedDisk when not (fat_soundness.cpp); a
+  // read error when the directories cannot be read. Its answer is kept for the run: this
+  // program's own writes keep the chains whole.
+  int CheckChains() const;
 
   // Rewrites one entry in place (attributes, stamp): one write.
   int RewriteEntry(const FatEntry& entry, const uint8_t after[kEntryBytes]);
@@ -139,6 +149,8 @@ class FatVolume {
   FatImageIo io_;
   FatParameters params_;
   FatTable table_;
+  mutable bool chainsChecked_ = false;
+  mutable bool chainsDamaged_ = false;
 };
 
 }  // namespace bv

@@ -2,6 +2,7 @@
 #include "host/disk/fat/image_drive.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,22 +55,30 @@ int OpenImageDrive(const std::string& value, bool locked, FatVolume* volume, boo
     if (fd >= 0) close(fd);
     return kUnusableSettingStatus;
   }
-  // The whole image, for as long as it is open: an emulator holding any lock on it refuses
-  // this one, and this one refuses an emulator started meanwhile.
-  struct flock lock = {};
-  lock.l_type = *readOnly ? F_RDLCK : F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  if (!locked && fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-    const int error = errno;
-    close(fd);
-    if (error == EAGAIN || error == EACCES) {
-      *problem =
-          "the image is in use by another program (an emulator running it?); close that "
-          "program first";
-      return kBusyStatus;
+  // The whole image, for as long as it is open, with both kinds of lock: an emulator holding
+  // any lock on it (an open-file-description or fcntl lock, or flock(2), which the other kind
+  // does not see) refuses this one, and this one refuses an emulator started meanwhile.
+  if (!locked) {
+    struct flock lock = {};
+    lock.l_type = *readOnly ? F_RDLCK : F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    int error = 0;
+    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+      error = errno;
+    } else if (flock(fd, (*readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+      error = errno == EWOULDBLOCK ? EAGAIN : errno;
     }
-    *problem = std::string("the image cannot be locked (") + strerror(error) + ")";
-    return kUnusableSettingStatus;
+    if (error != 0) {
+      close(fd);
+      if (error == EAGAIN || error == EACCES) {
+        *problem =
+            "the image is in use by another program (an emulator running it?); close that "
+            "program first";
+        return kBusyStatus;
+      }
+      *problem = std::string("the image cannot be locked (") + strerror(error) + ")";
+      return kUnusableSettingStatus;
+    }
   }
   *problem = volume->Open(fd, offset, length, !*readOnly);
   return problem->empty() ? 0 : kUnusableSettingStatus;

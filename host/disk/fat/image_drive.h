@@ -1,5 +1,6 @@
 // A disk image opened as a drive for the whole run: located, its FAT volume read, and locked
-// with an open-file-description lock, so that no other program (a PC emulator runs its images
+// with an open-file-description lock and a flock(2) lock (some programs take only the one
+// kind, some only the other), so that no other program (a PC emulator runs its images
 // locked) writes it at the same time, and this program never writes an image one is running.
 // Both run before the DOS machine starts: the check answers a problem line ("" when the image
 // is usable); the opening answers 0 or the Linux exit status of its refusal (kBusyStatus for an

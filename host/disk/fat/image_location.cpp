@@ -89,6 +89,27 @@ bool PartitionsOf(int fd, const uint8_t* mbr, uint64_t imageSectors, std::vector
   return true;
 }
 
+bool Overlap(const Partition& a, const Partition& b) {
+  return a.start < b.start + b.sectors && b.start < a.start + a.sectors;
+}
+
+// What is wrong when the chosen partition shares sectors with the partition table or another
+// partition: a write to it would change the other's files. A logical partition lies inside its
+// extended partition, and is weighed against the partitions beside it alone.
+std::string OverlapProblem(const Partition& chosen, const std::vector<Partition>& partitions) {
+  const std::string name = "partition " + std::to_string(chosen.number);
+  if (chosen.start == 0) return name + " overlaps the partition table";
+  for (const Partition& p : partitions) {
+    if (p.number == chosen.number || p.sectors == 0) continue;
+    if (chosen.number >= kFirstLogical && IsExtendedType(p.type)) continue;
+    if (Overlap(chosen, p)) {
+      return name + " overlaps partition " + std::to_string(p.number) +
+             " (the partition table is damaged)";
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 bool ImageOfDriveValue(const std::string& value, std::string* file, int* partition) {
@@ -179,7 +200,7 @@ std::string LocateFatVolume(int fd, int partition, uint64_t* offset, uint64_t* l
   if (*offset >= size || *length > size - *offset) {
     return "partition " + std::to_string(chosen->number) + " reaches beyond the end of the image";
   }
-  return "";
+  return OverlapProblem(*chosen, partitions);
 }
 
 }  // namespace bv
