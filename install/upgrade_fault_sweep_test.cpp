@@ -1,8 +1,10 @@
-// An upgrade stopped by a failed file call never loses the installation: every write, sync,
+// An installation stopped by a failed file call never loses what was there: every write, sync,
 // close, rename and delete of the file layer is made to fail in turn, one per run, over a whole
-// upgrade of each release family. Each failed run ends with the run-time error report and its
-// second line; a second run of INSTALL without a fault then completes the upgrade, and the
-// installation equals the one an unstopped upgrade gives, field by field and file by file.
+// fresh installation, a re-installation of this release and an upgrade of each release family.
+// Each failed run ends with the run-time error report and its second line; a second run of
+// INSTALL without a fault then completes the installation (a fresh one as a fresh one, without
+// the version selection), and the result equals the one an unstopped run gives, field by field
+// and file by file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +23,7 @@ class UpgradeFaultSweepTest : public InstallMachine {
  protected:
   void Place(const old_release::Release& release) {
     std::filesystem::remove_all(HostPath("c/TAV"));
+    if (release.files.empty()) return;  // a fresh installation makes C:\TAV itself
     std::filesystem::create_directories(HostPath("c/TAV"));
     for (const auto& [name, bytes] : release.files) WriteHost("c/TAV/" + name, bytes);
   }
@@ -30,8 +33,10 @@ class UpgradeFaultSweepTest : public InstallMachine {
   uint64_t Install(const old_release::Release& release, int failAt) {
     StartHost("a");
     host().PushKey(Ordinary(13));
-    host().PushKeys(std::to_string(release.choice));
-    host().PushKey(Ordinary(13));
+    if (release.choice != 0) {
+      host().PushKeys(std::to_string(release.choice));
+      host().PushKey(Ordinary(13));
+    }
     const uint64_t start = FileOperationCount(disk());
     FailNthFileOperation(disk(), failAt);
     Run();
@@ -92,7 +97,8 @@ class UpgradeFaultSweepTest : public InstallMachine {
     ASSERT_EQ(end(), End::Program);
     ASSERT_EQ(Row(3), "Installation Has Been Completed.");
     const Files expected = Installation();
-    ASSERT_EQ(expected.count("CFG.TMP") + expected.count("DAT.TMP"), 0u);
+    ASSERT_EQ(expected.count("CFG.TMP") + expected.count("DAT.TMP") + expected.count("INSTALL.TMP"),
+              0u);
     ASSERT_GT(operations, 10u);
 
     int completed = 0;
@@ -113,6 +119,10 @@ class UpgradeFaultSweepTest : public InstallMachine {
       Install(release, 0);
       ASSERT_EQ(end(), End::Program) << failureDetail();
       EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+      if (release.choice == 0) {
+        // A fresh installation that was stopped is completed as one: the selection never came.
+        EXPECT_FALSE(AnyKeyScreenShows(9, "Previous TAV Version Selection"));
+      }
       ExpectSame(Installation(), expected);
       EXPECT_EQ(HostMode("c/TAV/TAV.DAT"), 0600u);
       const auto& m = host().statusMessages;
@@ -123,7 +133,7 @@ class UpgradeFaultSweepTest : public InstallMachine {
     RecordProperty(release.what + " file operations", static_cast<int>(operations));
     std::printf(
         "%s: %d file operations failed in turn, %d second runs completed an interrupted "
-        "upgrade\n",
+        "installation\n",
         release.what.c_str(), static_cast<int>(operations), completed);
     EXPECT_GT(completed, 0);
   }
@@ -139,6 +149,14 @@ TEST_F(UpgradeFaultSweepTest, AV20ToV25UpgradeStoppedAtAnyFileCallIsCompletedByT
 
 TEST_F(UpgradeFaultSweepTest, AV10ToV12UpgradeStoppedAtAnyFileCallIsCompletedByTheNextRun) {
   Sweep(old_release::V1());
+}
+
+TEST_F(UpgradeFaultSweepTest, AFreshInstallationStoppedAtAnyFileCallIsCompletedByTheNextRun) {
+  Sweep(old_release::Fresh());
+}
+
+TEST_F(UpgradeFaultSweepTest, AReInstallationStoppedAtAnyFileCallIsCompletedByTheNextRun) {
+  Sweep(old_release::ThisRelease());
 }
 
 }  // namespace
