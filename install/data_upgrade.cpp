@@ -65,19 +65,29 @@ size_t OldListRecordSize(int version) {
   }
 }
 
-// The 20 records of the old list in DAT.TMP, each in the first bytes of a 128-byte buffer. A
-// list of fewer than 20 records ends the program with run-time error 100 before anything is
-// made of it.
+// The 20 records of an old list, each in the first bytes of a 128-byte buffer. A list that
+// holds fewer (a release that wrote it short, a file cut off) gives the records it holds whole;
+// the slots after them are empty, as a slot that was never used. `carried` tells how many were
+// read.
 using OldList = std::vector<std::array<uint8_t, kConfigEntrySize>>;
-OldList ReadOldList(Installer& in, int version) {
-  const std::string path = InDestination(in, kOldListFile);
+OldList ReadOldListFrom(Installer& in, const std::string& path, int version, int* carried) {
+  DosDisk& disk = in.host.Disk();
   const size_t size = OldListRecordSize(version);
+  uint32_t bytes = 0;
+  Check(disk.FileSize(path, &bytes));
+  const int whole = static_cast<int>(std::min<uint32_t>(kSlotCount, bytes / size));
   OldList list(kSlotCount);
   for (int i = 0; i < kSlotCount; ++i) {
     list[i].fill(0);
-    Check(in.host.Disk().ReadRecord(path, size, static_cast<uint32_t>(i), list[i].data()));
+    if (i < whole) Check(disk.ReadRecord(path, size, static_cast<uint32_t>(i), list[i].data()));
   }
+  if (carried != nullptr) *carried = whole;
   return list;
+}
+
+// The old list put aside in DAT.TMP.
+OldList ReadOldList(Installer& in, int version, int* carried = nullptr) {
+  return ReadOldListFrom(in, InDestination(in, kOldListFile), version, carried);
 }
 
 bool UsedOldSlot(const std::array<uint8_t, kConfigEntrySize>& old) {
@@ -188,8 +198,7 @@ SetupRecord DistributedRecord(Installer& in) {
 }
 
 bool SameBytes(Installer& in, const std::string& a, const std::string& b) {
-  DosDisk& disk = in.host.Disk();
-  if (!disk.FileExists(a) || !disk.FileExists(b)) return false;
+  if (!FileExists(in, a) || !FileExists(in, b)) return false;
   return WholeFile(in, a) == WholeFile(in, b);
 }
 
@@ -207,7 +216,7 @@ struct StoredFileMove {
 
 void MoveStoredFile(Installer& in, const StoredFileMove& move) {
   DosDisk& disk = in.host.Disk();
-  if (!disk.FileExists(move.from) && disk.FileExists(move.to)) return;
+  if (!FileExists(in, move.from) && FileExists(in, move.to)) return;
   Check(disk.Rename(move.from, move.to));
 }
 
@@ -381,7 +390,13 @@ void ConvertConfigList(Installer& in) {
 
   ShowStatus(in, "Updating Configuration Data File");
   std::vector<uint8_t> list = WholeFile(in, source);
-  const OldList old = ReadOldList(in, version);
+  int carried = kSlotCount;
+  const OldList old = ReadOldList(in, version, &carried);
+  if (carried < kSlotCount) {
+    StepMessage(in, "Short Configuration Data File: " + std::to_string(carried) + " Of " +
+                        std::to_string(kSlotCount) + " Records Carried");
+    ShowStatus(in, "Updating Configuration Data File");
+  }
   const size_t oldSize = OldListRecordSize(version);
   std::vector<StoredFileMove> moves;
   for (int i = 0; i < kSlotCount; ++i) {
@@ -429,6 +444,36 @@ void UpdateHeaders(Installer& in) {
     }
     in.host.Pause(kStepPauseMilliseconds);
   }
+}
+
+void CheckOldRelease(Installer& in) {
+  if (!Upgrading(in)) return;
+  DosDisk& disk = in.host.Disk();
+  // Every file of the old release that the upgrade reads is read whole once: a read that
+  // fails ends here.
+  for (const char* name : {"TAV.CFG", kOldSetupFile, "TAV.DAT", kOldListFile, "TAV.FIL"}) {
+    const std::string path = InDestination(in, name);
+    if (FileExists(in, path)) WholeFile(in, path);
+  }
+  const std::string oldSetup = InDestination(in, kOldSetupFile);
+  const std::string setup = FileExists(in, oldSetup) ? oldSetup : InDestination(in, "TAV.CFG");
+  std::string list = InDestination(in, kOldListFile);
+  if (!FileExists(in, list)) list = InDestination(in, "TAV.DAT");
+  // The records the merge and the conversion take, read as they will read them: an old file
+  // too short for its record ends here too. The merge's choice of layout is made again later.
+  const int chosen = in.PreviousVersion;
+  std::optional<OldList> old;
+  if (FileExists(in, setup)) {
+    uint32_t size = 0;
+    Check(disk.FileSize(setup, &size));
+    if (FileExists(in, list)) {
+      old = ReadOldListFrom(in, list, size == kSetupRecordSize ? 3 : chosen, nullptr);
+    }
+    MergedSetupRecord(in, DistributedRecord(in), setup, old ? &*old : nullptr);
+  } else if (FileExists(in, list)) {
+    ReadOldListFrom(in, list, chosen, nullptr);
+  }
+  in.PreviousVersion = chosen;
 }
 
 void RemoveWorkFiles(Installer& in) {

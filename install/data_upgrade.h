@@ -37,13 +37,20 @@ bool WorkFilesLeft(const Installer& in);
 void InstallSetupFile(Installer& in);
 
 // The existing TAV.DAT's part (or a DAT.TMP's): every used slot of the old list is carried into
-// the distributed list, the stored files are renamed where their names change, the headers are
-// updated and the stamps refreshed.
+// the distributed list (an old list of fewer than 20 records gives its whole records, the other
+// slots stay empty, and the status line says how many were carried), the stored files are renamed
+// where their names change, the headers are updated and the stamps refreshed.
 void ConvertConfigList(Installer& in);
 
 // Every stored file named in the list starts with its header line afterwards; a file whose
 // first line already is its header is left untouched.
 void UpdateHeaders(Installer& in);
+
+// Before anything is written: every file of the old release that the upgrade reads is read,
+// and the records the merge and the conversion take are read as they take them, so that a read
+// that fails or an old file too short for its record ends the program with the run-time error
+// report while the old release is as it was. Nothing without an earlier release.
+void CheckOldRelease(Installer& in);
 
 // The end of the upgrade: DAT.TMP, then CFG.TMP, deleted.
 void RemoveWorkFiles(Installer& in);

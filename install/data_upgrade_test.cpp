@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "install/install_fixture.h"
 #include "install/old_release_fixture.h"
 
@@ -414,21 +416,66 @@ TEST_F(DataUpgradeTest, AMissingStoredFileIsReportedAndTheNextRunCompletes) {
   ExpectNoWorkFilesLeft();
 }
 
-// A list of fewer than 20 records is read whole before anything is made of it: the report names
-// the put-aside copy, and the setup file is not yet merged.
-TEST_F(DataUpgradeTest, AShortOldListEndsBeforeTheSetupFileIsMerged) {
-  OldRelease();
-  WriteHost("c/TAV/TAV.CFG", UserSettings().Bytes(246));
-  const std::string shortList =
-      old_release::List<old_release::V2Slot>(128, {{2, UsedSlot(2, "Work", "WORK")}})
-          .substr(0, 19 * 128);
-  WriteHost("c/TAV/TAV.DAT", shortList);
-  ChooseAndRun("3");
-  ASSERT_EQ(end(), End::RuntimeError);
-  EXPECT_EQ(exitCode(), 100);
-  EXPECT_EQ(failureDetail(), "reading C:\\TAV\\DAT.TMP: disk read error");
-  EXPECT_EQ(ReadHost("c/TAV/TAV.CFG"), UserSettings().Bytes(246));
-  EXPECT_EQ(ReadHost("c/TAV/TAV.DAT"), shortList);
+// An old list of fewer than 20 records (a release that wrote it short, a file cut off) is
+// carried with the records it holds whole: a record cut off and the slots after it are empty, as
+// distributed, and the status line says how many were carried. The installation completes and
+// leaves no work file.
+TEST_F(DataUpgradeTest, AShortOldListIsCarriedWithItsWholeRecordsAndTheRestEmpty) {
+  struct Case {
+    std::string what, number, setupFile, listName, list;
+    std::map<std::string, std::vector<std::string>> stored;
+    int carried;
+    int usedSlot;          // carried into its own slot, named
+    std::string usedName;  // the file name the slot has afterwards
+  };
+  const old_release::V1Slot network{"Network",  11,         22,         "09:05:04",
+                                    "01/03/92", "09:05:06", "01/04/92", "2"};
+  const old_release::V1Slot beyond{"Beyond",   1,          2,          "09:05:04",
+                                   "01/03/92", "09:05:06", "01/04/92", "6"};
+  const std::vector<Case> cases = {
+      {"v2.6, seven records and part of the eighth",
+       "3",
+       UserSettings().Bytes(246),
+       "TAV.DAT",
+       old_release::List<old_release::V2Slot>(
+           128, {{2, UsedSlot(2, "Work", "WORK", "pw")}, {9, UsedSlot(9, "Lost", "LOST")}})
+           .substr(0, 7 * 128 + 60),
+       {{"WORK.A02", {"REM Work / AUTOEXEC.BAT"}}, {"WORK.C02", {"REM Work / CONFIG.SYS"}}},
+       7,
+       2,
+       "WORK"},
+      {"v1.0 to v1.2, three records",
+       "1",
+       old_release::V1Setup{"C:\\", "C:\\TAV", "C:\\DOS\\EDIT.COM", "Network", "2"}.Bytes(),
+       "TAV.FIL",
+       old_release::ListV1({{2, network}, {6, beyond}}).substr(0, 3 * 94),
+       {{"AUTOEXEC.2", {"NET START"}}, {"CONFIG.2", {"FILES=30"}}},
+       3,
+       2,
+       "CONFIG2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(HostPath("c/TAV"));
+    StartHost("a");
+    OldRelease();
+    WriteHost("c/TAV/TAV.CFG", c.setupFile);
+    WriteHost("c/TAV/" + c.listName, c.list);
+    for (const auto& [name, lines] : c.stored) WriteLines("c/TAV/" + name, lines);
+    ChooseAndRun(c.number);
+    ASSERT_EQ(end(), End::Program) << failureDetail();
+    EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+    const std::string note =
+        "Short Configuration Data File: " + std::to_string(c.carried) + " Of 20 Records Carried";
+    const std::vector<std::string>& m = host().statusMessages;
+    EXPECT_NE(std::find(m.begin(), m.end(), note), m.end());
+    ASSERT_EQ(ReadHost("c/TAV/TAV.DAT").size(), 20 * kConfigEntrySize);
+    EXPECT_EQ(SlotOnDisk("C:\\TAV\\TAV.DAT", c.usedSlot).FileName(), c.usedName);
+    for (int n = c.carried + 1; n <= kSlotCount; ++n) {
+      EXPECT_EQ(SlotOnDisk("C:\\TAV\\TAV.DAT", n).bytes, DistributedSlot(n).bytes) << n;
+    }
+    ExpectNoWorkFilesLeft();
+  }
 }
 
 // What an earlier INSTALL of this release left when it was stopped (it renamed the old files

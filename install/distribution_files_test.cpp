@@ -110,14 +110,15 @@ TEST_F(DistributionFilesTest, WithoutAnEarlierReleaseTheSetupFileIsReplacedAndTh
 TEST_F(DistributionFilesTest, AFailedCopyLeavesTheTargetAsItWas) {
   WriteHost("c/TAV/TAV262.DOC", "the guide of before");
   host().PushKey(Ordinary(13));
-  // TAV.EXE, TAV.CFG, TAV.DAT, then the overwrite of TAV262.DOC fails as a full disk would.
-  FailNthFileOperation(disk(), 4, FileStep::kFirstWrite);
+  // The marker of the fresh installation, TAV.EXE, TAV.CFG, TAV.DAT, then the overwrite of
+  // TAV262.DOC fails as a full disk would.
+  FailNthFileOperation(disk(), 5, FileStep::kFirstWrite);
   Run();
   ASSERT_EQ(end(), End::RuntimeError);
   EXPECT_EQ(exitCode(), 101);
   EXPECT_EQ(ReadHost("c/TAV/TAV262.DOC"), "the guide of before");
-  EXPECT_EQ(HostNames("c/TAV"),
-            (std::vector<std::string>{"TAV.CFG", "TAV.DAT", "TAV.EXE", "TAV262.DOC"}));
+  EXPECT_EQ(HostNames("c/TAV"), (std::vector<std::string>{"INSTALL.TMP", "TAV.CFG", "TAV.DAT",
+                                                          "TAV.EXE", "TAV262.DOC"}));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "install/installer.h"
 
+#include "host/disk/dos_attributes.h"
+#include "host/process/program_end.h"
 #include "program/product.h"
+#include "program/status_numbers.h"
 
 namespace bv {
 
@@ -22,10 +25,28 @@ void ClearStatus(Installer& in) {
              Pair(in.screen, kBodyPair), ' ');
 }
 
-bool FileExists(Installer& in, const std::string& path) { return in.host.Disk().FileExists(path); }
+namespace {
+
+// What the disk says of a name: absent only when it answers "file not found" or "path not
+// found"; any other error (a read that failed on the way) ends in the run-time error report,
+// since INSTALL decides from the answer what it overwrites.
+bool Present(Installer& in, const std::string& path, uint8_t* attributes) {
+  const int error = in.host.Disk().GetAttributes(path, attributes);
+  if (error == kFileNotFound || error == kPathNotFound) return false;
+  Check(error);
+  return true;
+}
+
+}  // namespace
+
+bool FileExists(Installer& in, const std::string& path) {
+  uint8_t attributes = 0;
+  return Present(in, path, &attributes) && (attributes & attr::kDirectory) == 0;
+}
 
 bool DirectoryExists(Installer& in, const std::string& path) {
-  return FileExists(in, InDirectory(path, "NUL"));
+  uint8_t attributes = 0;
+  return Present(in, path, &attributes) && (attributes & attr::kDirectory) != 0;
 }
 
 std::string InDestination(const Installer& in, const std::string& name) {

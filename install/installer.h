@@ -44,6 +44,7 @@ struct Installer {
   // 0: no earlier release found; 1: v1.0 to v1.2, 2: v2.0 to v2.5, 3: v2.6.
   int PreviousVersion = 0;
   bool InstallationComplete = false;
+  bool freshInstallLeft = false;  // the destination holds the marker of a stopped fresh install
   bool DrivesDiffer = false;
   bool RootDestination = false;
   std::string DestinationDriveRoot;
@@ -58,7 +59,9 @@ struct Installer {
 void ShowStatus(Installer& in, const std::string& text);
 void ClearStatus(Installer& in);
 
-// A file exists when it can be opened for reading; a directory D exists when D + "\NUL" can.
+// A file or a directory is there when the disk finds it: "file not found" and "path not found"
+// are the only answers taken for absence, and any other error ends in the run-time error
+// report, so that nothing is decided from a read that failed.
 bool FileExists(Installer& in, const std::string& path);
 bool DirectoryExists(Installer& in, const std::string& path);
 

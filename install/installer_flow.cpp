@@ -3,7 +3,9 @@
 #include "host/process/program_end.h"
 #include "host/process/run_lock.h"
 #include "install/distribution_files.h"
+#include "install/fresh_install_marker.h"
 #include "install/previous_version.h"
+#include "install/read_before_writing.h"
 #include "program/product.h"
 #include "screen/field_editor.h"
 #include "screen/key_buttons.h"
@@ -15,6 +17,7 @@ namespace {
 constexpr int kBackdropPair = 0, kTitleBarPair = 2, kLabelPair = 3, kBodyPair = 8;
 constexpr int kDestinationFieldWidth = 25;
 constexpr int kErrorWindowMilliseconds = 2000;
+constexpr int kMessagePauseMilliseconds = 1000;
 
 // Row 25 of the background.
 constexpr char kNoticeLine[] =
@@ -124,11 +127,17 @@ void AskDestinationPath(Installer& in) {
   // One program at a time on the destination and its drive: a TAV or INSTALL that holds them
   // ends this one before anything is written there.
   HoldForRun(in.host.Disk(), in.DestinationPath);
-  // An earlier release is installed there; so it is when an upgrade that was stopped left its
-  // work files, whatever else it had done.
-  if (FileExists(in, InDestination(in, "TAV.EXE")) ||
-      FileExists(in, InDestination(in, "CFG.TMP")) ||
-      FileExists(in, InDestination(in, "DAT.TMP"))) {
+  // The destination is held from here on: whatever an interrupted run of the system left to be
+  // finished or undone there is to be dealt with at this point, before it is looked at.
+
+  // A fresh installation that was stopped left its marker: what it copied (TAV.EXE among it)
+  // is no earlier release, and it is completed as a fresh installation. Otherwise an earlier
+  // release is installed there; so it is when an upgrade that was stopped left its work files,
+  // whatever else it had done.
+  const bool workFiles =
+      FileExists(in, InDestination(in, "CFG.TMP")) || FileExists(in, InDestination(in, "DAT.TMP"));
+  in.freshInstallLeft = !workFiles && FreshInstallLeft(in);
+  if (!in.freshInstallLeft && (workFiles || FileExists(in, InDestination(in, "TAV.EXE")))) {
     SelectPreviousVersion(in);
   }
 }
@@ -142,6 +151,9 @@ void InstallIntoDestination(Installer& in) {
     in.host.Bell();
     EndProgram(0);
   }
+
+  // Nothing is written before everything the installation reads was read and found whole.
+  ReadBeforeWriting(in);
 
   HideCursor(s);
   OpenDialog(s, in.progressWindow, "File Installation In Progress", false);
@@ -169,9 +181,18 @@ void InstallIntoDestination(Installer& in) {
     }
   }
 
+  const bool fresh = in.PreviousVersion == 0;
+  if (in.freshInstallLeft) {
+    ShowStatus(in, "Completing An Interrupted Installation");
+    in.host.Pause(kMessagePauseMilliseconds);
+    ClearStatus(in);
+  } else if (fresh) {
+    MarkFreshInstall(in);
+  }
   InstallDistributionFiles(in);
   in.InstallationComplete = true;
   RecordHomeDirectory(in);
+  if (fresh) UnmarkFreshInstall(in);
   CloseDialog(s, in.progressWindow);
 }
 
@@ -180,6 +201,7 @@ void RunInstall(Installer& in) {
   in.InstallationComplete = false;
   in.DrivesDiffer = false;
   in.PreviousVersion = 0;
+  in.freshInstallLeft = false;
   ChooseColours(in);
   FillDistributionTable(in);
   DrawBackground(in);

@@ -9,7 +9,9 @@
 
 #include <filesystem>
 
+#include "host/disk/disk_faults_fixture.h"
 #include "install/install_fixture.h"
+#include "store/distribution_data.h"
 
 namespace bv {
 namespace {
@@ -211,6 +213,56 @@ TEST_F(InstallerFlowTest, WithoutTavExeTheSelectionNeverComesWhateverElseIsThere
   ASSERT_EQ(end(), End::Program);
   EXPECT_FALSE(AnyKeyScreenShows(9, "Previous TAV Version Selection"));
   EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+}
+
+// A fresh installation stopped once TAV.EXE was copied leaves its marker, and the next run
+// completes it as a fresh installation: no version is asked for, and the setup file is the
+// distributed one with the destination recorded, so that TAV's first run still comes.
+TEST_F(InstallerFlowTest, AFreshInstallationStoppedAfterTavExeIsCompletedAsOneByTheNextRun) {
+  host().PushKey(Ordinary(13));
+  // The marker, TAV.EXE, then the copy of TAV.CFG fails as a full disk would.
+  FailNthFileOperation(disk(), 3, FileStep::kFirstWrite);
+  Run();
+  ASSERT_EQ(end(), End::RuntimeError);
+  ASSERT_TRUE(HostExists("c/TAV/TAV.EXE"));
+  ASSERT_TRUE(HostExists("c/TAV/INSTALL.TMP"));
+
+  StartHost("a");
+  host().PushKey(Ordinary(13));
+  Run();
+  ASSERT_EQ(end(), End::Program) << failureDetail();
+  EXPECT_FALSE(AnyKeyScreenShows(9, "Previous TAV Version Selection"));
+  EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+  ASSERT_FALSE(host().statusMessages.empty());
+  EXPECT_EQ(host().statusMessages.front(), "Completing An Interrupted Installation");
+  EXPECT_FALSE(HostExists("c/TAV/INSTALL.TMP"));
+  const SetupRecord installed = SetupOnDisk("C:\\TAV\\TAV.CFG");
+  EXPECT_EQ(installed.RunCount(), SetupRecord{DistributedSetupRecord()}.RunCount());
+  EXPECT_EQ(installed.HomeDirectory(), "C:\\TAV");
+}
+
+// The marker alone decides: TAV.EXE beside work files of an upgrade that was stopped still
+// brings the selection, marker or not, and a completed fresh installation leaves no marker for
+// the next run to take for a stopped one.
+TEST_F(InstallerFlowTest, OnlyTheMarkerMakesAnInstallationFreshAgain) {
+  host().PushKey(Ordinary(13));
+  Run();
+  ASSERT_EQ(end(), End::Program);
+  EXPECT_FALSE(HostExists("c/TAV/INSTALL.TMP"));
+
+  StartHost("a");
+  host().PushKey(Ordinary(13));
+  host().PushKey(Ordinary(27));
+  Run();
+  EXPECT_TRUE(AnyKeyScreenShows(9, "Previous TAV Version Selection"));
+
+  WriteHost("c/TAV/INSTALL.TMP", "left");
+  WriteHost("c/TAV/CFG.TMP", std::vector<uint8_t>(kSetupRecordSize, 'u'));
+  StartHost("a");
+  host().PushKey(Ordinary(13));
+  host().PushKey(Ordinary(27));
+  Run();
+  EXPECT_TRUE(AnyKeyScreenShows(9, "Previous TAV Version Selection"));
 }
 
 }  // namespace

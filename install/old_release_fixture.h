@@ -5,6 +5,7 @@
 // family, each with what its conversion has to get right.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "store/config_entry.h"
+#include "store/distribution_data.h"
 #include "store/setup_record.h"
 
 namespace bv::old_release {
@@ -223,6 +225,41 @@ inline Release V1() {
   r.files["CONFIG.3"] = Text({"FILES=5"});
   r.files["TAV.EXE"] = "the program of v1.2";
   r.files["TAV12.DOC"] = "the guide of v1.2";
+  return r;
+}
+
+// No earlier release: a fresh installation into a destination that does not exist yet (no
+// number is typed, as the selection never comes).
+inline Release Fresh() { return Release{"a fresh installation", 0, {}}; }
+
+// This release installed before, with settings of every kind, passwords and stored files: a
+// re-installation carries all of it whichever number is typed.
+inline Release ThisRelease() {
+  Release r{"a re-installation of this release", 3, {}};
+  SetupRecord own;
+  own.bytes = DistributedSetupRecord();
+  const std::string shared =
+      V2Setup{"D:\\", "C:\\TAV", "C", "C:\\DOS\\EDIT.COM", "Work", "A02", "C02", 17, "", "", "", ""}
+          .Bytes(198);
+  std::copy(shared.begin(), shared.end(), own.bytes.begin());
+  own.SetHomeDirectory("C:\\TAV");
+  own.SetRootReadOnly("Y");
+  own.SetUsingCache("Y");
+  own.SetCacheFileName("C:\\DOS\\SMARTDRV.EXE");
+  own.SetCacheFlushCommand("/C /Q");
+  own.SetRunCount(9);
+  r.files["TAV.CFG"] = std::string(own.bytes.begin(), own.bytes.end());
+  V2Slot work{"Work",     1,      2,     "01:02:04", "01:02:06", "05/06/94",
+              "05/06/94", "WORK", "A02", "C02",      "secret"};
+  V2Slot games{"Games",    3,       4,     "01:02:04", "01:02:06", "05/06/94",
+               "05/06/94", "GAMES", "A06", "C06",      ""};
+  r.files["TAV.DAT"] = List<V2Slot>(128, {{2, work}, {6, games}});
+  r.files["WORK.A02"] = Text({"REM Work / AUTOEXEC.BAT", "NET START"});
+  r.files["WORK.C02"] = Text({"REM Work / CONFIG.SYS", "FILES=40"});
+  r.files["GAMES.A06"] = Text({"REM Games / AUTOEXEC.BAT", "SET BLASTER=A220"});
+  r.files["GAMES.C06"] = Text({"REM Games / CONFIG.SYS", "FILES=20"});
+  r.files["TAV.EXE"] = "the program as installed before";
+  r.files["TAV262.DOC"] = "the guide as installed before";
   return r;
 }
 

@@ -1,8 +1,10 @@
-// An upgrade stopped by a failed file call never loses the installation: every write, sync,
+// An installation stopped by a failed file call never loses what was there: every write, sync,
 // close, rename and delete of the file layer is made to fail in turn, one per run, over a whole
-// upgrade of each release family. Each failed run ends with the run-time error report and its
-// second line; a second run of INSTALL without a fault then completes the upgrade, and the
-// installation equals the one an unstopped upgrade gives, field by field and file by file.
+// fresh installation, a re-installation of this release and an upgrade of each release family.
+// Each failed run ends with the run-time error report and its second line; a second run of
+// INSTALL without a fault then completes the installation (a fresh one as a fresh one, without
+// the version selection), and the result equals the one an unstopped run gives, field by field
+// and file by file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,22 +23,30 @@ class UpgradeFaultSweepTest : public InstallMachine {
  protected:
   void Place(const old_release::Release& release) {
     std::filesystem::remove_all(HostPath("c/TAV"));
+    if (release.files.empty()) return;  // a fresh installation makes C:\TAV itself
     std::filesystem::create_directories(HostPath("c/TAV"));
     for (const auto& [name, bytes] : release.files) WriteHost("c/TAV/" + name, bytes);
   }
 
-  // INSTALL with Enter on the destination and the release's number; the nth counted file
-  // operation fails (0: none). Answers how many the run made.
-  uint64_t Install(const old_release::Release& release, int failAt) {
+  // INSTALL with Enter on the destination and the release's number; the nth counted step of
+  // the kind fails (0: none). Answers how many steps of the kind the run made: the changes
+  // (kAny) or the reads, listings and opens (kAnyRead).
+  uint64_t Install(const old_release::Release& release, int failAt,
+                   FileStep kind = FileStep::kAny) {
     StartHost("a");
     host().PushKey(Ordinary(13));
-    host().PushKeys(std::to_string(release.choice));
-    host().PushKey(Ordinary(13));
-    const uint64_t start = FileOperationCount(disk());
-    FailNthFileOperation(disk(), failAt);
+    if (release.choice != 0) {
+      host().PushKeys(std::to_string(release.choice));
+      host().PushKey(Ordinary(13));
+    }
+    const auto count = [&] {
+      return kind == FileStep::kAnyRead ? ReadStepCount(disk()) : FileOperationCount(disk());
+    };
+    const uint64_t start = count();
+    FailNthFileOperation(disk(), failAt, kind);
     Run();
     FailNthFileOperation(disk(), 0);
-    return FileOperationCount(disk()) - start;
+    return count() - start;
   }
 
   // What the installation holds, file by file. The sizes and stamps of the list come from the
@@ -85,21 +95,31 @@ class UpgradeFaultSweepTest : public InstallMachine {
     }
   }
 
-  void Sweep(const old_release::Release& release) {
-    SCOPED_TRACE(release.what);
+  // Fails every step of the kind in turn, or, where there are more than `samples`, that many
+  // spread evenly over the run (the first and the last among them).
+  void Sweep(const old_release::Release& release, FileStep kind = FileStep::kAny, int samples = 0) {
+    const char* steps =
+        kind == FileStep::kAnyRead ? "reads, listings and opens" : "file operations";
+    SCOPED_TRACE(release.what + ", " + steps);
     Place(release);
-    const uint64_t operations = Install(release, 0);
+    const uint64_t operations = Install(release, 0, kind);
     ASSERT_EQ(end(), End::Program);
     ASSERT_EQ(Row(3), "Installation Has Been Completed.");
     const Files expected = Installation();
-    ASSERT_EQ(expected.count("CFG.TMP") + expected.count("DAT.TMP"), 0u);
+    ASSERT_EQ(expected.count("CFG.TMP") + expected.count("DAT.TMP") + expected.count("INSTALL.TMP"),
+              0u);
     ASSERT_GT(operations, 10u);
 
-    int completed = 0;
-    for (int n = 1; n <= static_cast<int>(operations); ++n) {
-      SCOPED_TRACE(testing::Message() << "file operation " << n << " of " << operations);
+    int completed = 0, failed = 0;
+    const int total = static_cast<int>(operations);
+    const int runs = samples > 0 && samples < total ? samples : total;
+    for (int i = 0; i < runs; ++i) {
+      const int n =
+          runs == total ? i + 1 : 1 + static_cast<int>(int64_t{i} * (total - 1) / (runs - 1));
+      SCOPED_TRACE(testing::Message() << "step " << n << " of " << operations);
       Place(release);
-      Install(release, n);
+      Install(release, n, kind);
+      ++failed;
       if (FailedStep(disk()) == FileStep::kDirectorySync) {
         // The sync of a directory after its renames: the change is in place and the run goes
         // on with it.
@@ -107,12 +127,16 @@ class UpgradeFaultSweepTest : public InstallMachine {
         EXPECT_EQ(Row(3), "Installation Has Been Completed.");
         continue;
       }
-      ASSERT_EQ(end(), End::RuntimeError);
+      ASSERT_EQ(end(), End::RuntimeError) << Row(3);
       EXPECT_FALSE(failureDetail().empty()) << "the report has no second line";
 
       Install(release, 0);
       ASSERT_EQ(end(), End::Program) << failureDetail();
       EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+      if (release.choice == 0) {
+        // A fresh installation that was stopped is completed as one: the selection never came.
+        EXPECT_FALSE(AnyKeyScreenShows(9, "Previous TAV Version Selection"));
+      }
       ExpectSame(Installation(), expected);
       EXPECT_EQ(HostMode("c/TAV/TAV.DAT"), 0600u);
       const auto& m = host().statusMessages;
@@ -120,11 +144,11 @@ class UpgradeFaultSweepTest : public InstallMachine {
         ++completed;
       }
     }
-    RecordProperty(release.what + " file operations", static_cast<int>(operations));
+    RecordProperty(release.what + " " + steps, total);
     std::printf(
-        "%s: %d file operations failed in turn, %d second runs completed an interrupted "
-        "upgrade\n",
-        release.what.c_str(), static_cast<int>(operations), completed);
+        "%s: %d of its %d %s failed in turn, %d second runs completed an interrupted "
+        "installation\n",
+        release.what.c_str(), failed, total, steps, completed);
     EXPECT_GT(completed, 0);
   }
 };
@@ -139,6 +163,37 @@ TEST_F(UpgradeFaultSweepTest, AV20ToV25UpgradeStoppedAtAnyFileCallIsCompletedByT
 
 TEST_F(UpgradeFaultSweepTest, AV10ToV12UpgradeStoppedAtAnyFileCallIsCompletedByTheNextRun) {
   Sweep(old_release::V1());
+}
+
+TEST_F(UpgradeFaultSweepTest, AFreshInstallationStoppedAtAnyFileCallIsCompletedByTheNextRun) {
+  Sweep(old_release::Fresh());
+}
+
+TEST_F(UpgradeFaultSweepTest, AReInstallationStoppedAtAnyFileCallIsCompletedByTheNextRun) {
+  Sweep(old_release::ThisRelease());
+}
+
+// The same installations with each read, listing and open failing: the run ends with the
+// run-time error report (a read that failed is never taken for a file that is not there), and
+// the next run gives what an unstopped one gives.
+TEST_F(UpgradeFaultSweepTest, AFreshInstallationWithAReadFailingIsCompletedByTheNextRun) {
+  Sweep(old_release::Fresh(), FileStep::kAnyRead, 80);
+}
+
+TEST_F(UpgradeFaultSweepTest, AReInstallationWithAReadFailingIsCompletedByTheNextRun) {
+  Sweep(old_release::ThisRelease(), FileStep::kAnyRead, 80);
+}
+
+TEST_F(UpgradeFaultSweepTest, AV26UpgradeWithAReadFailingIsCompletedByTheNextRun) {
+  Sweep(old_release::V26(), FileStep::kAnyRead, 80);
+}
+
+TEST_F(UpgradeFaultSweepTest, AV20ToV25UpgradeWithAReadFailingIsCompletedByTheNextRun) {
+  Sweep(old_release::V2(), FileStep::kAnyRead, 80);
+}
+
+TEST_F(UpgradeFaultSweepTest, AV10ToV12UpgradeWithAReadFailingIsCompletedByTheNextRun) {
+  Sweep(old_release::V1(), FileStep::kAnyRead, 80);
 }
 
 }  // namespace

@@ -90,20 +90,21 @@ struct PartStamp {
   std::string time, date;
 };
 
-// A stored part that cannot be found is no error here: it shows as size 0 without a stamp.
+// A stored part that is not there is no error here: it shows as size 0 without a stamp. Only a
+// clean "not found" (or a directory of that name) is taken for that; a look that failed ends in
+// the run-time error report, so that the list is never written with a part it could not see.
 PartStamp StampOf(Store& store, const std::string& path) {
   DosDisk& disk = store.host.Disk();
   PartStamp result;
   if (path.empty()) return result;  // a record that names no stored file
-  uint32_t size = 0;
-  DosStamp stamp;
-  if (!disk.FileExists(path) || disk.FileSize(path, &size) != kDosOk ||
-      disk.GetStamp(path, &stamp) != kDosOk) {
-    return result;
-  }
-  result.size = size;
-  result.time = StampTimeText(stamp);
-  result.date = StampDateText(stamp);
+  FindEntry entry;
+  const int error = disk.GetFileEntry(path, &entry);
+  if (error == kFileNotFound || error == kPathNotFound) return result;
+  if (error == kAccessDenied && disk.DirectoryExists(path)) return result;
+  Check(error);
+  result.size = entry.size;
+  result.time = StampTimeText(entry.stamp);
+  result.date = StampDateText(entry.stamp);
   return result;
 }
 

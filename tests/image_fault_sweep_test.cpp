@@ -1,8 +1,9 @@
 // The programs on a drive that is a FAT16 hard-disk image, with every write and sync of the
-// image made to fail in turn, one per run: an activation, a save of the add dialog, the first
-// run, and INSTALL into C:\TAV on the image. After each run fsck.fat finds nothing but lost
-// clusters, every file (as mtools reads it) is as it was or as the run makes it, the root pair
-// is one configuration's, and nothing holds the image's lock once the program has ended.
+// image made to fail in turn, one per run: an activation, a save of the add dialog and the first
+// run (INSTALL on an image has its own sweeps, in image_install_sweep_test.cpp). After each run
+// fsck.fat finds nothing but lost clusters, every file (as mtools reads it) is as it was or as
+// the run makes it, the root pair is one configuration's, and nothing holds the image's lock once
+// the program has ended.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +14,6 @@
 
 #include "host/disk/disk_faults_fixture.h"
 #include "host/terminal/dos_key.h"
-#include "install/install_fixture.h"
 #include "tests/fixtures/fat_image_fixture.h"
 #include "tests/fixtures/tav_machine_fixture.h"
 
@@ -182,35 +182,6 @@ TEST_F(ImageTavSweepTest, TheFirstRun) {
     m.host().PushKey(Ordinary(27));          // the setup screen left as it is
     m.host().PushKey(Extended(scan::kF10));  // the main screen left
   }));
-}
-
-// INSTALL from a distribution directory A: into C:\TAV on the image.
-class ImageInstallSweepTest : public InstallMachine {};
-
-TEST_F(ImageInstallSweepTest, InstallIntoCTav) {
-  const std::string hd = HostPath("hd.img");
-  bool failed = false;
-  RunSweep(
-      Sweep{"INSTALL into C:\\TAV",
-            [&] {
-              EndHost();
-              std::filesystem::remove(hd);
-              EXPECT_TRUE(image::MakeHardDisk(hd, {"DOS"}));
-              SetBootDrive(hd);
-              StartHost("a");
-              EXPECT_EQ(disk().ReplaceFile("C:\\AUTOEXEC.BAT", {'R', 'E', 'M', '\r', '\n'}), 0);
-              host().PushKey(Ordinary(13));  // the destination offered: C:\TAV
-              return hd;
-            },
-            [&](int n) {
-              const uint64_t start = FileOperationCount(disk());
-              FailNthFileOperation(disk(), n);
-              Run();
-              failed = end() == End::RuntimeError;
-              EXPECT_TRUE(failed || end() == End::Program);
-              return FileOperationCount(disk()) - start;
-            },
-            [&] { return failed; }, [&] { EndHost(); }});
 }
 
 }  // namespace

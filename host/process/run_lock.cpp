@@ -2,7 +2,10 @@
 
 #include <cctype>
 
+#include "host/disk/dos_attributes.h"
 #include "host/process/failure_detail.h"
+#include "host/process/program_end.h"
+#include "program/status_numbers.h"
 
 namespace bv {
 
@@ -44,7 +47,18 @@ void HoldDriveForRun(DosDisk& disk, const std::string& dosPathOnDrive) {
 
 void HoldForRun(DosDisk& disk, const std::string& dosDirectory) {
   HoldDriveForRun(disk, dosDirectory);
-  if (!disk.DirectoryExists(dosDirectory)) return;
+  // One look decides: not there (or a file) holds the drive alone, and a lookup that failed is
+  // no absence (the directory might be there, and unheld). A drive's root is always there.
+  const bool root = dosDirectory.size() <= 3 && dosDirectory.size() >= 2 && dosDirectory[1] == ':';
+  if (root) {
+    if (!disk.DirectoryExists(dosDirectory)) return;
+  } else {
+    uint8_t attributes = 0;
+    const int error = disk.GetAttributes(dosDirectory, &attributes);
+    if (error == kFileNotFound || error == kPathNotFound) return;
+    Check(error);
+    if ((attributes & attr::kDirectory) == 0) return;
+  }
   Hold(disk, dosDirectory, FullDosPath(disk, dosDirectory));
 }
 
