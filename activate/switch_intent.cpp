@@ -137,11 +137,10 @@ bool ParseSwitchIntent(const std::vector<std::string>& lines, SwitchIntent* inte
   if (lines.size() != 13 || lines.front() != kIntentHeader || lines.back() != kIntentTrailer) {
     return false;
   }
-  std::string* fields[] = {&intent->bootDrive,         &intent->from.description,
-                           &intent->from.autoexecExt,  &intent->from.configExt,
-                           &intent->to.description,    &intent->to.autoexecExt,
-                           &intent->to.configExt,      &intent->storedAutoexec,
-                           &intent->storedConfig};
+  std::string* fields[] = {
+      &intent->bootDrive,      &intent->from.description, &intent->from.autoexecExt,
+      &intent->from.configExt, &intent->to.description,   &intent->to.autoexecExt,
+      &intent->to.configExt,   &intent->storedAutoexec,   &intent->storedConfig};
   for (size_t i = 0; i < std::size(fields); ++i) {
     if (!Unescaped(lines[1 + i], fields[i])) return false;
   }
@@ -170,9 +169,8 @@ bool FinishInterruptedSwitch(Store& store, IntentOutcome* outcome) {
   Check(read);
   // A program that holds the home is in the middle of its own switch: it ends it itself.
   LockHolder holder;
-  const int locked = disk.LockForRun(DirectoryPart(path).empty() ? disk.CurrentDirectory()
-                                                                 : DirectoryPart(path),
-                                     &holder);
+  const int locked = disk.LockForRun(
+      DirectoryPart(path).empty() ? disk.CurrentDirectory() : DirectoryPart(path), &holder);
   if (locked == kBusyStatus) return false;
   Check(locked);
 
