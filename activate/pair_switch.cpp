@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "activate/switch_intent.h"
+#include "store/switch_intent.h"
 #include "host/disk/ending_signals.h"
 #include "host/process/failure_detail.h"
 #include "host/process/program_end.h"

@@ -1,7 +1,7 @@
 #include "activate/run_start.h"
 
 #include "activate/home_directory.h"
-#include "activate/switch_intent.h"
+#include "store/switch_intent.h"
 
 namespace bv {
 

@@ -1,4 +1,4 @@
-#include "activate/switch_intent.h"
+#include "store/switch_intent.h"
 
 #include <cstdio>
 #include <sstream>
