@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "activate/run_start.h"
 #include "host/disk/disk_faults_fixture.h"
 #include "host/terminal/dos_key.h"
 #include "startup/startup.h"
@@ -156,30 +155,41 @@ class SwitchTransactionTest : public TavMachine {
     return CatchRunEnd([&] { RunTav(tav); }, disk());
   }
 
-  // The next start on a fresh host, and what it leaves: the root pair is Office's or Home's
-  // whole, the record names that one, no intent record is left, and on an image fsck.fat finds
-  // nothing but lost clusters. Answers the configuration ("Office", "Home").
-  std::string StartAgainAndJudge() {
-    EndHost();
-    Reset();
-    {
-      Tav tav(host());
-      const RunEnd end = CatchRunEnd([&] { StartTav(tav); }, disk());
-      EXPECT_EQ(end.kind, End::None) << end.exitCode << " " << end.failureDetail;
-    }
-    FindEntry entry;
-    EXPECT_EQ(disk().GetFileEntry("C:\\TAV\\TAV.SWI", &entry), kFileNotFound)
-        << "an intent record is left";
+  // The configuration whose pair the root holds: "Office", "Home" or "one file of each".
+  std::string RootHolds() {
     const std::vector<uint8_t> a = Bytes("C:\\AUTOEXEC.BAT"), c = Bytes("C:\\CONFIG.SYS");
-    const SetupRecord record = SetupOnDisk();
-    std::string holds = "one file of each";
     for (int n : {1, 2}) {
       const std::string name = n == 1 ? "OFFICE" : "HOME";
       if (a == Bytes("C:\\TAV\\" + name + ".A0" + std::to_string(n)) &&
           c == Bytes("C:\\TAV\\" + name + ".C0" + std::to_string(n))) {
-        holds = n == 1 ? "Office" : "Home";
+        return n == 1 ? "Office" : "Home";
       }
     }
+    return "one file of each";
+  }
+
+  // The next run of TAV on a fresh host, and what it leaves: the main screen without the root
+  // warning, the root pair Office's or Home's whole, the record naming that one, no intent
+  // record left, and on an image fsck.fat finds
+  // nothing but lost clusters. Answers the configuration ("Office", "Home").
+  std::string StartAgainAndJudge() {
+    EndHost();
+    Reset();
+    if (RootHolds() == "one file of each") ++mixedBefore_;
+    {
+      // The main screen comes up without the root warning (its keys would run out) and F10
+      // leaves it.
+      host().PushKey(Extended(scan::kF10));
+      Tav tav(host());
+      const RunEnd end = CatchRunEnd([&] { RunTav(tav); }, disk());
+      EXPECT_EQ(end.kind, End::Program) << end.exitCode << " " << end.failureDetail;
+      EXPECT_EQ(end.exitCode, 0);
+    }
+    FindEntry entry;
+    EXPECT_EQ(disk().GetFileEntry("C:\\TAV\\TAV.SWI", &entry), kFileNotFound)
+        << "an intent record is left";
+    const SetupRecord record = SetupOnDisk();
+    const std::string holds = RootHolds();
     EXPECT_NE(holds, "one file of each") << "the root holds half of each configuration";
     EXPECT_EQ(record.ActiveDescription(), holds) << "the record names another configuration";
     const std::string ext = holds == "Home" ? "A02" : "A01";
@@ -203,6 +213,7 @@ class SwitchTransactionTest : public TavMachine {
   }
 
   Layout layout_ = Layout::kDirectory;
+  int mixedBefore_ = 0;  // the runs after which the root held one file of each
 };
 
 const Layout kLayouts[] = {Layout::kDirectory, Layout::kImageTwoSectors, Layout::kImageOneSector};
@@ -213,6 +224,7 @@ TEST_F(SwitchTransactionTest, AKillAtEveryStepIsFinishedOrUndoneByTheNextStart) 
     const uint64_t steps = CountSteps(layout);
     ASSERT_GT(steps, 8u);
     std::map<std::string, int> outcomes;
+    mixedBefore_ = 0;
     const std::vector<uint64_t> tried = Sampled(steps, layout == Layout::kDirectory ? 64 : 14);
     for (uint64_t n : tried) {
       SCOPED_TRACE(testing::Message() << "killed at step " << n << " of " << steps);
@@ -228,12 +240,21 @@ TEST_F(SwitchTransactionTest, AKillAtEveryStepIsFinishedOrUndoneByTheNextStart) 
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed";
       ++outcomes[StartAgainAndJudge()];
     }
-    std::printf("%s: %zu kills of %llu steps, the next start left Office %d times, Home %d times\n",
-                LayoutName(layout), tried.size(), static_cast<unsigned long long>(steps),
-                outcomes["Office"], outcomes["Home"]);
-    // The kills before the first root write leave Office, those after it Home.
+    std::printf(
+        "%s: %zu kills of %llu steps; one file of each after %d; the next start left Office %d "
+        "times, Home %d times\n",
+        LayoutName(layout), tried.size(), static_cast<unsigned long long>(steps), mixedBefore_,
+        outcomes["Office"], outcomes["Home"]);
+    // The kills before the first root write leave Office, those after it Home; a kill between
+    // the two renames or entry writes leaves one file of each, which the next start mends. One
+    // sector switches both entries with one write.
     EXPECT_GT(outcomes["Office"], 0);
     EXPECT_GT(outcomes["Home"], 0);
+    if (layout == Layout::kImageOneSector) {
+      EXPECT_EQ(mixedBefore_, 0);
+    } else {
+      EXPECT_GT(mixedBefore_, 0) << "no kill fell between the two root writes";
+    }
   }
 }
 
@@ -245,6 +266,7 @@ TEST_F(SwitchTransactionTest, AFailedStepIsFinishedOrUndoneByTheNextStart) {
     SCOPED_TRACE(LayoutName(layout));
     const uint64_t steps = CountSteps(layout);
     int failures = 0;
+    mixedBefore_ = 0;
     const std::vector<uint64_t> tried = Sampled(steps, layout == Layout::kDirectory ? 64 : 14);
     for (uint64_t n : tried) {
       SCOPED_TRACE(testing::Message() << "step " << n << " of " << steps << " failing");
@@ -256,9 +278,14 @@ TEST_F(SwitchTransactionTest, AFailedStepIsFinishedOrUndoneByTheNextStart) {
       if (end.kind == End::RuntimeError) ++failures;
       StartAgainAndJudge();
     }
-    std::printf("%s: %zu failing steps of %llu, %d ended in the run-time error report\n",
-                LayoutName(layout), tried.size(), static_cast<unsigned long long>(steps), failures);
+    std::printf(
+        "%s: %zu failing steps of %llu, %d ended in the run-time error report; one file of each "
+        "after %d\n",
+        LayoutName(layout), tried.size(), static_cast<unsigned long long>(steps), failures,
+        mixedBefore_);
     EXPECT_GT(failures, 0);
+    // A failed switch puts the first root file back.
+    EXPECT_EQ(mixedBefore_, 0);
   }
 }
 
@@ -348,6 +375,7 @@ TEST_F(SwitchTransactionTest, EveryPowerCutStateOfAnImageIsFinishedOrUndone) {
       for (std::vector<bool>& subset : subsets) all.push_back({i, std::move(subset)});
     }
     std::map<std::string, int> outcomes;
+    mixedBefore_ = 0;
     const std::vector<uint64_t> tried = Sampled(all.size(), 40);
     for (uint64_t n : tried) {
       const State& chosen = all[n - 1];
@@ -363,11 +391,14 @@ TEST_F(SwitchTransactionTest, EveryPowerCutStateOfAnImageIsFinishedOrUndone) {
       WriteWhole(Image(), state);
       ++outcomes[StartAgainAndJudge()];
     }
-    std::printf("%s: %zu barriers, %zu power-cut states, %zu tried: Office %d, Home %d\n",
-                LayoutName(layout), intervals.size() - 1, all.size(), tried.size(),
-                outcomes["Office"], outcomes["Home"]);
+    std::printf(
+        "%s: %zu barriers, %zu power-cut states, %zu tried; one file of each in %d; the next start "
+        "left Office %d, Home %d\n",
+        LayoutName(layout), intervals.size() - 1, all.size(), tried.size(), mixedBefore_,
+        outcomes["Office"], outcomes["Home"]);
     EXPECT_GT(outcomes["Office"], 0);
     EXPECT_GT(outcomes["Home"], 0);
+    EXPECT_EQ(mixedBefore_ > 0, layout == Layout::kImageTwoSectors);
   }
 }
 
