@@ -1,0 +1,213 @@
+#include "store/switch_intent.h"
+
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "host/process/program_end.h"
+#include "program/status_numbers.h"
+
+namespace bv {
+
+namespace {
+
+constexpr const char* kIntentHeader = "TAV SWITCH 1";
+constexpr const char* kIntentTrailer = "END";
+
+// A field on a line of its own: a description read from a damaged record may hold a line end.
+std::string Escaped(const std::string& field) {
+  std::string out;
+  for (char c : field) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 32 || c == '%') {
+      char code[4];
+      std::snprintf(code, sizeof code, "%%%02X", b);
+      out += code;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool Unescaped(const std::string& line, std::string* field) {
+  field->clear();
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '%') {
+      *field += line[i];
+      continue;
+    }
+    if (i + 2 >= line.size()) return false;
+    unsigned value = 0;
+    if (std::sscanf(line.substr(i + 1, 2).c_str(), "%2X", &value) != 1) return false;
+    *field += static_cast<char>(value);
+    i += 2;
+  }
+  return true;
+}
+
+std::string StateText(const RootFileState& s) {
+  if (!s.present) return "-";
+  const DosStamp& t = s.stamp;
+  std::ostringstream out;
+  out << s.size << ' ' << t.year << ' ' << t.month << ' ' << t.day << ' ' << t.hour << ' '
+      << t.minute << ' ' << t.second;
+  return out.str();
+}
+
+bool ParseState(const std::string& line, RootFileState* s) {
+  *s = RootFileState{};
+  if (line == "-") return true;
+  std::istringstream in(line);
+  DosStamp& t = s->stamp;
+  if (!(in >> s->size >> t.year >> t.month >> t.day >> t.hour >> t.minute >> t.second)) {
+    return false;
+  }
+  s->present = true;
+  return true;
+}
+
+// True when the root file is a copy of the stored file ("": the part is not switched).
+bool HoldsStored(Store& store, const RootFileState& root, const std::string& stored) {
+  if (stored.empty()) return true;
+  return root.present && SameRootFile(root, LookAtRootFile(store, stored));
+}
+
+void SetActiveFields(Store& store, const SwitchIntent& intent) {
+  store.setup.SetActiveDescription(intent.to.description);
+  if (!intent.storedAutoexec.empty()) store.setup.SetActiveAutoexecExt(intent.to.autoexecExt);
+  if (!intent.storedConfig.empty()) store.setup.SetActiveConfigExt(intent.to.configExt);
+  WriteSetupRecord(store);
+}
+
+// The directory of a DOS path with its separator ("C:\TAV\", "C:", ""): what a file name is
+// put after to lie beside it.
+std::string DirectoryPart(const std::string& path) {
+  const size_t end = path.find_last_of("\\:");
+  return end == std::string::npos ? "" : path.substr(0, end + 1);
+}
+
+}  // namespace
+
+bool SameRootFile(const RootFileState& now, const RootFileState& then) {
+  if (now.present != then.present) return false;
+  return !now.present || (now.size == then.size && now.stamp.SameDosStamp(then.stamp));
+}
+
+std::string SwitchIntentPath(const Store& store) {
+  return DirectoryPart(store.setupFileName) + "TAV.SWI";
+}
+
+int ReadRootFileState(const DosDisk& disk, const std::string& path, RootFileState* state) {
+  *state = RootFileState{};
+  FindEntry entry;
+  const int result = disk.GetFileEntry(path, &entry);
+  if (result == kFileNotFound) return kDosOk;
+  if (result != kDosOk) return result;
+  *state = {true, entry.size, entry.stamp};
+  return kDosOk;
+}
+
+RootFileState LookAtRootFile(Store& store, const std::string& path) {
+  RootFileState state;
+  Check(ReadRootFileState(store.host.Disk(), path, &state));
+  return state;
+}
+
+std::string SwitchIntentText(const SwitchIntent& intent) {
+  const std::vector<std::string> lines = {kIntentHeader,
+                                          Escaped(intent.bootDrive),
+                                          Escaped(intent.from.description),
+                                          Escaped(intent.from.autoexecExt),
+                                          Escaped(intent.from.configExt),
+                                          Escaped(intent.to.description),
+                                          Escaped(intent.to.autoexecExt),
+                                          Escaped(intent.to.configExt),
+                                          Escaped(intent.storedAutoexec),
+                                          Escaped(intent.storedConfig),
+                                          StateText(intent.rootAutoexec),
+                                          StateText(intent.rootConfig),
+                                          kIntentTrailer};
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+bool ParseSwitchIntent(const std::vector<std::string>& lines, SwitchIntent* intent) {
+  if (lines.size() != 13 || lines.front() != kIntentHeader || lines.back() != kIntentTrailer) {
+    return false;
+  }
+  std::string* fields[] = {
+      &intent->bootDrive,      &intent->from.description, &intent->from.autoexecExt,
+      &intent->from.configExt, &intent->to.description,   &intent->to.autoexecExt,
+      &intent->to.configExt,   &intent->storedAutoexec,   &intent->storedConfig};
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    if (!Unescaped(lines[1 + i], fields[i])) return false;
+  }
+  return !intent->bootDrive.empty() && ParseState(lines[10], &intent->rootAutoexec) &&
+         ParseState(lines[11], &intent->rootConfig);
+}
+
+void WriteSwitchIntent(Store& store, const SwitchIntent& intent) {
+  const std::string text = SwitchIntentText(intent);
+  // ReplaceFile syncs the file and its directory before it answers.
+  Check(store.host.Disk().ReplaceFile(SwitchIntentPath(store),
+                                      std::vector<uint8_t>(text.begin(), text.end())));
+}
+
+void DropSwitchIntent(Store& store) { Check(store.host.Disk().Delete(SwitchIntentPath(store))); }
+
+bool FinishInterruptedSwitch(Store& store, IntentOutcome* outcome) {
+  DosDisk& disk = store.host.Disk();
+  const std::string path = SwitchIntentPath(store);
+  // Only an installed home can hold one; anywhere else nothing is looked for.
+  FindEntry setupFile;
+  if (disk.GetFileEntry(store.setupFileName, &setupFile) != kDosOk) return false;
+  std::vector<std::string> lines;
+  const int read = disk.ReadTextLines(path, &lines);
+  if (read == kFileNotFound) return false;
+  Check(read);
+  // A program that holds the home is in the middle of its own switch: it ends it itself.
+  LockHolder holder;
+  const int locked = disk.LockForRun(
+      DirectoryPart(path).empty() ? disk.CurrentDirectory() : DirectoryPart(path), &holder);
+  if (locked == kBusyStatus) return false;
+  Check(locked);
+
+  SwitchIntent intent;
+  if (!ParseSwitchIntent(lines, &intent)) {
+    // Nothing can be finished from it; the root check of the next start tells what the root
+    // holds.
+    DropSwitchIntent(store);
+    return false;
+  }
+  const bool opened = !store.isOpen;
+  if (opened) OpenStore(store);
+  ReadSetupRecord(store);
+
+  const std::string autoexec = intent.bootDrive + "AUTOEXEC.BAT";
+  const std::string config = intent.bootDrive + "CONFIG.SYS";
+  const RootFileState rootA = LookAtRootFile(store, autoexec);
+  const RootFileState rootC = LookAtRootFile(store, config);
+  IntentOutcome done;
+  if (HoldsStored(store, rootA, intent.storedAutoexec) &&
+      HoldsStored(store, rootC, intent.storedConfig)) {
+    done = IntentOutcome::kFinished;
+    SetActiveFields(store, intent);
+  } else if (SameRootFile(rootA, intent.rootAutoexec) && SameRootFile(rootC, intent.rootConfig)) {
+    // No root file was replaced, so the record was not written either.
+    done = IntentOutcome::kUndone;
+  } else {
+    // One file of each: the switch is made again from the stored pair, which the interrupted
+    // run left as it was, so the root ends with the pair it was asked for.
+    done = IntentOutcome::kRedone;
+    CopyPairToRootOf(store, intent.bootDrive, intent.storedAutoexec, intent.storedConfig);
+    SetActiveFields(store, intent);
+  }
+  DropSwitchIntent(store);
+  if (opened) CloseStore(store);
+  if (outcome != nullptr) *outcome = done;
+  return true;
+}
+
+}  // namespace bv

@@ -1,0 +1,79 @@
+// The intent record of a switch of the active pair: TAV.SWI in the home directory, written and
+// synced before the first root file is replaced and removed once the setup record names the
+// pair the root holds. A run that finds one finishes or undoes the switch an earlier run began
+// and did not end (a KILL, a power cut, a setup record that could not be written).
+//
+// The file is text, one field a line (CR LF), bytes below 32 and '%' written as %XX:
+//   TAV SWITCH 1
+//   the boot drive (C:\)
+//   the active description, AUTOEXEC and CONFIG extensions the record names before
+//   the active description, AUTOEXEC and CONFIG extensions it names afterwards
+//   the stored AUTOEXEC and CONFIG files copied to the root ("": that root file stays)
+//   the root AUTOEXEC.BAT and CONFIG.SYS before: "size year month day hour minute second",
+//     or "-" where there was none
+//   END
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/disk/dos_stamp.h"
+#include "store/store.h"
+
+namespace bv {
+
+// A root file as the switch found it: whether it was there, its size and DOS stamp.
+struct RootFileState {
+  bool present = false;
+  uint32_t size = 0;
+  DosStamp stamp;
+};
+
+// The three fields of the setup record that name the active configuration.
+struct ActiveFields {
+  std::string description, autoexecExt, configExt;
+};
+
+struct SwitchIntent {
+  std::string bootDrive;
+  ActiveFields from, to;
+  std::string storedAutoexec, storedConfig;
+  RootFileState rootAutoexec, rootConfig;
+};
+
+// True when the root file is the one the state describes (a size and a DOS stamp tell, as they
+// tell a root file from its stored file).
+bool SameRootFile(const RootFileState& now, const RootFileState& then);
+
+// The intent record's DOS path: TAV.SWI beside the store's setup file.
+std::string SwitchIntentPath(const Store& store);
+
+// The root file now: kDosOk (a file that is not there is not present) or the DOS error of the
+// look.
+int ReadRootFileState(const DosDisk& disk, const std::string& path, RootFileState* state);
+// The same, where any other failure ends the program with its run-time error.
+RootFileState LookAtRootFile(Store& store, const std::string& path);
+
+// Writes the intent record in one synced replacement (a failure ends the program with its
+// run-time error, nothing else written) and removes it.
+void WriteSwitchIntent(Store& store, const SwitchIntent& intent);
+void DropSwitchIntent(Store& store);
+
+// The text of an intent record and back; false for a text that is not one.
+std::string SwitchIntentText(const SwitchIntent& intent);
+bool ParseSwitchIntent(const std::vector<std::string>& lines, SwitchIntent* intent);
+
+// What the next run does with an intent record it finds, from what the root holds now.
+enum class IntentOutcome {
+  kFinished,  // the root holds the new pair: the record is written to name it
+  kUndone,    // the root holds the pair from before, whole: the intent goes
+  kRedone,    // anything else (one file of each): the stored pair is copied again
+};
+
+// Finishes or undoes the switch an intent record beside the setup file names, when there is
+// one and no running program holds the home directory (that program is in the middle of it).
+// Opens the store for the while when it is not open. Answers whether there was one to handle
+// (and how in *outcome).
+bool FinishInterruptedSwitch(Store& store, IntentOutcome* outcome = nullptr);
+
+}  // namespace bv
