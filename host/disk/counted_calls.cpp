@@ -89,4 +89,29 @@ int CountedDirectorySync(FaultSeam& seam, int dirFd) {
   return error;
 }
 
+int CountedOpenForReading(FaultSeam* seam, const std::string& hostPath, int flags, int* fd) {
+  *fd = -1;
+  if (seam != nullptr && seam->FailRead(FileStep::kOpen)) return EIO;
+  *fd = open(hostPath.c_str(), flags);
+  return *fd >= 0 ? 0 : errno;
+}
+
+int CountedRead(FaultSeam* seam, int fd, int64_t offset, uint8_t* buffer, size_t size,
+                size_t* got) {
+  *got = 0;
+  if (seam != nullptr && seam->FailRead(FileStep::kRead)) return EIO;
+  for (;;) {
+    const ssize_t n = offset < 0 ? read(fd, buffer, size) : pread(fd, buffer, size, offset);
+    if (n >= 0) {
+      *got = static_cast<size_t>(n);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+int CountedListing(FaultSeam* seam) {
+  return seam != nullptr && seam->FailRead(FileStep::kList) ? EIO : 0;
+}
+
 }  // namespace bv

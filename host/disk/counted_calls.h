@@ -1,6 +1,7 @@
-// The host calls by which a host directory drive changes files, each counted by the fault seam
-// of the tests as one step of its kind (and failed, when the seam says so, as the host would
-// fail it). Each answers 0 or an errno.
+// The host calls by which a host directory drive changes and reads files, each counted by the
+// fault seam of the tests as one step of its kind (and failed, when the seam says so, as the
+// host would fail it). Each answers 0 or an errno; a failed read step answers EIO, as a disk
+// that cannot read a sector does.
 #pragma once
 
 #include <cstddef>
@@ -24,5 +25,14 @@ int CountedRename(FaultSeam& seam, int fromDir, const std::string& from, int toD
 int CountedUnlink(FaultSeam& seam, int dirFd, const std::string& name);
 // Syncs the directory open as dirFd (an O_PATH descriptor will do).
 int CountedDirectorySync(FaultSeam& seam, int dirFd);
+
+// The read steps. A seam of nullptr counts nothing (a host file that is no file of a drive).
+// Opens hostPath with `flags` (read-only ones): 0 with *fd, or an errno.
+int CountedOpenForReading(FaultSeam* seam, const std::string& hostPath, int flags, int* fd);
+// One read or pread (offset < 0: read): 0 with *got (0 at the end), or an errno; EINTR is
+// retried.
+int CountedRead(FaultSeam* seam, int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got);
+// The listing of a directory about to be read: 0, or EIO when the seam fails it.
+int CountedListing(FaultSeam* seam);
 
 }  // namespace bv

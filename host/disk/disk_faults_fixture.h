@@ -6,6 +6,13 @@
 // comes after the renames, when the new files are in place and nothing can be put back: it
 // leaves them so and is not the change's failure. On an image drive every write and sync of
 // the image counts as a write, and a failing write writes nothing.
+//
+// The steps of a read are counted apart (ReadStepCount), and kAny never selects them: the
+// open of a host file for reading (kOpen), each read of it (kRead), the listing of a directory
+// to look a name up or search it (kList); on an image every read of the image (kRead) and the
+// listing of a directory's search (kList). FileStep::kAnyRead selects every one of them; a
+// failed read step answers as a disk that cannot read a sector (EIO on a host directory,
+// kDiskReadError on an image).
 #pragma once
 
 #include <cstdint>
@@ -47,6 +54,9 @@ inline void AtNthFileOperation(DosDisk& disk, int n, std::function<void()> actio
 inline uint64_t FileOperationCount(const DosDisk& disk) {
   return DosDiskAccess::Faults(disk).count;
 }
+
+// Every read step counted so far (see above).
+inline uint64_t ReadStepCount(const DosDisk& disk) { return DosDiskAccess::Faults(disk).readCount; }
 
 // Every change of a file's permissions (a replacement taking its target's, TAV.DAT's 0600, the
 // write bits of the read-only attribute) answers this errno instead of being made, as a file

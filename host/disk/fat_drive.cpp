@@ -142,6 +142,7 @@ int FatDrive::LookAt(const ResolvedPath& r, FindEntry* entry) const {
 int FatDrive::FindFirst(const ResolvedPath& directory, const std::string& name,
                         uint8_t attributeMask, FindState* state) const {
   std::vector<FatEntry> entries;
+  if (context_.faults->FailRead(FileStep::kList)) return kDiskReadError;
   if (int error = volume_->List(DirectoryOf(directory), &entries)) return error;
   for (const FatEntry& e : entries) {
     const uint8_t attributes = static_cast<uint8_t>(e.Attributes() & 0x3F);
@@ -235,9 +236,11 @@ int FatDrives::Open(const std::string& value, std::unique_ptr<DriveBackend>* dri
     volumes_.push_back(volumeKey);
   }
   if (status != 0) return status;
-  // The volume counts its writes and syncs with the drive's other steps.
+  // The volume counts its writes and syncs with the drive's other steps, its reads with the
+  // other read steps.
   std::shared_ptr<FaultSeam> faults = context_.faults;
   volume->SetFaultSeam([faults] { return faults->FailThis(FileStep::kWrite, false); });
+  volume->SetReadFaultSeam([faults] { return faults->FailRead(FileStep::kRead); });
   *drive = std::make_unique<FatDrive>(std::move(volume), context_);
   return 0;
 }

@@ -1,7 +1,10 @@
 // The fault seams of the tests, counted on the production path: every step of a change a drive
 // makes (a write, a sync, a close, a rename, a delete, the sync of a directory, an image's
 // writes and syncs) is counted here, and the nth of a kind may be made to fail, or to run an
-// action instead (a signal that comes then, a second program that starts). Every change of a
+// action instead (a signal that comes then, a second program that starts). Every step of a
+// read is counted apart (an open for reading, a read, the listing of a directory; on an image
+// every read of the image and a directory's listing), so that the counts of the change steps
+// stay what they are whatever a run reads. Every change of a
 // host file's permissions is counted too, and may be answered with a chosen errno, as a file
 // system whose modes its mount fixes answers. Only the tests set them (disk_faults_fixture.h);
 // in a program nothing ever fails here.
@@ -23,6 +26,11 @@ enum class FileStep {
   kRename,         // a rename, of a staged file over its target or of DosDisk::Rename
   kDelete,         // a delete of DosDisk::Delete
   kDirectorySync,  // the sync of a directory after the renames of a commit
+  // The steps of a read, which kAny never selects.
+  kAnyRead,  // every read step below
+  kOpen,     // the open of a host file for reading (a file read, a kept file)
+  kRead,     // a read of a host file, or any read of an image
+  kList,     // the listing of a directory: a name looked up in it, a search of it
 };
 
 struct FaultSeam {
@@ -30,16 +38,28 @@ struct FaultSeam {
   FileStep step = FileStep::kAny;
   std::function<void()> atFault;  // run instead of failing
   FileStep failedStep = FileStep::kAny;
-  uint64_t count = 0;  // every step counted so far
+  uint64_t count = 0;      // every change step counted so far
+  uint64_t readCount = 0;  // every read step counted so far
 
   // Counts a step of the given kind (`first`: the first write of a staged file); true when it
   // is the one to fail (an action given runs instead, and the step goes on).
   bool FailThis(FileStep kind, bool first = false) {
     ++count;
-    if (countdown <= 0) return false;
     const bool counted =
         step == FileStep::kAny || step == kind || (step == FileStep::kFirstWrite && first);
-    if (!counted || --countdown != 0) return false;
+    return Reached(kind, counted);
+  }
+
+  // Counts a read step of the given kind (kOpen, kRead, kList); true when it is the one to
+  // fail, as FailThis.
+  bool FailRead(FileStep kind) {
+    ++readCount;
+    return Reached(kind, step == FileStep::kAnyRead || step == kind);
+  }
+
+ private:
+  bool Reached(FileStep kind, bool counted) {
+    if (countdown <= 0 || !counted || --countdown != 0) return false;
     if (!atFault) {
       failedStep = kind;
       return true;

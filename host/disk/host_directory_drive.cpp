@@ -85,8 +85,11 @@ int HostDirectoryDrive::Resolve(const std::vector<std::string>& parts, ResolvedP
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     struct stat matchStat;
-    const std::string match =
-        common_->lookup.Match(host, parts[i], !last, &hostStat, &matchStat, context_.changes);
+    std::string match;
+    if (int error = common_->lookup.Match(context_.faults.get(), host, parts[i], !last, &hostStat,
+                                          &matchStat, context_.changes, &match)) {
+      return error;
+    }
     if (match.empty()) {
       if (!last) return kPathNotFound;
       const std::string spelled = WithoutFinalPoint(parts[i]);
@@ -120,7 +123,7 @@ bool HostDirectoryDrive::FileExistsAsSpelled(const ResolvedPath& directory,
 
 int HostDirectoryDrive::OpenForReading(const ResolvedPath& r,
                                        std::unique_ptr<FileReader>* reader) const {
-  return HostFileReader::Open(HostPathOf(r), reader);
+  return HostFileReader::Open(context_.faults.get(), HostPathOf(r), reader);
 }
 
 int HostDirectoryDrive::FileSize(const ResolvedPath& r, uint32_t* size) const {
@@ -146,7 +149,7 @@ int HostDirectoryDrive::LookAt(const ResolvedPath& r, FindEntry* entry) const {
 
 int HostDirectoryDrive::KeepOpen(const ResolvedPath& r, uint64_t epoch,
                                  std::unique_ptr<KeptHandle>* handle) const {
-  return HostKeptFile::Open(HostPathOf(r), epoch, handle);
+  return HostKeptFile::Open(context_.faults.get(), HostPathOf(r), epoch, handle);
 }
 
 int HostDirectoryDrive::FreeSpace(uint64_t* bytes) const {

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "host/disk/counted_calls.h"
 #include "host/disk/dos_attributes.h"
 #include "host/disk/dos_wildcard.h"
 #include "host/disk/host_directory_drive.h"
 #include "host/disk/host_entry_info.h"
+#include "host/disk/host_errors.h"
 #include "program/status_numbers.h"
 
 namespace bv {
@@ -54,8 +57,9 @@ class HostDirectoryCursor : public SearchCursor {
   HostDirectoryCursor(const HostDirectoryCursor&) = delete;
   HostDirectoryCursor& operator=(const HostDirectoryCursor&) = delete;
 
-  // Reads the directory's names that match the pattern (in its 11-character form).
-  void List(const std::string& fcbPattern);
+  // Reads the directory's names that match the pattern (in its 11-character form): 0, or the
+  // DOS error of a directory that cannot be read (its listing is a step of the seam).
+  int List(FaultSeam* seam, const std::string& fcbPattern);
   int Next(FindEntry* entry) override;
   size_t Remaining() const override { return order_.size() - nextName_; }
 
@@ -69,9 +73,14 @@ class HostDirectoryCursor : public SearchCursor {
   size_t nextName_ = 0;          // the next of order_ to look at
 };
 
-void HostDirectoryCursor::List(const std::string& fcbPattern) {
+int HostDirectoryCursor::List(FaultSeam* seam, const std::string& fcbPattern) {
+  if (int e = CountedListing(seam)) return DosErrorOf(e, kDiskReadError);
   directoryFd_ = open(directoryPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* dir = directoryFd_ < 0 ? nullptr : fdopendir(dup(directoryFd_));
+  // A directory gone since it was resolved holds nothing; one that cannot be read is an error.
+  if (dir == nullptr && errno != ENOENT && errno != ENOTDIR && errno != EACCES) {
+    return DosErrorOf(errno, kDiskReadError);
+  }
   if (dir != nullptr) {
     while (dirent* e = readdir(dir)) {
       const char* host = e->d_name;
@@ -100,6 +109,7 @@ void HostDirectoryCursor::List(const std::string& fcbPattern) {
   auto same = [pool](uint32_t a, uint32_t b) { return CompareFolded(pool + a, pool + b) == 0; };
   order_.erase(std::unique(order_.begin(), order_.end(), same), order_.end());
   order_.shrink_to_fit();
+  return 0;
 }
 
 int HostDirectoryCursor::Next(FindEntry* entry) {
@@ -142,7 +152,10 @@ int HostDirectoryDrive::FindFirst(const ResolvedPath& directory, const std::stri
     }
   }
   auto cursor = std::make_unique<HostDirectoryCursor>(hostPath, attributeMask, keepsDos);
-  cursor->List(FcbForm(name));
+  if (int error = cursor->List(context_.faults.get(), FcbForm(name))) {
+    state->matches.clear();
+    return error;
+  }
   state->rest = std::move(cursor);
   return 0;
 }

@@ -5,48 +5,42 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
+#include "host/disk/counted_calls.h"
 #include "host/disk/host_errors.h"
 #include "program/status_numbers.h"
 
 namespace bv {
 
-int HostFileReader::Open(const std::string& hostPath, std::unique_ptr<FileReader>* reader) {
-  const int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? kFileNotFound : DosErrorOf(errno, kDiskReadError);
+int HostFileReader::Open(FaultSeam* seam, const std::string& hostPath,
+                         std::unique_ptr<FileReader>* reader) {
+  int fd = -1;
+  if (int e = CountedOpenForReading(seam, hostPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                                    &fd)) {
+    return e == ENOENT ? kFileNotFound : DosErrorOf(e, kDiskReadError);
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return kAccessDenied;
   }
-  *reader = std::make_unique<HostFileReader>(fd, st);
+  *reader = std::make_unique<HostFileReader>(fd, st, seam);
   return 0;
 }
 
 HostFileReader::~HostFileReader() { close(fd_); }
 
 int HostFileReader::Read(uint8_t* buffer, size_t size, size_t* got) {
-  *got = 0;
-  for (;;) {
-    const ssize_t n = read(fd_, buffer, size);
-    if (n >= 0) {
-      *got = static_cast<size_t>(n);
-      return 0;
-    }
-    if (errno != EINTR) return DosErrorOf(errno, kDiskReadError);
-  }
+  const int e = CountedRead(seam_, fd_, -1, buffer, size, got);
+  return e == 0 ? 0 : DosErrorOf(e, kDiskReadError);
 }
 
 int HostFileReader::ReadAt(uint64_t offset, uint8_t* buffer, size_t size, size_t* got) {
-  *got = 0;
-  for (;;) {
-    const ssize_t n = pread(fd_, buffer, size, static_cast<off_t>(offset));
-    if (n >= 0) {
-      *got = static_cast<size_t>(n);
-      return 0;
-    }
-    if (errno != EINTR) return kDiskReadError;
-  }
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return kDiskReadError;
+  return CountedRead(seam_, fd_, static_cast<int64_t>(offset), buffer, size, got) == 0
+             ? 0
+             : kDiskReadError;
 }
 
 int HostFileReader::Size(uint64_t* size) {

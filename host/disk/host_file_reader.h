@@ -7,15 +7,19 @@
 #include <memory>
 #include <string>
 
+#include "host/disk/fault_seam.h"
 #include "host/disk/file_reader.h"
 
 namespace bv {
 
 class HostFileReader : public FileReader {
  public:
-  // Opens the regular file at hostPath: 0 with *reader, or a DOS error.
-  static int Open(const std::string& hostPath, std::unique_ptr<FileReader>* reader);
-  HostFileReader(int fd, const struct stat& st) : fd_(fd), st_(st) {}
+  // Opens the regular file at hostPath: 0 with *reader, or a DOS error. The open and every
+  // read are steps of the seam (the disk's; nullptr: none).
+  static int Open(FaultSeam* seam, const std::string& hostPath,
+                  std::unique_ptr<FileReader>* reader);
+  HostFileReader(int fd, const struct stat& st, FaultSeam* seam = nullptr)
+      : fd_(fd), st_(st), seam_(seam) {}
   ~HostFileReader() override;
   HostFileReader(const HostFileReader&) = delete;
   HostFileReader& operator=(const HostFileReader&) = delete;
@@ -30,6 +34,7 @@ class HostFileReader : public FileReader {
  private:
   int fd_;
   struct stat st_;  // as the file was opened
+  FaultSeam* seam_;
 };
 
 }  // namespace bv

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "host/disk/counted_calls.h"
 #include "program/status_numbers.h"
 
 namespace bv {
@@ -15,10 +16,11 @@ namespace {
 
 // 0 with the descriptor of a regular file opened for reading, or a DOS error: a pipe or a
 // device is refused before it is read, as everywhere on this disk.
-int OpenRegularFile(const std::string& hostPath, int* fd, struct stat* st) {
-  *fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (*fd < 0)
-    return errno == ENOENT ? kFileNotFound : errno == EACCES ? kAccessDenied : kDiskReadError;
+int OpenRegularFile(FaultSeam* seam, const std::string& hostPath, int* fd, struct stat* st) {
+  if (int e =
+          CountedOpenForReading(seam, hostPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, fd)) {
+    return e == ENOENT ? kFileNotFound : e == EACCES ? kAccessDenied : kDiskReadError;
+  }
   if (fstat(*fd, st) != 0 || !S_ISREG(st->st_mode)) {
     close(*fd);
     *fd = -1;
@@ -34,26 +36,30 @@ constexpr uint64_t kKeptBytesLimit = 1 << 20;
 
 // Exactly `size` bytes from `offset`; kDiskReadError (a read past the end) when the file ends
 // before.
-int ReadAt(int fd, uint64_t offset, uint8_t* into, size_t size) {
+int ReadAt(FaultSeam* seam, int fd, uint64_t offset, uint8_t* into, size_t size) {
   size_t done = 0;
   while (done < size) {
-    ssize_t got = pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return kDiskReadError;
-    done += static_cast<size_t>(got);
+    size_t got = 0;
+    if (CountedRead(seam, fd, static_cast<int64_t>(offset + done), into + done, size - done,
+                    &got) != 0 ||
+        got == 0) {
+      return kDiskReadError;
+    }
+    done += got;
   }
   return 0;
 }
 
 }  // namespace
 
-int HostKeptFile::Open(const std::string& hostPath, uint64_t epoch,
+int HostKeptFile::Open(FaultSeam* seam, const std::string& hostPath, uint64_t epoch,
                        std::unique_ptr<KeptHandle>* handle) {
   int fd = -1;
   struct stat st;
-  if (int error = OpenRegularFile(hostPath, &fd, &st)) return error;
+  if (int error = OpenRegularFile(seam, hostPath, &fd, &st)) return error;
   std::unique_ptr<HostKeptFile> file(new HostKeptFile);
   file->fd_ = fd;
+  file->seam_ = seam;
   file->checkedEpoch_ = epoch;
   file->hostPath_ = hostPath;
   file->device_ = st.st_dev;
@@ -96,7 +102,7 @@ int HostKeptFile::ReadRecord(uint64_t epoch, size_t recordSize, uint32_t index, 
     bytesEpoch_ = 0;
     if (static_cast<uint64_t>(st.st_size) <= kKeptBytesLimit) {
       bytes_.resize(static_cast<size_t>(st.st_size));
-      if (int error = ReadAt(fd_, 0, bytes_.data(), bytes_.size())) {
+      if (int error = ReadAt(seam_, fd_, 0, bytes_.data(), bytes_.size())) {
         bytes_.clear();
         return error;
       }
@@ -109,7 +115,7 @@ int HostKeptFile::ReadRecord(uint64_t epoch, size_t recordSize, uint32_t index, 
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), recordSize, record);
     return 0;
   }
-  return ReadAt(fd_, offset, record, recordSize);
+  return ReadAt(seam_, fd_, offset, record, recordSize);
 }
 
 }  // namespace bv

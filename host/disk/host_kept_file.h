@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/fault_seam.h"
 #include "host/disk/kept_file.h"
 
 namespace bv {
@@ -17,7 +18,9 @@ class HostKeptFile : public KeptHandle {
  public:
   // Opens an existing regular file at hostPath: 0 with *handle, kFileNotFound when there is
   // none, kAccessDenied for a device or one the owner may not read, kDiskReadError otherwise.
-  static int Open(const std::string& hostPath, uint64_t epoch, std::unique_ptr<KeptHandle>* handle);
+  // The open and every read are steps of the seam (the disk's).
+  static int Open(FaultSeam* seam, const std::string& hostPath, uint64_t epoch,
+                  std::unique_ptr<KeptHandle>* handle);
   ~HostKeptFile() override;
 
   bool StillNamed(uint64_t epoch, bool* readOnly) override;
@@ -27,6 +30,7 @@ class HostKeptFile : public KeptHandle {
  private:
   HostKeptFile() = default;
   int fd_ = -1;
+  FaultSeam* seam_ = nullptr;
   std::string hostPath_;  // the host file it named when it was opened
   uint64_t device_ = 0, inode_ = 0;
   uint64_t checkedEpoch_ = 0;  // the disk's epoch when the name last named this file

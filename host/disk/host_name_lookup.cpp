@@ -4,10 +4,14 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "host/disk/counted_calls.h"
 #include "host/disk/dos_case.h"
 #include "host/disk/dos_name_rules.h"
+#include "host/disk/host_errors.h"
+#include "program/status_numbers.h"
 
 namespace bv {
 
@@ -21,9 +25,11 @@ int64_t ModifiedNanoseconds(const struct stat& st) {
 
 }  // namespace
 
-std::string HostNameLookup::Match(const std::string& directory, const std::string& component,
-                                  bool wantDirectory, const struct stat* directoryStat,
-                                  struct stat* matchStat, uint64_t changes) {
+int HostNameLookup::Match(FaultSeam* seam, const std::string& directory,
+                          const std::string& component, bool wantDirectory,
+                          const struct stat* directoryStat, struct stat* matchStat,
+                          uint64_t changes, std::string* match) {
+  match->clear();
   // What this disk wrote, renamed or deleted since may have changed any directory's names.
   if (changes != listedChanges_) {
     listings_.clear();
@@ -54,15 +60,18 @@ std::string HostNameLookup::Match(const std::string& directory, const std::strin
                             : nullptr;
   if (kept == nullptr ||
       std::find(kept->names.begin(), kept->names.end(), component) != kept->names.end()) {
-    if (fits(component)) return component;
+    if (fits(component)) {
+      *match = component;
+      return 0;
+    }
   }
   struct stat dirStat;
   if (directoryStat != nullptr) {
     dirStat = *directoryStat;
   } else if (stat(directory.c_str(), &dirStat) != 0) {
-    return "";
+    return errno == ENOENT || errno == ENOTDIR ? 0 : DosErrorOf(errno, kDiskReadError);
   }
-  if (!S_ISDIR(dirStat.st_mode)) return "";
+  if (!S_ISDIR(dirStat.st_mode)) return 0;
   const std::string key = DosUpper(WithoutFinalPoint(component));
 
   std::vector<std::string> candidates;
@@ -72,8 +81,12 @@ std::string HostNameLookup::Match(const std::string& directory, const std::strin
       if (name.size() == key.size() && DosUpper(name) == key) candidates.push_back(name);
     }
   } else {
+    // A directory that cannot be listed is an error, not a directory without the name.
+    if (int e = CountedListing(seam)) return DosErrorOf(e, kDiskReadError);
     DIR* dir = opendir(directory.c_str());
-    if (dir == nullptr) return "";
+    if (dir == nullptr) {
+      return errno == ENOENT || errno == ENOTDIR ? 0 : DosErrorOf(errno, kDiskReadError);
+    }
     Listing listing;
     listing.modified = ModifiedNanoseconds(dirStat);
     bool keep = true;
@@ -100,9 +113,12 @@ std::string HostNameLookup::Match(const std::string& directory, const std::strin
   }
   std::sort(candidates.begin(), candidates.end());
   for (const std::string& name : candidates) {
-    if (fits(name)) return name;
+    if (fits(name)) {
+      *match = name;
+      return 0;
+    }
   }
-  return "";
+  return 0;
 }
 
 }  // namespace bv

@@ -12,17 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/fault_seam.h"
+
 namespace bv {
 
 class HostNameLookup {
  public:
-  // The host entry of `directory` that `component` names; only directories count when
-  // wantDirectory is set. "" when none matches. `directoryStat` is the directory's own stat
-  // when the caller has it (nullptr: looked up here); `matchStat` gets the match's, so that
-  // resolving a path looks at each component once. `changes` is the disk's count of the
-  // changes it made: kept names from before a change are read again.
-  std::string Match(const std::string& directory, const std::string& component, bool wantDirectory,
-                    const struct stat* directoryStat, struct stat* matchStat, uint64_t changes);
+  // The host entry of `directory` that `component` names into *match; only directories count
+  // when wantDirectory is set. 0 with "" when none matches; a DOS error when the directory
+  // cannot be listed (its listing is a step of `seam`), never taken for a name not there.
+  // `directoryStat` is the directory's own stat when the caller has it (nullptr: looked up here);
+  // `matchStat` gets the match's, so that resolving a path looks at each component once. `changes`
+  // is the disk's count of the changes it made: kept names from before a change are read again.
+  int Match(FaultSeam* seam, const std::string& directory, const std::string& component,
+            bool wantDirectory, const struct stat* directoryStat, struct stat* matchStat,
+            uint64_t changes, std::string* match);
 
  private:
   struct Listing {

@@ -22,10 +22,12 @@ void FatImageIo::Close() {
 }
 
 int64_t FatImageIo::ReadUpTo(uint64_t offset, uint8_t* buffer, size_t size) const {
+  if (failRead_ && failRead_()) return -1;
   return pread(fd_, buffer, size, static_cast<off_t>(base_ + offset));
 }
 
 int FatImageIo::ReadAt(uint64_t offset, uint8_t* buffer, size_t size) const {
+  if (failRead_ && failRead_()) return kDiskReadError;
   size_t done = 0;
   while (done < size) {
     ssize_t got = pread(fd_, buffer + done, size - done, static_cast<off_t>(base_ + offset + done));

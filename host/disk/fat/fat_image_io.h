@@ -1,6 +1,7 @@
 // The reads and writes of a FAT volume in the image it lies in, at offsets from the volume's
 // start: each one done whole (short transfers and interrupted calls go on) or failed with a
-// DOS error number, never a crash. The tests' fault seam is asked before every write and sync.
+// DOS error number, never a crash. The tests' fault seams are asked before every write and sync,
+// and before every read.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,8 @@ class FatImageIo {
 
   // Every write and sync asks this first; true makes it fail (the tests' faults).
   void SetFaultSeam(std::function<bool()> failThis) { failThis_ = std::move(failThis); }
+  // Every read asks this first; true makes it fail as a sector the disk cannot read.
+  void SetReadFaultSeam(std::function<bool()> failRead) { failRead_ = std::move(failRead); }
 
   bool Writable() const { return writable_; }
   uint64_t Base() const { return base_; }
@@ -39,6 +42,7 @@ class FatImageIo {
   bool writable_ = false;
   uint64_t base_ = 0;
   std::function<bool()> failThis_;
+  std::function<bool()> failRead_;
 };
 
 }  // namespace bv

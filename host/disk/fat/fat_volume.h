@@ -56,6 +56,10 @@ class FatVolume {
 
   // Every write and sync of the image asks this first; true makes it fail (the tests' faults).
   void SetFaultSeam(std::function<bool()> failThis) { io_.SetFaultSeam(std::move(failThis)); }
+  // Every read of the image asks this first.
+  void SetReadFaultSeam(std::function<bool()> failRead) {
+    io_.SetReadFaultSeam(std::move(failRead));
+  }
 
   int FatBits() const { return params_.fatBits; }
   uint64_t Offset() const { return io_.Base(); }  // the volume's offset in the image
