@@ -6,6 +6,7 @@
 #include "host/process/program_end.h"
 #include "program/status_numbers.h"
 #include "store/config_pair.h"
+#include "store/file_found.h"
 
 namespace bv {
 
@@ -90,17 +91,17 @@ struct PartStamp {
   std::string time, date;
 };
 
-// A stored part that cannot be found is no error here: it shows as size 0 without a stamp.
+// A stored part that is not there is no error here: it shows as size 0 without a stamp. One
+// the disk cannot look at is an error, never shown as missing.
 PartStamp StampOf(Store& store, const std::string& path) {
   DosDisk& disk = store.host.Disk();
   PartStamp result;
   if (path.empty()) return result;  // a record that names no stored file
   uint32_t size = 0;
   DosStamp stamp;
-  if (!disk.FileExists(path) || disk.FileSize(path, &size) != kDosOk ||
-      disk.GetStamp(path, &stamp) != kDosOk) {
-    return result;
-  }
+  if (!FileFound(disk, path)) return result;
+  Check(disk.FileSize(path, &size));
+  Check(disk.GetStamp(path, &stamp));
   result.size = size;
   result.time = StampTimeText(stamp);
   result.date = StampDateText(stamp);

@@ -100,7 +100,13 @@ namespace {
 bool PartDiffers(Store& store, const std::string& root, const std::string& stored) {
   DosDisk& disk = store.host.Disk();
   FindEntry rootFile;
-  const bool rootFound = disk.GetFileEntry(root, &rootFile) == kDosOk;
+  // A root file the disk cannot read is an error, never one that is missing; a directory of
+  // that name is no root file (the copy over it reports it).
+  const int looked = disk.GetFileEntry(root, &rootFile);
+  const bool rootFound = looked == kDosOk;
+  if (!rootFound && looked != kFileNotFound && looked != kPathNotFound && looked != kAccessDenied) {
+    Check(looked);
+  }
   if (rootFound && (rootFile.attributes & attr::kReadOnly)) {
     SetAttributes(store, root, attr::kArchive);
   }

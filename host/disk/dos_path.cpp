@@ -127,6 +127,30 @@ int DosDisk::SetCurrentDrive(char letter) {
   return 0;
 }
 
+int DosDisk::LookUpFile(const std::string& path, bool* found) const {
+  Note(Operation::kRead, path);
+  *found = false;
+  ResolvedPath r;
+  if (path.empty()) return 0;
+  const int error = Resolve(path, &r);
+  if (error == kPathNotFound) return 0;
+  if (error != 0) return error;
+  *found = r.exists && !r.isDirectory && (r.isNulDevice || BackendOf(r.drive)->IsFile(r));
+  return 0;
+}
+
+int DosDisk::LookUpDirectory(const std::string& path, bool* found) const {
+  Note(Operation::kRead, path);
+  *found = false;
+  ResolvedPath r;
+  if (path.empty()) return 0;
+  const int error = Resolve(path, &r);
+  if (error == kPathNotFound) return 0;
+  if (error != 0) return error;
+  *found = r.exists && r.isDirectory;
+  return 0;
+}
+
 bool DosDisk::DirectoryExists(const std::string& path) const {
   ResolvedPath r;
   return !path.empty() && Resolve(path, &r) == 0 && r.exists && r.isDirectory;
