@@ -115,7 +115,8 @@ int DosDisk::ChangeDirectory(const std::string& path) {
   Note(Operation::kChangeDirectory, path);
   if (path.empty()) return kPathNotFound;
   ResolvedPath r;
-  if (Resolve(path, &r) != 0 || !r.exists || !r.isDirectory) return kPathNotFound;
+  if (int error = Resolve(path, &r)) return error;
+  if (!r.exists || !r.isDirectory) return kPathNotFound;
   drives_[r.drive].currentDir = JoinWith(r.components, '\\');
   if (path.size() >= 2 && path[1] == ':') current_ = r.drive;
   return 0;
