@@ -28,7 +28,7 @@ namespace {
 using Files = std::map<std::string, std::string>;
 
 // At most this many failed read steps a run of each operation; spread evenly over its reads.
-constexpr uint64_t kSamples = 30;
+constexpr uint64_t kSamples = 60;
 
 std::optional<std::string> In(const Files& files, const std::string& path) {
   auto it = files.find(path);
