@@ -42,8 +42,11 @@ void ReplaceFilesTogether(Store& store, const std::vector<FileContents>& files) 
 }
 
 bool IsReadOnly(Store& store, const std::string& path) {
+  // A file not there is not read-only; one the disk cannot look at is an error.
   uint8_t attributes = 0;
-  if (store.host.Disk().GetAttributes(path, &attributes) != kDosOk) return false;
+  const int looked = store.host.Disk().GetAttributes(path, &attributes);
+  if (looked == kFileNotFound || looked == kPathNotFound) return false;
+  Check(looked);
   return (attributes & attr::kReadOnly) != 0;
 }
 

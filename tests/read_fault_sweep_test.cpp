@@ -274,6 +274,10 @@ class ReadFaultSweep : public TavMachine, public ::testing::WithParamInterface<s
       Fresh(s);
       RunFailing(s, n);
       const RunEndKind first = end();
+      if (first != RunEndKind::RuntimeError && getenv("BV_DEBUG")) {
+        std::printf("as usual: step %d last %d %s\n", (int)FailedStep(disk()),
+                    (int)disk().Last().operation, disk().Last().path.c_str());
+      }
       if (first != s.end && first != RunEndKind::RuntimeError && getenv("BV_DEBUG")) {
         for (int r = 1; r <= 25; ++r) std::printf("%s\n", Row(r).c_str());
       }

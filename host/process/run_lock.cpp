@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "host/process/failure_detail.h"
+#include "host/process/program_end.h"
 
 namespace bv {
 
@@ -44,7 +45,11 @@ void HoldDriveForRun(DosDisk& disk, const std::string& dosPathOnDrive) {
 
 void HoldForRun(DosDisk& disk, const std::string& dosDirectory) {
   HoldDriveForRun(disk, dosDirectory);
-  if (!disk.DirectoryExists(dosDirectory)) return;
+  // Only a directory cleanly not there has nothing to hold; one the disk cannot look up ends
+  // the run before anything is written, never runs it unheld.
+  bool found = false;
+  Check(disk.LookUpDirectory(dosDirectory, &found));
+  if (!found) return;
   Hold(disk, dosDirectory, FullDosPath(disk, dosDirectory));
 }
 
