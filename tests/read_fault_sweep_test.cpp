@@ -286,6 +286,9 @@ class ReadFaultSweep : public TavMachine, public ::testing::WithParamInterface<s
         ++failedRuns;
         for (const auto& [path, bytes] : now) {
           EXPECT_EQ(path.find(".BOOTVANE"), std::string::npos) << "left behind: " << path;
+          // A run that failed once it had begun the switch leaves its intent record for the next
+          // run, which finishes or undoes it (the second run below).
+          if (path == "TAV\\TAV.SWI") continue;
           const auto was = In(before, path), made = In(after, path);
           if (IsStoreFile(path) && was && made) {
             EXPECT_TRUE(bytes.size() == was->size() || bytes.size() == made->size()) << path;
