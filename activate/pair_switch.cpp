@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "store/switch_intent.h"
 #include "host/disk/ending_signals.h"
 #include "host/process/failure_detail.h"
 #include "host/process/program_end.h"
 #include "host/process/run_lock.h"
 #include "program/status_numbers.h"
+#include "store/switch_intent.h"
 
 namespace bv {
 
@@ -53,6 +53,7 @@ void SwitchActivePair(Store& store, const PairSwitch& pair,
   intent.to = {pair.description, pair.autoexecExt, pair.configExt};
   intent.storedAutoexec = pair.storedAutoexec;
   intent.storedConfig = pair.storedConfig;
+  intent.forwardOnly = pair.storedPairChanged;
   intent.rootAutoexec = LookAtRootFile(store, boot + "AUTOEXEC.BAT");
   intent.rootConfig = LookAtRootFile(store, boot + "CONFIG.SYS");
   WriteSwitchIntent(store, intent);

@@ -17,6 +17,9 @@ struct PairSwitch {
   std::string storedAutoexec, storedConfig;
   // What the setup record names as the active configuration afterwards.
   std::string description, autoexecExt, configExt;
+  // The stored pair was changed just before (the save of the active entry): an interrupted
+  // switch is finished forward by the next start, never undone.
+  bool storedPairChanged = false;
 };
 
 // Checks first what the switch needs (the boot drive held, TAV.CFG writable, room on the boot

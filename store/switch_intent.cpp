@@ -127,6 +127,7 @@ std::string SwitchIntentText(const SwitchIntent& intent) {
                                           Escaped(intent.storedConfig),
                                           StateText(intent.rootAutoexec),
                                           StateText(intent.rootConfig),
+                                          intent.forwardOnly ? "FORWARD" : "BOTH",
                                           kIntentTrailer};
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
@@ -134,9 +135,11 @@ std::string SwitchIntentText(const SwitchIntent& intent) {
 }
 
 bool ParseSwitchIntent(const std::vector<std::string>& lines, SwitchIntent* intent) {
-  if (lines.size() != 13 || lines.front() != kIntentHeader || lines.back() != kIntentTrailer) {
+  if (lines.size() != 14 || lines.front() != kIntentHeader || lines.back() != kIntentTrailer) {
     return false;
   }
+  if (lines[12] != "FORWARD" && lines[12] != "BOTH") return false;
+  intent->forwardOnly = lines[12] == "FORWARD";
   std::string* fields[] = {
       &intent->bootDrive,      &intent->from.description, &intent->from.autoexecExt,
       &intent->from.configExt, &intent->to.description,   &intent->to.autoexecExt,
@@ -194,12 +197,14 @@ bool FinishInterruptedSwitch(Store& store, IntentOutcome* outcome) {
       HoldsStored(store, rootC, intent.storedConfig)) {
     done = IntentOutcome::kFinished;
     SetActiveFields(store, intent);
-  } else if (SameRootFile(rootA, intent.rootAutoexec) && SameRootFile(rootC, intent.rootConfig)) {
+  } else if (!intent.forwardOnly && SameRootFile(rootA, intent.rootAutoexec) &&
+             SameRootFile(rootC, intent.rootConfig)) {
     // No root file was replaced, so the record was not written either.
     done = IntentOutcome::kUndone;
   } else {
-    // One file of each: the switch is made again from the stored pair, which the interrupted
-    // run left as it was, so the root ends with the pair it was asked for.
+    // One file of each, or a root that can only go forward: the switch is made again from the
+    // stored pair, which the interrupted run left as it was, so the root ends with the pair it
+    // was asked for.
     done = IntentOutcome::kRedone;
     CopyPairToRootOf(store, intent.bootDrive, intent.storedAutoexec, intent.storedConfig);
     SetActiveFields(store, intent);

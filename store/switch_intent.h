@@ -11,6 +11,8 @@
 //   the stored AUTOEXEC and CONFIG files copied to the root ("": that root file stays)
 //   the root AUTOEXEC.BAT and CONFIG.SYS before: "size year month day hour minute second",
 //     or "-" where there was none
+//   FORWARD when the stored pair was changed before the switch (the save of the active
+//     entry re-heads it), so that the root can only be brought forward to it; else BOTH
 //   END
 #pragma once
 
@@ -39,6 +41,9 @@ struct SwitchIntent {
   ActiveFields from, to;
   std::string storedAutoexec, storedConfig;
   RootFileState rootAutoexec, rootConfig;
+  // The stored pair changed before the switch began: a root that still holds the former pair
+  // no longer matches any stored pair, so an interrupted switch is made again, never undone.
+  bool forwardOnly = false;
 };
 
 // True when the root file is the one the state describes (a size and a DOS stamp tell, as they

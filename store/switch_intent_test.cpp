@@ -19,6 +19,7 @@ TEST(SwitchIntentText, ReadsBackWhatIsWrittenAndRefusesAnythingElse) {
   intent.storedConfig = "";
   intent.rootAutoexec = {true, 1234, StampFromLocal(1992, 1, 3, 9, 5, 4)};
   intent.rootConfig = {};
+  intent.forwardOnly = true;
   const std::string text = SwitchIntentText(intent);
   std::vector<std::string> lines;
   for (size_t start = 0; start < text.size();) {
@@ -37,11 +38,13 @@ TEST(SwitchIntentText, ReadsBackWhatIsWrittenAndRefusesAnythingElse) {
   EXPECT_EQ(back.storedConfig, "");
   EXPECT_TRUE(SameRootFile(back.rootAutoexec, intent.rootAutoexec));
   EXPECT_FALSE(back.rootConfig.present);
+  EXPECT_TRUE(back.forwardOnly);
 
-  std::vector<std::vector<std::string>> broken = {{}, lines, lines, lines};
+  std::vector<std::vector<std::string>> broken = {{}, lines, lines, lines, lines};
   broken[1].pop_back();           // no END
   broken[2][0] = "TAV SWITCH 9";  // another format
   broken[3][10] = "12 x";         // a root state that is not one
+  broken[4][12] = "SIDEWAYS";     // neither way
   for (const auto& b : broken) EXPECT_FALSE(ParseSwitchIntent(b, &back));
 }
 
