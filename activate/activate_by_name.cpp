@@ -6,6 +6,7 @@
 #include "activate/pair_switch.h"
 #include "host/process/program_end.h"
 #include "program/status_numbers.h"
+#include "store/file_found.h"
 #include "store/store.h"
 
 namespace bv {
@@ -13,8 +14,11 @@ namespace bv {
 void ActivateByFileName(Tav& tav, const std::string& name, const NamedActivationReport& report) {
   Store& store = tav.store;
 
+  // Only a setup file cleanly not there means no installation; one the disk cannot read is a
+  // disk error.
+  if (!FileFound(tav.host.Disk(), store.setupFileName)) report.notInstalled();
   std::vector<uint8_t> setupFile;
-  if (tav.host.Disk().ReadFile(store.setupFileName, &setupFile) != kDosOk) report.notInstalled();
+  Check(tav.host.Disk().ReadFile(store.setupFileName, &setupFile));
 
   OpenStore(store);
   ReadSetupRecord(store);

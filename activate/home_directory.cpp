@@ -9,6 +9,7 @@
 #include "host/process/program_end.h"
 #include "host/process/run_lock.h"
 #include "program/status_numbers.h"
+#include "store/file_found.h"
 
 namespace bv {
 
@@ -42,13 +43,15 @@ std::string PathList(Tav& tav) {
 
 // Whether a directory search for the setup file over ordinary files (not hidden, not system)
 // finds it in the directory, under any spelling of its name. The name INSTALL gave it is
-// looked for first, which lists no directory.
+// looked for first, which lists no directory. A PATH entry that leads nowhere holds none; a
+// directory or a setup file the disk cannot look at ends the run, never passes for a directory
+// without one.
 bool HoldsSetupFile(DosDisk& disk, const std::string& directory) {
   const std::string path = directory + "\\TAV.CFG";
-  if (!disk.FileExists(path)) return false;
+  if (!FileFound(disk, path)) return false;
   uint8_t attributes = 0;
-  return disk.GetAttributes(path, &attributes) == kDosOk &&
-         (attributes & (attr::kHidden | attr::kSystem)) == 0;
+  Check(disk.GetAttributes(path, &attributes));
+  return (attributes & (attr::kHidden | attr::kSystem)) == 0;
 }
 
 // An entry that names its directory from a drive's root (C:\TAV) means the same directory
@@ -88,7 +91,7 @@ void LocateHomeDirectory(Tav& tav) {
 void HoldHomeForRun(Tav& tav) {
   DosDisk& disk = tav.host.Disk();
   // Without a setup file there is no home to hold.
-  if (!disk.FileExists("TAV.CFG")) return;
+  if (!FileFound(disk, "TAV.CFG")) return;
   HoldForRun(disk, disk.CurrentDirectory());
   disk.RemoveStaleTemporaryFiles(disk.CurrentDirectory());
 }

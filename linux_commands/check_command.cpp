@@ -8,6 +8,7 @@
 #include "linux_commands/boot_check.h"
 #include "linux_commands/command_support.h"
 #include "program/status_numbers.h"
+#include "store/file_found.h"
 #include "store/store.h"
 
 namespace bv {
@@ -24,7 +25,7 @@ void CheckConfiguration(Tav& tav, const std::string& givenName) {
   // A drive the machine has not mapped may be there when it boots (a floppy): not judged.
   const FileLookup lookup = [&disk](const std::string& path) -> std::optional<bool> {
     if (path.size() < 2 || path[1] != ':' || !disk.DriveExists(path[0])) return std::nullopt;
-    return disk.FileExists(path);
+    return FileFound(disk, path);
   };
 
   bool anyMissing = false;

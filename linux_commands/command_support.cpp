@@ -7,6 +7,7 @@
 #include "host/process/program_end.h"
 #include "program/status_numbers.h"
 #include "store/dos_name.h"
+#include "store/file_found.h"
 #include "store/store.h"
 
 namespace bv {
@@ -22,10 +23,13 @@ std::string NotInstalledReason(Tav& tav) {
 }
 
 void OpenInstalledStore(Tav& tav) {
-  std::vector<uint8_t> setupFile;
-  if (tav.host.Disk().ReadFile(tav.store.setupFileName, &setupFile) != kDosOk) {
+  // Only a setup file cleanly not there means no installation; one the disk cannot read ends
+  // the command with its run-time error line.
+  if (!FileFound(tav.host.Disk(), tav.store.setupFileName)) {
     EndWithReason(tav, kNotInstalledStatus, NotInstalledReason(tav));
   }
+  std::vector<uint8_t> setupFile;
+  Check(tav.host.Disk().ReadFile(tav.store.setupFileName, &setupFile));
   OpenStoreForReading(tav.store);
   ReadSetupRecord(tav.store);
 }

@@ -9,6 +9,7 @@
 #include "linux_commands/command_support.h"
 #include "linux_commands/json_text.h"
 #include "program/status_numbers.h"
+#include "store/file_found.h"
 #include "store/store.h"
 
 namespace bv {
@@ -38,8 +39,11 @@ StoredFileFacts Facts(Tav& tav, const ConfigEntry& entry, int slot, FilePart par
   facts.path = StoredFilePath(tav.store, entry, slot, part);
   DosStamp stamp;
   DosDisk& disk = tav.host.Disk();
-  if (!facts.path.empty() && disk.FileSize(facts.path, &facts.size) == kDosOk &&
-      disk.GetStamp(facts.path, &stamp) == kDosOk) {
+  // Missing only when cleanly not there; a file the disk cannot look at ends the command with
+  // its run-time error line.
+  if (!facts.path.empty() && FileFound(disk, facts.path)) {
+    Check(disk.FileSize(facts.path, &facts.size));
+    Check(disk.GetStamp(facts.path, &stamp));
     facts.present = true;
     facts.date = StampDateText(stamp);
     facts.time = StampTimeText(stamp);

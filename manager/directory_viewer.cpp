@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/process/program_end.h"
 #include "manager/command_wait.h"
 #include "manager/directory_search_text.h"
 #include "manager/grouped_number.h"
@@ -125,8 +126,8 @@ DirectoryListing SearchDirectory(const DosDisk& disk, const std::string& searchT
   DirectoryListing listing;
   FindState state;
   FindEntry found;
-  for (int error = disk.FindFirst(searchText, kSearchMask, &state, &found); error == kDosOk;
-       error = disk.FindNext(&state, &found)) {
+  int error = disk.FindFirst(searchText, kSearchMask, &state, &found);
+  for (; error == kDosOk; error = disk.FindNext(&state, &found)) {
     if (listing.entries.empty()) listing.entries.reserve(state.Remaining() + 1);
     ListedEntry entry;
     found.name.copy(entry.name.data(), std::min(found.name.size(), entry.name.size()));
@@ -136,6 +137,9 @@ DirectoryListing SearchDirectory(const DosDisk& disk, const std::string& searchT
     if (found.attributes == attr::kArchive) ++listing.files;
     listing.entries.push_back(std::move(entry));
   }
+  // Nothing (more) found, or nowhere to look; a directory the disk cannot read ends the run
+  // rather than showing as empty.
+  if (error != kNoMoreFiles && error != kFileNotFound && error != kPathNotFound) Check(error);
   return listing;
 }
 

@@ -7,6 +7,7 @@
 #include "screen/field_editor.h"
 #include "screen/key_buttons.h"
 #include "screen/key_labels.h"
+#include "store/file_found.h"
 #include "store/store.h"
 
 namespace bv {
@@ -64,7 +65,7 @@ bool RootFilesPresent(Tav& tav) {
   bool present = true;
   for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
     const std::string path = store.setup.BootDrive() + RootName(part);
-    if (tav.host.Disk().FileExists(path)) continue;
+    if (FileFound(tav.host.Disk(), path)) continue;
     present = false;
     ShowNotFound(
         tav.screen,

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "host/process/program_end.h"
 #include "manager/entry_fields.h"
 #include "manager/entry_password.h"
 #include "manager/file_exists.h"
@@ -56,7 +57,10 @@ std::string TakenStoredFile(Tav& tav, const ConfigEntry& entry, const std::strin
     // The path from the one checked place: an extension that is not the slot's names nothing.
     const std::string path = StoredFilePath(tav.store, renamed, tav.edit.workingSlot, part);
     if (path.empty()) continue;
-    if (disk.FileExists(path) || disk.DirectoryExists(path)) return StoredFileName(renamed, part);
+    bool file = false, directory = false;
+    Check(disk.LookUpFile(path, &file));
+    if (!file) Check(disk.LookUpDirectory(path, &directory));
+    if (file || directory) return StoredFileName(renamed, part);
   }
   return "";
 }

@@ -7,6 +7,7 @@
 #include "manager/main_screen.h"
 #include "screen/command_input.h"
 #include "screen/dialog.h"
+#include "store/file_found.h"
 #include "store/store.h"
 
 namespace bv {
@@ -88,8 +89,8 @@ void SaveEntry(Tav& tav) {
     // A new entry: its pair is written in full first, in one step, and the slot after it,
     // so a failure leaves no entry whose files hold half of what they should.
     DosDisk& disk = tav.host.Disk();
-    e.AutoexecExisted = disk.FileExists(RequireStoredFile(store, saved, slot, FilePart::Autoexec));
-    e.ConfigExisted = disk.FileExists(RequireStoredFile(store, saved, slot, FilePart::Config));
+    e.AutoexecExisted = FileFound(disk, RequireStoredFile(store, saved, slot, FilePart::Autoexec));
+    e.ConfigExisted = FileFound(disk, RequireStoredFile(store, saved, slot, FilePart::Config));
     FillNewPair(tav, source);
     store.entry = saved;
     WriteSlot(store, slot);

@@ -139,16 +139,16 @@ const RootFileSearch kConfigSearch{"CONFIG.SYS",
                                    46,
                                    false};
 
-// The directory search of the root file; the last match decides.
+// The directory search of the root file; the last match decides. A search the disk cannot
+// make ends the run: a drive that cannot be read is no drive without the file.
 bool RootFileFound(Tav& tav, const std::string& bootDrive, const std::string& name) {
   DosDisk& disk = tav.host.Disk();
   FindState state;
   FindEntry entry;
   bool found = false;
-  for (int result = disk.FindFirst(bootDrive + name, attr::kArchive, &state, &entry);
-       result == kDosOk; result = disk.FindNext(&state, &entry)) {
-    found = entry.name == name;
-  }
+  int result = disk.FindFirst(bootDrive + name, attr::kArchive, &state, &entry);
+  for (; result == kDosOk; result = disk.FindNext(&state, &entry)) found = entry.name == name;
+  if (result != kNoMoreFiles && result != kFileNotFound && result != kPathNotFound) Check(result);
   return found;
 }
 
@@ -183,8 +183,11 @@ std::string LocateRootFile(Tav& tav, std::string bootDrive, const RootFileSearch
 // left as it is.
 void KeepOriginal(Store& store, const std::string& root, const std::string& backupName) {
   const std::string backup = InHomeDirectory(store, backupName);
+  // Only a copy cleanly not there is made: one the disk cannot look at is never replaced.
   uint8_t attributes = 0;
-  if (store.host.Disk().GetAttributes(backup, &attributes) == kDosOk) return;
+  const int looked = store.host.Disk().GetAttributes(backup, &attributes);
+  if (looked == kDosOk) return;
+  if (looked != kFileNotFound && looked != kPathNotFound) Check(looked);
   CopyFileWithStamp(store, root, backup);
 }
 

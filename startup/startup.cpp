@@ -11,6 +11,7 @@
 #include "program/status_numbers.h"
 #include "startup/command_line.h"
 #include "startup/first_run.h"
+#include "store/file_found.h"
 #include "store/store.h"
 
 namespace bv {
@@ -64,10 +65,10 @@ void RunTav(Tav& tav) {
   HandleCommandLine(tav);
   if (!tav.RunInteractive) EndProgram(0);
 
-  // The setup file opened here stays open for OpenStore.
-  if (disk.OpenKept(tav.store.setupFileName, &tav.store.setupFile) != kDosOk) {
-    ReportNotInstalled(tav);
-  }
+  // The setup file opened here stays open for OpenStore. Only a setup file cleanly not there
+  // means no installation; one the disk cannot look up or open is a disk error.
+  if (!FileFound(disk, tav.store.setupFileName)) ReportNotInstalled(tav);
+  Check(disk.OpenKept(tav.store.setupFileName, &tav.store.setupFile));
 
   const std::string home = disk.CurrentDirectory();
   if (home.size() > kHomeDirectoryCapacity) RefuseLongHomeDirectory(tav, home);

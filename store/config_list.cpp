@@ -6,6 +6,7 @@
 #include "host/process/program_end.h"
 #include "program/status_numbers.h"
 #include "store/config_pair.h"
+#include "store/file_found.h"
 
 namespace bv {
 

@@ -9,6 +9,7 @@
 #include "program/status_numbers.h"
 #include "store/config_list.h"
 #include "store/dos_name.h"
+#include "store/file_found.h"
 
 namespace bv {
 
@@ -168,7 +169,9 @@ void MoveStoredPair(Store& store, const ConfigEntry& from, const ConfigEntry& to
   try {
     for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
       const std::string source = StoredFilePath(store, from, slot, part);
-      if (source.empty() || !disk.FileExists(source)) continue;
+      // Only a file cleanly not there is passed over: one the disk cannot look up is no
+      // missing file, and the re-heading after the move would make it afresh.
+      if (source.empty() || !FileFound(disk, source, site)) continue;
       const std::string target = RequireStoredFile(store, to, slot, part, site);
       Check(disk.Rename(source, target), site);
       moved.push_back({source, target});

@@ -254,5 +254,46 @@ TEST_F(ConfigPairTest, AReadOnlyStoredFileIsNotRewritten) {
   EXPECT_EQ(ReadHost("TAV/NET.A02"), "ECHO OFF\r\n");
 }
 
+// A stored file is passed over by the move only when it is cleanly not there. One whose
+// directory cannot be listed (the host spells its name in small letters, so the lookup lists
+// the home directory) ends the move with the disk's read error, nothing renamed and the record
+// not written: the re-heading after a move would otherwise make the file afresh, its lines
+// gone.
+TEST_F(ConfigPairTest, AMoveTakesAFileItCannotLookUpForAnErrorNotForAMissingFile) {
+  struct Case {
+    const char* what;
+    bool autoexecThere;  // NET.A02 is on the disk (as net.a02)
+    int failedListing;   // the listing that fails (0: none)
+    int error;           // the run-time error the move ends with (0: none)
+  };
+  const Case cases[] = {
+      {"a listing fails", true, 1, kDiskReadError},
+      {"the stored file is missing", false, 0, 0},
+      {"the stored file is there", true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(Host("TAV/net.a02"));
+    std::filesystem::remove(Host("TAV/NEW.A02"));
+    StartMachine("TAV");
+    store->setup = UsedSetup();
+    if (c.autoexecThere) WriteHost("TAV/net.a02", "REM Network / AUTOEXEC.BAT\r\nPATH C:\\NET\r\n");
+    ConfigEntry from = EmptyList()[1];  // slot 2's extensions
+    from.SetDescription("Network");
+    from.SetFileName("NET");
+    ConfigEntry to = from;
+    to.SetFileName("NEW");
+    bool recorded = false;
+    FailNthFileOperation(host->Disk(), c.failedListing, FileStep::kList);
+    EXPECT_EQ(
+        RunTimeErrorOf([&] { MoveStoredPair(*store, from, to, 2, [&] { recorded = true; }); }),
+        c.error);
+    FailNthFileOperation(host->Disk(), 0);
+    EXPECT_EQ(recorded, c.error == 0);
+    EXPECT_EQ(HostExists("TAV/net.a02"), c.autoexecThere && c.error != 0);
+    EXPECT_EQ(HostExists("TAV/NEW.A02"), c.autoexecThere && c.error == 0);
+  }
+}
+
 }  // namespace
 }  // namespace bv

@@ -63,8 +63,11 @@ void ReplaceFilesTogether(Store& store, const std::vector<FileContents>& files) 
 }
 
 bool IsReadOnly(Store& store, const std::string& path) {
+  // A file not there is not read-only; one the disk cannot look at is an error.
   uint8_t attributes = 0;
-  if (store.host.Disk().GetAttributes(path, &attributes) != kDosOk) return false;
+  const int looked = store.host.Disk().GetAttributes(path, &attributes);
+  if (looked == kFileNotFound || looked == kPathNotFound) return false;
+  Check(looked);
   return (attributes & attr::kReadOnly) != 0;
 }
 
@@ -123,7 +126,13 @@ namespace {
 bool PartDiffers(Store& store, const std::string& root, const std::string& stored) {
   DosDisk& disk = store.host.Disk();
   FindEntry rootFile;
-  const bool rootFound = disk.GetFileEntry(root, &rootFile) == kDosOk;
+  // A root file the disk cannot read is an error, never one that is missing; a directory of
+  // that name is no root file (the copy over it reports it).
+  const int looked = disk.GetFileEntry(root, &rootFile);
+  const bool rootFound = looked == kDosOk;
+  if (!rootFound && looked != kFileNotFound && looked != kPathNotFound && looked != kAccessDenied) {
+    Check(looked);
+  }
   if (rootFound && (rootFile.attributes & attr::kReadOnly)) {
     SetAttributes(store, root, attr::kArchive);
   }

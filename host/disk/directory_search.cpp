@@ -26,7 +26,9 @@ int DosDisk::FindFirst(const std::string& pattern, uint8_t attributeMask, FindSt
     name = pattern;
   }
   ResolvedPath r;
-  if (Resolve(directory, &r) != 0 || !r.exists || !r.isDirectory) return kPathNotFound;
+  // A directory that cannot be resolved for an error of the disk answers that error.
+  if (int error = Resolve(directory, &r)) return error;
+  if (!r.exists || !r.isDirectory) return kPathNotFound;
   if (name.empty()) return kNoMoreFiles;
   if (int error = BackendOf(r.drive)->FindFirst(r, name, attributeMask, state)) return error;
   return FindNext(state, entry);

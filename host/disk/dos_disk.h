@@ -80,6 +80,14 @@ class DosDisk {
   int ChangeDirectory(const std::string& path);
   int SetCurrentDrive(char letter);
   int MakeDirectory(const std::string& path);
+  // Whether a file (not a directory) of that name exists, or a directory: 0 with *found (a
+  // path that leads nowhere, a drive or a directory on the way that does not exist, is cleanly
+  // not found), or the DOS error that kept the disk from telling (a directory that cannot be
+  // listed, a disk that cannot be read). Everything that decides from an absence asks these.
+  int LookUpFile(const std::string& path, bool* found) const;
+  int LookUpDirectory(const std::string& path, bool* found) const;
+  // The same as one answer, an error counted as not there: only where nothing is decided from
+  // the absence (a second look after the clean one, a check the write after it repeats).
   bool DirectoryExists(const std::string& path) const;
   bool FileExists(const std::string& path) const;  // a file (not a directory) of that name
   // The same for a file whose name the host spells exactly as the path does (the directories

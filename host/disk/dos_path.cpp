@@ -115,7 +115,8 @@ int DosDisk::ChangeDirectory(const std::string& path) {
   Note(Operation::kChangeDirectory, path);
   if (path.empty()) return kPathNotFound;
   ResolvedPath r;
-  if (Resolve(path, &r) != 0 || !r.exists || !r.isDirectory) return kPathNotFound;
+  if (int error = Resolve(path, &r)) return error;
+  if (!r.exists || !r.isDirectory) return kPathNotFound;
   drives_[r.drive].currentDir = JoinWith(r.components, '\\');
   if (path.size() >= 2 && path[1] == ':') current_ = r.drive;
   return 0;
@@ -124,6 +125,30 @@ int DosDisk::ChangeDirectory(const std::string& path) {
 int DosDisk::SetCurrentDrive(char letter) {
   if (!DriveExists(letter)) return kPathNotFound;
   current_ = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  return 0;
+}
+
+int DosDisk::LookUpFile(const std::string& path, bool* found) const {
+  Note(Operation::kRead, path);
+  *found = false;
+  ResolvedPath r;
+  if (path.empty()) return 0;
+  const int error = Resolve(path, &r);
+  if (error == kPathNotFound) return 0;
+  if (error != 0) return error;
+  *found = r.exists && !r.isDirectory && (r.isNulDevice || BackendOf(r.drive)->IsFile(r));
+  return 0;
+}
+
+int DosDisk::LookUpDirectory(const std::string& path, bool* found) const {
+  Note(Operation::kRead, path);
+  *found = false;
+  ResolvedPath r;
+  if (path.empty()) return 0;
+  const int error = Resolve(path, &r);
+  if (error == kPathNotFound) return 0;
+  if (error != 0) return error;
+  *found = r.exists && r.isDirectory;
   return 0;
 }
 

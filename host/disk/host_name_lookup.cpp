@@ -81,11 +81,15 @@ int HostNameLookup::Match(FaultSeam* seam, const std::string& directory,
       if (name.size() == key.size() && DosUpper(name) == key) candidates.push_back(name);
     }
   } else {
-    // A directory that cannot be listed is an error, not a directory without the name.
+    // A directory that cannot be read is an error, not a directory without the name; one whose
+    // names this user may not see (a PATH directory of another user's) shows none, as to every
+    // program of this user.
     if (int e = CountedListing(seam)) return DosErrorOf(e, kDiskReadError);
     DIR* dir = opendir(directory.c_str());
     if (dir == nullptr) {
-      return errno == ENOENT || errno == ENOTDIR ? 0 : DosErrorOf(errno, kDiskReadError);
+      return errno == ENOENT || errno == ENOTDIR || errno == EACCES
+                 ? 0
+                 : DosErrorOf(errno, kDiskReadError);
     }
     Listing listing;
     listing.modified = ModifiedNanoseconds(dirStat);

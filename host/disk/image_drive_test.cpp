@@ -221,6 +221,67 @@ TEST_P(ImageDriveTest, ThePairInOneSectorSwitchesWithOneWrite) {
   }
 }
 
+// A read, a listing or an open that fails answers the disk's error on either kind of drive,
+// never "not there", and is counted apart from the change steps: the next one of its kind
+// fails, the same question asked again is answered.
+TEST_P(ImageDriveTest, AFailedReadIsAnErrorNeverAnAbsence) {
+  ASSERT_EQ(disk().ReplaceFile("C:\\A.TXT", Bytes("on the image")), 0);
+  WriteHost("host/a.txt", "on the host");  // small letters: looking up A.TXT lists the directory
+  struct Case {
+    FileStep step;
+    std::string path;
+    bool search;  // a directory search of the path's directory, else a lookup and a read
+  };
+  // The host directory's names, once listed, are kept until the disk changes something: its
+  // listing for a lookup comes first.
+  const Case cases[] = {
+      {FileStep::kRead, "C:\\A.TXT", false},    {FileStep::kList, "C:\\A.TXT", true},
+      {FileStep::kList, "H:\\A.TXT", false},    {FileStep::kOpen, "H:\\A.TXT", false},
+      {FileStep::kRead, "H:\\A.TXT", false},    {FileStep::kList, "H:\\A.TXT", true},
+      {FileStep::kAnyRead, "C:\\A.TXT", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.path << " step " << static_cast<int>(c.step) << (c.search ? " search" : ""));
+    const uint64_t changes = FileOperationCount(disk());
+    const uint64_t reads = ReadStepCount(disk());
+    FailNthFileOperation(disk(), 1, c.step);
+    if (c.search) {
+      FindState state;
+      FindEntry entry;
+      EXPECT_EQ(disk().FindFirst(c.path.substr(0, 3) + "*.TXT", 0, &state, &entry), kDiskReadError);
+    } else {
+      // The lookup and the read after it: one of them meets the failed step.
+      bool found = false;
+      const int lookedUp = disk().LookUpFile(c.path, &found);
+      std::vector<uint8_t> bytes;
+      const int read = lookedUp == 0 ? disk().ReadFile(c.path, &bytes) : lookedUp;
+      EXPECT_EQ(read, kDiskReadError);
+      EXPECT_TRUE(lookedUp != 0 || found);
+    }
+    EXPECT_NE(FailedStep(disk()), FileStep::kAny) << "no step failed";
+    EXPECT_EQ(FileOperationCount(disk()), changes) << "a read was counted as a change step";
+    EXPECT_GT(ReadStepCount(disk()), reads);
+    // Asked again, the disk answers.
+    bool found = false;
+    EXPECT_EQ(disk().LookUpFile(c.path, &found), 0);
+    EXPECT_TRUE(found);
+  }
+  // A change step sweep (kAny) never fails a read.
+  FailNthFileOperation(disk(), 1);
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(disk().ReadFile("C:\\A.TXT", &bytes), 0);
+  EXPECT_EQ(disk().ReadFile("H:\\A.TXT", &bytes), 0);
+  FailNthFileOperation(disk(), 0);
+  // Cleanly missing: a file, and a directory on the way.
+  bool found = true;
+  EXPECT_EQ(disk().LookUpFile("C:\\NONE.TXT", &found), 0);
+  EXPECT_FALSE(found);
+  found = true;
+  EXPECT_EQ(disk().LookUpFile("H:\\NODIR\\A.TXT", &found), 0);
+  EXPECT_FALSE(found);
+}
+
 INSTANTIATE_TEST_SUITE_P(Images, ImageDriveTest,
                          ::testing::Values(Kind{ImageKind::kFloppy12, "Floppy12"},
                                            Kind{ImageKind::kHardDisk16, "HardDisk16"},

@@ -47,18 +47,11 @@ void HoldDriveForRun(DosDisk& disk, const std::string& dosPathOnDrive) {
 
 void HoldForRun(DosDisk& disk, const std::string& dosDirectory) {
   HoldDriveForRun(disk, dosDirectory);
-  // One look decides: not there (or a file) holds the drive alone, and a lookup that failed is
-  // no absence (the directory might be there, and unheld). A drive's root is always there.
-  const bool root = dosDirectory.size() <= 3 && dosDirectory.size() >= 2 && dosDirectory[1] == ':';
-  if (root) {
-    if (!disk.DirectoryExists(dosDirectory)) return;
-  } else {
-    uint8_t attributes = 0;
-    const int error = disk.GetAttributes(dosDirectory, &attributes);
-    if (error == kFileNotFound || error == kPathNotFound) return;
-    Check(error);
-    if ((attributes & attr::kDirectory) == 0) return;
-  }
+  // Only a directory cleanly not there has nothing to hold; one the disk cannot look up ends
+  // the run before anything is written, never runs it unheld.
+  bool found = false;
+  Check(disk.LookUpDirectory(dosDirectory, &found));
+  if (!found) return;
   Hold(disk, dosDirectory, FullDosPath(disk, dosDirectory));
 }
 
