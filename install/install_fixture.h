@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/disk_faults_fixture.h"
 #include "host/disk/scratch_directory.h"
 #include "host/virtual_host.h"
 #include "install/installer_flow.h"
@@ -138,6 +139,27 @@ class InstallMachine : public ::testing::Test {
   void Run() {
     installer_ = std::make_unique<Installer>(*host_);
     end_ = CatchRunEnd([this] { RunInstall(*installer_); }, disk());
+  }
+
+  // INSTALL from drive A: with Enter on the destination and `choice` for the earlier release
+  // (0: none asked); the nth counted step of the kind fails (0: none). Answers how many steps
+  // of the kind the run made: the changes (kAny) or the reads, listings and opens (kAnyRead).
+  // The host stays until the next StartHost or EndHost, so that the run's screen can be read.
+  uint64_t InstallFailing(int choice, int failAt, FileStep kind = FileStep::kAny) {
+    StartHost("a");
+    host().PushKey(Ordinary(13));
+    if (choice != 0) {
+      host().PushKeys(std::to_string(choice));
+      host().PushKey(Ordinary(13));
+    }
+    const auto count = [&] {
+      return kind == FileStep::kAnyRead ? ReadStepCount(disk()) : FileOperationCount(disk());
+    };
+    const uint64_t start = count();
+    FailNthFileOperation(disk(), failAt, kind);
+    Run();
+    FailNthFileOperation(disk(), 0);
+    return count() - start;
   }
 
   End end() const { return end_.kind; }

@@ -1,9 +1,7 @@
 #include "install/installer.h"
 
-#include "host/disk/dos_attributes.h"
 #include "host/process/program_end.h"
 #include "program/product.h"
-#include "program/status_numbers.h"
 
 namespace bv {
 
@@ -25,28 +23,18 @@ void ClearStatus(Installer& in) {
              Pair(in.screen, kBodyPair), ' ');
 }
 
-namespace {
-
-// What the disk says of a name: absent only when it answers "file not found" or "path not
-// found"; any other error (a read that failed on the way) ends in the run-time error report,
-// since INSTALL decides from the answer what it overwrites.
-bool Present(Installer& in, const std::string& path, uint8_t* attributes) {
-  const int error = in.host.Disk().GetAttributes(path, attributes);
-  if (error == kFileNotFound || error == kPathNotFound) return false;
-  Check(error);
-  return true;
-}
-
-}  // namespace
-
+// A name is absent only when the disk cleanly says so; any other answer (a read that failed on
+// the way) ends in the run-time error report, since INSTALL decides from it what it overwrites.
 bool FileExists(Installer& in, const std::string& path) {
-  uint8_t attributes = 0;
-  return Present(in, path, &attributes) && (attributes & attr::kDirectory) == 0;
+  bool found = false;
+  Check(in.host.Disk().LookUpFile(path, &found));
+  return found;
 }
 
 bool DirectoryExists(Installer& in, const std::string& path) {
-  uint8_t attributes = 0;
-  return Present(in, path, &attributes) && (attributes & attr::kDirectory) != 0;
+  bool found = false;
+  Check(in.host.Disk().LookUpDirectory(path, &found));
+  return found;
 }
 
 std::string InDestination(const Installer& in, const std::string& name) {

@@ -28,25 +28,10 @@ class UpgradeFaultSweepTest : public InstallMachine {
     for (const auto& [name, bytes] : release.files) WriteHost("c/TAV/" + name, bytes);
   }
 
-  // INSTALL with Enter on the destination and the release's number; the nth counted step of
-  // the kind fails (0: none). Answers how many steps of the kind the run made: the changes
-  // (kAny) or the reads, listings and opens (kAnyRead).
+  // The release's INSTALL with the nth step of the kind failing (see InstallFailing).
   uint64_t Install(const old_release::Release& release, int failAt,
                    FileStep kind = FileStep::kAny) {
-    StartHost("a");
-    host().PushKey(Ordinary(13));
-    if (release.choice != 0) {
-      host().PushKeys(std::to_string(release.choice));
-      host().PushKey(Ordinary(13));
-    }
-    const auto count = [&] {
-      return kind == FileStep::kAnyRead ? ReadStepCount(disk()) : FileOperationCount(disk());
-    };
-    const uint64_t start = count();
-    FailNthFileOperation(disk(), failAt, kind);
-    Run();
-    FailNthFileOperation(disk(), 0);
-    return count() - start;
+    return InstallFailing(release.choice, failAt, kind);
   }
 
   // What the installation holds, file by file. The sizes and stamps of the list come from the

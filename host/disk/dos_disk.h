@@ -262,6 +262,9 @@ class DosDisk {
   int Resolve(const std::string& dosPath, ResolvedPath* out) const;
   // Resolve for an operation that changes the disk: 5 on a read-only drive.
   int ResolveForChange(const std::string& dosPath, ResolvedPath* out) const;
+  // Resolve for the clean questions of LookUpFile and LookUpDirectory: *found false (and 0)
+  // when nothing of that path is there, a path that leads nowhere included.
+  int LookUp(const std::string& path, ResolvedPath* r, bool* found) const;
   // Opens a file for reading by its DOS path: 0 with *reader (none for the null device, which
   // reads as empty), or a DOS error.
   int OpenForReading(const std::string& path, std::unique_ptr<FileReader>* reader) const;

@@ -128,28 +128,29 @@ int DosDisk::SetCurrentDrive(char letter) {
   return 0;
 }
 
-int DosDisk::LookUpFile(const std::string& path, bool* found) const {
+int DosDisk::LookUp(const std::string& path, ResolvedPath* r, bool* found) const {
   Note(Operation::kRead, path);
   *found = false;
-  ResolvedPath r;
   if (path.empty()) return 0;
-  const int error = Resolve(path, &r);
+  const int error = Resolve(path, r);
   if (error == kPathNotFound) return 0;
   if (error != 0) return error;
-  *found = r.exists && !r.isDirectory && (r.isNulDevice || BackendOf(r.drive)->IsFile(r));
+  *found = r->exists;
   return 0;
 }
 
-int DosDisk::LookUpDirectory(const std::string& path, bool* found) const {
-  Note(Operation::kRead, path);
-  *found = false;
+int DosDisk::LookUpFile(const std::string& path, bool* found) const {
   ResolvedPath r;
-  if (path.empty()) return 0;
-  const int error = Resolve(path, &r);
-  if (error == kPathNotFound) return 0;
-  if (error != 0) return error;
-  *found = r.exists && r.isDirectory;
-  return 0;
+  const int error = LookUp(path, &r, found);
+  *found = *found && !r.isDirectory && (r.isNulDevice || BackendOf(r.drive)->IsFile(r));
+  return error;
+}
+
+int DosDisk::LookUpDirectory(const std::string& path, bool* found) const {
+  ResolvedPath r;
+  const int error = LookUp(path, &r, found);
+  *found = *found && r.isDirectory;
+  return error;
 }
 
 bool DosDisk::DirectoryExists(const std::string& path) const {
