@@ -73,6 +73,25 @@ bool HoldsStored(Store& store, const RootFileState& root, const std::string& sto
   return root.present && SameRootFile(root, LookAtRootFile(store, stored));
 }
 
+// On a disk image an interrupted switch can have left clusters taken that no file uses: the
+// new copies where the root kept its former files, the former files where the root took the
+// new ones (either, where the switch was made again). Only chains of exactly those lengths
+// go; any other lost cluster stays for CHKDSK or fsck.fat.
+void FreeWhatTheSwitchLeft(Store& store, const SwitchIntent& intent, IntentOutcome done) {
+  std::vector<uint64_t> lengths;
+  if (done != IntentOutcome::kFinished) {
+    for (const std::string& stored : {intent.storedAutoexec, intent.storedConfig}) {
+      if (!stored.empty()) lengths.push_back(LookAtRootFile(store, stored).size);
+    }
+  }
+  if (done != IntentOutcome::kUndone) {
+    for (const RootFileState* root : {&intent.rootAutoexec, &intent.rootConfig}) {
+      if (root->present) lengths.push_back(root->size);
+    }
+  }
+  Check(store.host.Disk().FreeLostChains(intent.bootDrive[0], lengths));
+}
+
 void SetActiveFields(Store& store, const SwitchIntent& intent) {
   store.setup.SetActiveDescription(intent.to.description);
   if (!intent.storedAutoexec.empty()) store.setup.SetActiveAutoexecExt(intent.to.autoexecExt);
@@ -152,13 +171,28 @@ bool ParseSwitchIntent(const std::vector<std::string>& lines, SwitchIntent* inte
 }
 
 void WriteSwitchIntent(Store& store, const SwitchIntent& intent) {
+  DosDisk& disk = store.host.Disk();
+  const std::string path = SwitchIntentPath(store);
   const std::string text = SwitchIntentText(intent);
-  // ReplaceFile syncs the file and its directory before it answers.
-  Check(store.host.Disk().ReplaceFile(SwitchIntentPath(store),
-                                      std::vector<uint8_t>(text.begin(), text.end())));
+  // The record is made empty first, which takes no clusters: on an image, a run ended while
+  // its text is written leaves the empty record beside the clusters it took, and the next
+  // start gives them back (FinishInterruptedSwitch). ReplaceFile syncs the file and its
+  // directory before it answers.
+  Check(disk.ReplaceFile(path, {}));
+  Check(disk.ReplaceFile(path, std::vector<uint8_t>(text.begin(), text.end())));
 }
 
-void DropSwitchIntent(Store& store) { Check(store.host.Disk().Delete(SwitchIntentPath(store))); }
+void DropSwitchIntent(Store& store) {
+  // Emptied before it goes, as it was made: a run ended between the removal of its entry and
+  // the freeing of its chain would leave that chain lost with no record to tell of it.
+  DosDisk& disk = store.host.Disk();
+  const std::string path = SwitchIntentPath(store);
+  Check(disk.ReplaceFile(path, {}));
+  Check(disk.Delete(path));
+}
+
+// The clusters of an intent record's text: one, but for a record of very long names.
+constexpr uint64_t kLongestIntentBytes = 512;
 
 bool FinishInterruptedSwitch(Store& store, IntentOutcome* outcome) {
   DosDisk& disk = store.host.Disk();
@@ -180,7 +214,13 @@ bool FinishInterruptedSwitch(Store& store, IntentOutcome* outcome) {
   SwitchIntent intent;
   if (!ParseSwitchIntent(lines, &intent)) {
     // Nothing can be finished from it; the root check of the next start tells what the root
-    // holds.
+    // holds. An empty one is a run ended while it wrote the record's text, before anything
+    // else: the one chain that text took is given back.
+    if (lines.empty()) {
+      const std::string home = disk.CurrentDirectory();
+      const char drive = path.size() > 1 && path[1] == ':' ? path[0] : home[0];
+      Check(disk.FreeLostChains(drive, {kLongestIntentBytes}));
+    }
     DropSwitchIntent(store);
     return false;
   }
@@ -209,6 +249,7 @@ bool FinishInterruptedSwitch(Store& store, IntentOutcome* outcome) {
     CopyPairToRootOf(store, intent.bootDrive, intent.storedAutoexec, intent.storedConfig);
     SetActiveFields(store, intent);
   }
+  FreeWhatTheSwitchLeft(store, intent, done);
   DropSwitchIntent(store);
   if (opened) CloseStore(store);
   if (outcome != nullptr) *outcome = done;

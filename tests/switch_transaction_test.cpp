@@ -3,9 +3,9 @@
 // power cut can leave an image in (all writes up to a sync and any subset of the sector writes
 // after it, sampled where there are many), the next start leaves the root pair one
 // configuration's, the setup record naming it, no intent record behind, and fsck.fat finding
-// nothing but lost clusters. The layouts: a directory drive, and a FAT16 image whose root
-// AUTOEXEC.BAT and CONFIG.SYS entries lie in two directory sectors (the switch takes two
-// entry writes there) or in one.
+// nothing wrong but, at most, the one lost cluster of the intent record's own text. The layouts: a
+// directory drive, and a FAT16 image whose root AUTOEXEC.BAT and CONFIG.SYS entries lie in two
+// directory sectors (the switch takes two entry writes there) or in one.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -171,7 +171,7 @@ class SwitchTransactionTest : public TavMachine {
   // The next run of TAV on a fresh host, and what it leaves: the main screen without the root
   // warning, the root pair Office's or Home's whole, the record naming that one, no intent
   // record left, and on an image fsck.fat finds
-  // nothing but lost clusters. Answers the configuration ("Office", "Home").
+  // nothing wrong but at most one lost cluster. Answers the configuration ("Office", "Home").
   std::string StartAgainAndJudge() {
     EndHost();
     Reset();
@@ -196,7 +196,11 @@ class SwitchTransactionTest : public TavMachine {
     EXPECT_EQ(record.ActiveAutoexecExt(), ext);
     EndHost();
     if (OnImage()) {
-      EXPECT_EQ(WithoutFatCopyDifference(image::FsckBeyondLostClusters(Image())), "");
+      // The clusters the interrupted run took for the pair are given back by the start that
+      // finished it; what can stay is the one cluster of the intent record's own text, where
+      // the run ended while that was written or removed.
+      const std::string found = WithoutFatCopyDifference(image::FsckFindings(Image(), false));
+      EXPECT_TRUE(found.empty() || found == "Reclaimed 1 unused cluster (512 bytes).\n") << found;
     }
     return holds;
   }
@@ -225,7 +229,7 @@ TEST_F(SwitchTransactionTest, AKillAtEveryStepIsFinishedOrUndoneByTheNextStart) 
     ASSERT_GT(steps, 8u);
     std::map<std::string, int> outcomes;
     mixedBefore_ = 0;
-    const std::vector<uint64_t> tried = Sampled(steps, layout == Layout::kDirectory ? 64 : 14);
+    const std::vector<uint64_t> tried = Sampled(steps, layout == Layout::kDirectory ? 64 : 28);
     for (uint64_t n : tried) {
       SCOPED_TRACE(testing::Message() << "killed at step " << n << " of " << steps);
       Prepare(layout);
