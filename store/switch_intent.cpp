@@ -6,6 +6,7 @@
 
 #include "host/process/program_end.h"
 #include "program/status_numbers.h"
+#include "store/file_found.h"
 
 namespace bv {
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr const char* kIntentHeader = "TAV SWITCH 1";
 constexpr const char* kIntentTrailer = "END";
+constexpr const char* kMoveHeader = "TAV MOVE 1";
 
 // A field on a line of its own: a description read from a damaged record may hold a line end.
 std::string Escaped(const std::string& field) {
@@ -90,6 +92,20 @@ void FreeWhatTheSwitchLeft(Store& store, const SwitchIntent& intent, IntentOutco
     }
   }
   Check(store.host.Disk().FreeLostChains(intent.bootDrive[0], lengths));
+}
+
+// The files of an interrupted move go to the names the slot gives now: forward when the list
+// file names the new name, back otherwise. A move whose file is already where it goes, or
+// that has neither name (a file missing before), is left.
+void FinishPairMove(Store& store, const PairMoveIntent& move) {
+  DosDisk& disk = store.host.Disk();
+  ReadSlot(store, move.slot);
+  const bool forward = store.entry.FileName() == move.toFileName;
+  for (const auto& [from, to] : move.moves) {
+    const std::string& away = forward ? from : to;
+    const std::string& into = forward ? to : from;
+    if (FileFound(disk, away) && !FileFound(disk, into)) Check(disk.Rename(away, into));
+  }
 }
 
 void SetActiveFields(Store& store, const SwitchIntent& intent) {
@@ -170,16 +186,55 @@ bool ParseSwitchIntent(const std::vector<std::string>& lines, SwitchIntent* inte
          ParseState(lines[11], &intent->rootConfig);
 }
 
-void WriteSwitchIntent(Store& store, const SwitchIntent& intent) {
+namespace {
+
+void WriteIntentText(Store& store, const std::string& text) {
   DosDisk& disk = store.host.Disk();
   const std::string path = SwitchIntentPath(store);
-  const std::string text = SwitchIntentText(intent);
   // The record is made empty first, which takes no clusters: on an image, a run ended while
   // its text is written leaves the empty record beside the clusters it took, and the next
   // start gives them back (FinishInterruptedSwitch). ReplaceFile syncs the file and its
   // directory before it answers.
   Check(disk.ReplaceFile(path, {}));
   Check(disk.ReplaceFile(path, std::vector<uint8_t>(text.begin(), text.end())));
+}
+
+}  // namespace
+
+std::string PairMoveIntentText(const PairMoveIntent& intent) {
+  std::string text = std::string(kMoveHeader) + "\r\n" + std::to_string(intent.slot) + "\r\n" +
+                     Escaped(intent.toFileName) + "\r\n";
+  for (const auto& [from, to] : intent.moves) text += Escaped(from) + "\r\n" + Escaped(to) + "\r\n";
+  return text + kIntentTrailer + "\r\n";
+}
+
+bool ParsePairMoveIntent(const std::vector<std::string>& lines, PairMoveIntent* intent) {
+  *intent = PairMoveIntent{};
+  if (lines.size() < 4 || lines.size() % 2 != 0 || lines.front() != kMoveHeader ||
+      lines.back() != kIntentTrailer) {
+    return false;
+  }
+  if (lines[1].empty() || lines[1].size() > 2 ||
+      lines[1].find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  intent->slot = std::stoi(lines[1]);
+  if (intent->slot < 1 || intent->slot > kSlotCount) return false;
+  if (!Unescaped(lines[2], &intent->toFileName)) return false;
+  for (size_t i = 3; i + 1 < lines.size(); i += 2) {
+    std::string from, to;
+    if (!Unescaped(lines[i], &from) || !Unescaped(lines[i + 1], &to)) return false;
+    intent->moves.emplace_back(from, to);
+  }
+  return true;
+}
+
+void WritePairMoveIntent(Store& store, const PairMoveIntent& intent) {
+  WriteIntentText(store, PairMoveIntentText(intent));
+}
+
+void WriteSwitchIntent(Store& store, const SwitchIntent& intent) {
+  WriteIntentText(store, SwitchIntentText(intent));
 }
 
 void DropSwitchIntent(Store& store) {
@@ -211,6 +266,20 @@ bool FinishInterruptedSwitch(Store& store, IntentOutcome* outcome) {
   if (locked == kBusyStatus) return false;
   Check(locked);
 
+  if (!lines.empty() && lines.front() == kMoveHeader) {
+    PairMoveIntent move;
+    if (!ParsePairMoveIntent(lines, &move)) {
+      DropSwitchIntent(store);
+      return false;
+    }
+    const bool opened = !store.isOpen;
+    if (opened) OpenStore(store);
+    FinishPairMove(store, move);
+    DropSwitchIntent(store);
+    if (opened) CloseStore(store);
+    if (outcome != nullptr) *outcome = IntentOutcome::kMoved;
+    return true;
+  }
   SwitchIntent intent;
   if (!ParseSwitchIntent(lines, &intent)) {
     // Nothing can be finished from it; the root check of the next start tells what the root

@@ -18,6 +18,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/disk/dos_stamp.h"
 #include "store/store.h"
@@ -64,6 +66,21 @@ RootFileState LookAtRootFile(Store& store, const std::string& path);
 void WriteSwitchIntent(Store& store, const SwitchIntent& intent);
 void DropSwitchIntent(Store& store);
 
+// The rename of an entry moves its stored pair to new names under an intent record of its own
+// kind in the same file (first line "TAV MOVE 1", then the slot, the file name the slot is
+// written with, each move as two lines, from and to, and END). A run ended between the moves,
+// or before the slot names the new name, is settled by the next start from the slot as the
+// list file holds it: the files go to the names it gives.
+struct PairMoveIntent {
+  int slot = 0;
+  std::string toFileName;
+  std::vector<std::pair<std::string, std::string>> moves;  // DOS paths, from and to
+};
+std::string PairMoveIntentText(const PairMoveIntent& intent);
+bool ParsePairMoveIntent(const std::vector<std::string>& lines, PairMoveIntent* intent);
+// Written and synced in one replacement as WriteSwitchIntent writes its record.
+void WritePairMoveIntent(Store& store, const PairMoveIntent& intent);
+
 // The text of an intent record and back; false for a text that is not one.
 std::string SwitchIntentText(const SwitchIntent& intent);
 bool ParseSwitchIntent(const std::vector<std::string>& lines, SwitchIntent* intent);
@@ -73,6 +90,7 @@ enum class IntentOutcome {
   kFinished,  // the root holds the new pair: the record is written to name it
   kUndone,    // the root holds the pair from before, whole: the intent goes
   kRedone,    // anything else (one file of each): the stored pair is copied again
+  kMoved,     // a move of a stored pair: its files are under the names the slot gives
 };
 
 // Finishes or undoes the switch an intent record beside the setup file names, when there is

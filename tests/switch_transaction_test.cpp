@@ -293,6 +293,72 @@ TEST_F(SwitchTransactionTest, AFailedStepIsFinishedOrUndoneByTheNextStart) {
   }
 }
 
+// The rename of an entry moves its stored pair under an intent record: wherever the run is
+// killed, the next start leaves both files under the name the slot gives, none under the
+// other, and no intent record.
+TEST_F(SwitchTransactionTest, AKillAtEveryStepOfARenameLeavesThePairUnderTheSlotsName) {
+  // Home (slot 2) renamed to HOUSE with F2: the file name field emptied and typed again.
+  const auto rename = [&](const std::function<void()>& seam) {
+    EndHost();
+    Reset();
+    host().PushKey(Extended(scan::kDown));
+    host().PushKey(Extended(scan::kF2));
+    host().PushKey(Ordinary(13));
+    for (int i = 0; i < 8; ++i) host().PushKey(Extended(scan::kDel));
+    host().PushKeys("HOUSE");
+    for (int i = 0; i < 3; ++i) host().PushKey(Ordinary(13));
+    host().PushKey(Extended(scan::kF10));
+    Tav tav(host());
+    if (seam) seam();
+    return CatchRunEnd([&] { RunTav(tav); }, disk());
+  };
+  for (Layout layout : {Layout::kDirectory, Layout::kImageTwoSectors}) {
+    SCOPED_TRACE(LayoutName(layout));
+    Prepare(layout);
+    uint64_t start = 0;
+    ASSERT_EQ(rename([&] { start = FileOperationCount(disk()); }).kind, End::Program);
+    const uint64_t steps = FileOperationCount(disk()) - start;
+    std::map<std::string, int> names;
+    for (uint64_t n : Sampled(steps, 24)) {
+      SCOPED_TRACE(testing::Message() << "killed at step " << n << " of " << steps);
+      Prepare(layout);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        rename([&] { AtNthFileOperation(disk(), static_cast<int>(n), [] { raise(SIGKILL); }); });
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed";
+      EndHost();
+      Reset();
+      host().PushKey(Extended(scan::kF10));
+      {
+        Tav tav(host());
+        const RunEnd end = CatchRunEnd([&] { RunTav(tav); }, disk());
+        EXPECT_EQ(end.kind, End::Program) << end.exitCode << " " << end.failureDetail;
+      }
+      FindEntry entry;
+      EXPECT_EQ(disk().GetFileEntry("C:\\TAV\\TAV.SWI", &entry), kFileNotFound);
+      const std::string name = SlotOnDisk(2).FileName();
+      const std::string other = name == "HOME" ? "HOUSE" : "HOME";
+      for (const char* ext : {".A02", ".C02"}) {
+        EXPECT_EQ(disk().GetFileEntry("C:\\TAV\\" + name + ext, &entry), kDosOk) << name << ext;
+        EXPECT_EQ(disk().GetFileEntry("C:\\TAV\\" + other + ext, &entry), kFileNotFound)
+            << other << ext;
+      }
+      ++names[name];
+    }
+    std::printf(
+        "%s: a rename killed at %d of %llu steps; the slot named HOME after %d, HOUSE after %d\n",
+        LayoutName(layout), names["HOME"] + names["HOUSE"], static_cast<unsigned long long>(steps),
+        names["HOME"], names["HOUSE"]);
+    EXPECT_GT(names["HOME"], 0);
+    EXPECT_GT(names["HOUSE"], 0);
+  }
+}
+
 // The image as it stands before each counted step of an activation: a step that changes no
 // byte is a sync (or a write of what was there), a barrier; one that changes bytes is a write,
 // kept as the sectors it changed.
