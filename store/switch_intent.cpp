@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/process/failure_detail.h"
 #include "host/process/program_end.h"
 #include "program/status_numbers.h"
 #include "store/file_found.h"
@@ -196,7 +197,15 @@ void WriteIntentText(Store& store, const std::string& text) {
   // start gives them back (FinishInterruptedSwitch). ReplaceFile syncs the file and its
   // directory before it answers.
   Check(disk.ReplaceFile(path, {}));
-  Check(disk.ReplaceFile(path, std::vector<uint8_t>(text.begin(), text.end())));
+  try {
+    Check(disk.ReplaceFile(path, std::vector<uint8_t>(text.begin(), text.end())));
+  } catch (RuntimeFailure& failure) {
+    // Nothing has been switched: the empty record goes again (should that fail too, the next
+    // start drops it), and the report names the write that failed.
+    failure.detail = ReportDetail(failure, disk);
+    (void)disk.Delete(path);
+    throw;
+  }
 }
 
 }  // namespace
