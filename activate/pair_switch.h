@@ -17,10 +17,18 @@ struct PairSwitch {
   std::string storedAutoexec, storedConfig;
   // What the setup record names as the active configuration afterwards.
   std::string description, autoexecExt, configExt;
+  // The stored pair was changed just before (the save of the active entry): an interrupted
+  // switch is finished forward by the next start, never undone.
+  bool storedPairChanged = false;
 };
 
-// Copies the pair to the root (CopyPairToRoot: both files written out before either root file
-// is replaced) and then writes the setup record in memory with the three active fields set.
+// Checks first what the switch needs (the boot drive held, TAV.CFG writable, room on the boot
+// drive for both stored files; a refusal is the run-time error report with nothing written),
+// writes the intent record (store/switch_intent.h), copies the pair to the root
+// (CopyPairToRoot: both files written out before either root file is replaced), writes the
+// setup record in memory with the three active fields set and removes the intent record. A
+// failed copy leaves the root as it was and takes the intent record away again; a run ended
+// after it leaves the intent record for the next start to finish.
 // An ending signal (TERM, INT, HUP, QUIT) that comes meanwhile waits until the record names the
 // pair the root holds. `afterCopy` runs between the copy and the record, the signals still
 // held: a pause that gives a disk cache time, a fresh read of the record.

@@ -1,6 +1,7 @@
 #include "activate/run_start.h"
 
 #include "activate/home_directory.h"
+#include "store/switch_intent.h"
 
 namespace bv {
 
@@ -13,6 +14,9 @@ void StartTav(Tav& tav) {
   tav.loop.AddFromReconciliation = false;
 
   LocateHomeDirectory(tav);
+  // A switch an earlier run began and did not end is finished or undone before anything
+  // else reads the root files or the record.
+  FinishInterruptedSwitch(tav.store);
 }
 
 void StartScreens(Tav& tav) {

@@ -5,7 +5,8 @@
 
 namespace bv {
 
-// The program-wide state and the home directory made current (LocateHomeDirectory).
+// The program-wide state and the home directory made current (LocateHomeDirectory), with a
+// switch an earlier run left unended finished or undone there (FinishInterruptedSwitch).
 void StartTav(Tav& tav);
 
 // The screen library and the screen, after which the terminal is in use.

@@ -9,6 +9,7 @@
 #include "program/product.h"
 #include "screen/field_editor.h"
 #include "screen/key_buttons.h"
+#include "store/switch_intent.h"
 
 namespace bv {
 
@@ -82,6 +83,20 @@ void RecordHomeDirectory(Installer& in) {
   Check(disk.WriteRecord(setupFile, kSetupRecordSize, 0, record.bytes.data()));
 }
 
+// A switch a TAV in the destination began and did not end, finished or undone with the
+// destination's own setup and list files.
+void FinishSwitchInDestination(Installer& in) {
+  const std::string setupFile = InDestination(in, "TAV.CFG");
+  if (!FileExists(in, setupFile)) return;
+  Store& store = in.store;
+  const std::string setupWas = store.setupFileName, listWas = store.listFileName;
+  store.setupFileName = setupFile;
+  store.listFileName = InDestination(in, "TAV.DAT");
+  FinishInterruptedSwitch(store);
+  store.setupFileName = setupWas;
+  store.listFileName = listWas;
+}
+
 }  // namespace
 
 void AskDestinationPath(Installer& in) {
@@ -127,8 +142,10 @@ void AskDestinationPath(Installer& in) {
   // One program at a time on the destination and its drive: a TAV or INSTALL that holds them
   // ends this one before anything is written there.
   HoldForRun(in.host.Disk(), in.DestinationPath);
-  // The destination is held from here on: whatever an interrupted run of the system left to be
-  // finished or undone there is to be dealt with at this point, before it is looked at.
+  // The destination is held from here on. A switch of the active pair that a TAV there began
+  // and did not end is finished or undone first, so that what is carried names the pair the
+  // root holds.
+  FinishSwitchInDestination(in);
 
   // A fresh installation that was stopped left its marker: what it copied (TAV.EXE among it)
   // is no earlier release, and it is completed as a fresh installation. Otherwise an earlier

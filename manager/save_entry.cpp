@@ -37,7 +37,8 @@ void RefreshRootIfActive(Tav& tav, int slot) {
     // The root pair switches as one, whichever of its files the entry is active for, and the
     // record naming it with it; the record is read afresh after the copy.
     SwitchActivePair(
-        store, {storedAutoexec, storedConfig, description, entry.AutoexecExt(), entry.ConfigExt()},
+        store,
+        {storedAutoexec, storedConfig, description, entry.AutoexecExt(), entry.ConfigExt(), true},
         [&] {
           tav.loop.ShownActiveDescription = description;
           ReadSetupRecord(store);

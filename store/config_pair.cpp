@@ -10,6 +10,7 @@
 #include "store/config_list.h"
 #include "store/dos_name.h"
 #include "store/file_found.h"
+#include "store/switch_intent.h"
 
 namespace bv {
 
@@ -162,28 +163,44 @@ PairExisted ReheadStoredPair(Store& store, const std::string& autoexecName,
 void MoveStoredPair(Store& store, const ConfigEntry& from, const ConfigEntry& to, int slot,
                     const std::function<void()>& record, std::source_location site) {
   DosDisk& disk = store.host.Disk();
-  struct Move {
-    std::string from, to;
-  };
-  std::vector<Move> moved;
+  // The moves, decided before any is made: only a file cleanly not there is passed over (one
+  // the disk cannot look up is no missing file, and the re-heading after the move would make
+  // it afresh).
+  PairMoveIntent intent;
+  intent.slot = slot;
+  intent.toFileName = to.FileName();
+  for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
+    const std::string source = StoredFilePath(store, from, slot, part);
+    if (source.empty() || !FileFound(disk, source, site)) continue;
+    intent.moves.emplace_back(source, RequireStoredFile(store, to, slot, part, site));
+  }
+  // A run ended between the moves or before the slot names the new name leaves the intent
+  // record, and the next start puts the files under the names the slot gives.
+  if (!intent.moves.empty()) WritePairMoveIntent(store, intent);
+  size_t moved = 0;
+  bool recording = false;
   try {
-    for (FilePart part : {FilePart::Autoexec, FilePart::Config}) {
-      const std::string source = StoredFilePath(store, from, slot, part);
-      // Only a file cleanly not there is passed over: one the disk cannot look up is no
-      // missing file, and the re-heading after the move would make it afresh.
-      if (source.empty() || !FileFound(disk, source, site)) continue;
-      const std::string target = RequireStoredFile(store, to, slot, part, site);
+    for (const auto& [source, target] : intent.moves) {
       Check(disk.Rename(source, target), site);
-      moved.push_back({source, target});
+      ++moved;
     }
+    recording = true;
     record();
   } catch (RuntimeFailure& failure) {
     // What failed is named before the disk is used again; a move back that fails too cannot
     // be reported beyond the failure that is already ending the program.
     failure.detail = ReportDetail(failure, disk);
-    for (auto m = moved.rbegin(); m != moved.rend(); ++m) (void)disk.Rename(m->to, m->from);
+    bool back = true;
+    while (moved > 0) {
+      --moved;
+      back = disk.Rename(intent.moves[moved].second, intent.moves[moved].first) == kDosOk && back;
+    }
+    // Where the slot may have been written after all, or a file did not move back, the intent
+    // stays for the next start, which reads the slot.
+    if (back && !recording && !intent.moves.empty()) (void)disk.Delete(SwitchIntentPath(store));
     throw;
   }
+  if (!intent.moves.empty()) DropSwitchIntent(store);
 }
 
 std::vector<uint8_t> WithLinesAppended(Store& store, const std::string& source,

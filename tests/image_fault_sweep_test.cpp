@@ -102,13 +102,16 @@ void RunSweep(const Sweep& sweep) {
             << path << " is neither as it was nor as the run makes it";
       }
     }
-    for (const auto& [path, bytes] : now) {
-      EXPECT_TRUE(In(before, path) || In(after, path)) << "a file no run makes: " << path;
-    }
     const bool old = In(now, "AUTOEXEC.BAT") == In(before, "AUTOEXEC.BAT") &&
                      In(now, "CONFIG.SYS") == In(before, "CONFIG.SYS");
     const bool fresh = In(now, "AUTOEXEC.BAT") == In(after, "AUTOEXEC.BAT") &&
                        In(now, "CONFIG.SYS") == In(after, "CONFIG.SYS");
+    for (const auto& [path, bytes] : now) {
+      // The intent record of a switch that failed once the root held the new pair (the record
+      // or the intent's removal could not be written) stays for the next start to finish.
+      if (path == "TAV/TAV.SWI" && fresh) continue;
+      EXPECT_TRUE(In(before, path) || In(after, path)) << "a file no run makes: " << path;
+    }
     EXPECT_TRUE(old || fresh) << "the root holds half of each configuration";
   }
 }

@@ -234,7 +234,7 @@ class ReadFaultSweep : public TavMachine, public ::testing::WithParamInterface<s
 
   // A second run on what the machine holds now (its store as the files hold it), with the
   // scenario's keys or, where they are not repeatable, only the key that leaves TAV.
-  void RunAgain(const Scenario& s) {
+  void RunAgain(const Scenario& s, bool keysAgain) {
     Reset();
     std::vector<uint8_t> bytes;
     ASSERT_EQ(disk().ReadFile("C:\\TAV\\TAV.CFG", &bytes), 0);
@@ -246,7 +246,7 @@ class ReadFaultSweep : public TavMachine, public ::testing::WithParamInterface<s
       std::copy_n(bytes.begin() + (n - 1) * kConfigEntrySize, kConfigEntrySize,
                   slot(n).bytes.begin());
     }
-    if (s.repeatable) {
+    if (keysAgain) {
       s.keys(*this);
     } else {
       host().PushKey(Extended(scan::kF10));
@@ -286,6 +286,9 @@ class ReadFaultSweep : public TavMachine, public ::testing::WithParamInterface<s
         ++failedRuns;
         for (const auto& [path, bytes] : now) {
           EXPECT_EQ(path.find(".BOOTVANE"), std::string::npos) << "left behind: " << path;
+          // A run that failed once it had begun the switch leaves its intent record for the next
+          // run, which finishes or undoes it (the second run below).
+          if (path == "TAV\\TAV.SWI") continue;
           const auto was = In(before, path), made = In(after, path);
           if (IsStoreFile(path) && was && made) {
             EXPECT_TRUE(bytes.size() == was->size() || bytes.size() == made->size()) << path;
@@ -310,9 +313,15 @@ class ReadFaultSweep : public TavMachine, public ::testing::WithParamInterface<s
       }
       // The second plain run: the operation again, which makes its result, or a start and an
       // end of TAV, which finds what the failed run left in order and changes nothing of it.
+      // A run that failed after its last change but before the switch's intent record went
+      // has made its result: the next start only finishes the switch, and the keys given
+      // again would change what is already changed.
       if (Differences(now, after).empty()) continue;
-      RunAgain(s);
-      EXPECT_EQ(end(), s.repeatable ? s.end : RunEndKind::Program) << failureDetail();
+      Files made = now;
+      made.erase("TAV\\TAV.SWI");
+      const bool keysAgain = s.repeatable && !Differences(made, after).empty();
+      RunAgain(s, keysAgain);
+      EXPECT_EQ(end(), keysAgain ? s.end : RunEndKind::Program) << failureDetail();
       EXPECT_EQ(Differences(DriveFiles(), s.repeatable ? after : now), "")
           << "the second run did not end with the files of an uninterrupted one";
     }

@@ -215,6 +215,13 @@ int DosDisk::MakeDirectory(const std::string& path) {
   return BackendOf(r.drive)->MakeDirectory(r);
 }
 
+int DosDisk::FreeLostChains(char drive, const std::vector<uint64_t>& lengths) {
+  ResolvedPath r;
+  if (int error = Resolve(std::string(1, drive) + ":\\", &r)) return error;
+  if (r.readOnlyDrive) return 0;
+  return BackendOf(r.drive)->FreeLostChains(lengths);
+}
+
 int DosDisk::FreeSpace(char drive, uint32_t* bytes) const {
   *bytes = 0;
   const char letter = drive == 0 ? current_ : drive;

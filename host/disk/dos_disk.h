@@ -187,6 +187,10 @@ class DosDisk {
 
   // Free bytes on a drive (0: current), capped at 32 bits.
   int FreeSpace(char drive, uint32_t* bytes) const;
+  // Frees what a switch of files that was interrupted on the drive can have left taken and
+  // unused: on a disk image, the lost chains of exactly the clusters one of `lengths` (bytes)
+  // needs (FatVolume::FreeLostChains); nothing on a drive of host files or a read-only one.
+  int FreeLostChains(char drive, const std::vector<uint64_t>& lengths);
 
   // Translation between DOS and host paths. A path that is to be created resolves its last
   // component as spelled when nothing of that name exists.

@@ -118,6 +118,9 @@ class DriveBackend {
   virtual int LockForRun(const ResolvedPath& directory, LockHolder* holder) = 0;
   // Removes the temporary files that processes now gone left in an existing directory.
   virtual void RemoveStaleTemporaryFiles(const ResolvedPath& directory) = 0;
+  // Frees the lost chains an interrupted switch can have left (a drive that keeps clusters of
+  // its own: see FatVolume::FreeLostChains); a drive of host files has none.
+  virtual int FreeLostChains(const std::vector<uint64_t>& /*lengths*/) { return 0; }
 };
 
 }  // namespace bv

@@ -59,6 +59,9 @@ class FatDrive : public DriveBackend {
     return 0;
   }
   int FreeSpace(uint64_t* bytes) const override;
+  int FreeLostChains(const std::vector<uint64_t>& lengths) override {
+    return volume_->FreeLostChains(lengths);
+  }
 
   int MakeDirectory(const ResolvedPath& r) override;
   int Delete(const ResolvedPath& r) override;

@@ -4,6 +4,7 @@
 // to one above it), a chain that breaks, or a file whose chain is longer or shorter than its
 // size says makes the volume damaged: a write would free or reuse clusters another file still
 // reads, so none is made. Reading goes on where it is safe.
+#include <cstddef>
 #include <vector>
 
 #include "host/disk/fat/fat_volume.h"
@@ -19,9 +20,19 @@ bool IsDotEntry(const FatEntry& entry) { return entry.name == "." || entry.name 
 
 int FatVolume::CheckChains() const {
   if (chainsChecked_) return chainsDamaged_ ? kDamagedDisk : kDosOk;
-  // One mark a cluster: memory follows the volume's real size.
-  std::vector<bool> owned(size_t{params_.clusterCount} + kFirstCluster, false);
+  std::vector<bool> owned;
   bool damaged = false;
+  if (int error = MarkOwnedClusters(&owned, &damaged)) return error;
+  chainsChecked_ = true;
+  chainsDamaged_ = damaged;
+  return damaged ? kDamagedDisk : kDosOk;
+}
+
+int FatVolume::MarkOwnedClusters(std::vector<bool>* marks, bool* damaged) const {
+  // One mark a cluster: memory follows the volume's real size.
+  std::vector<bool>& owned = *marks;
+  owned.assign(size_t{params_.clusterCount} + kFirstCluster, false);
+  *damaged = false;
   // Marks a chain's clusters; false when one is owned already (or the chain is broken).
   auto claim = [&](uint32_t first, std::vector<uint32_t>* clusters) {
     if (!table_.ChainOf(first, clusters)) return false;
@@ -33,15 +44,15 @@ int FatVolume::CheckChains() const {
   };
   std::vector<uint32_t> directories{Root()};
   std::vector<uint32_t> clusters;
-  if (Root() != 0 && !claim(Root(), &clusters)) damaged = true;
-  while (!damaged && !directories.empty()) {
+  if (Root() != 0 && !claim(Root(), &clusters)) *damaged = true;
+  while (!*damaged && !directories.empty()) {
     const uint32_t directory = directories.back();
     directories.pop_back();
     std::vector<FatEntry> entries;
     if (int error = List(directory, &entries)) {
       // A directory whose chain breaks is damage; a read the device fails is its own error.
       if (error != kPathNotFound) return error;
-      damaged = true;
+      *damaged = true;
       break;
     }
     for (const FatEntry& entry : entries) {
@@ -50,7 +61,7 @@ int FatVolume::CheckChains() const {
       if (entry.IsDirectory()) {
         // A directory's chain is claimed before it is listed, so a loop of directories ends.
         if (first == 0 || !claim(first, &clusters)) {
-          damaged = true;
+          *damaged = true;
           break;
         }
         directories.push_back(first);
@@ -60,14 +71,54 @@ int FatVolume::CheckChains() const {
           (uint64_t{entry.Size()} + params_.clusterBytes - 1) / params_.clusterBytes;
       if ((first == 0) != (entry.Size() == 0) || !claim(first, &clusters) ||
           clusters.size() != needed) {
-        damaged = true;
+        *damaged = true;
         break;
       }
     }
   }
-  chainsChecked_ = true;
-  chainsDamaged_ = damaged;
-  return damaged ? kDamagedDisk : kDosOk;
+  return kDosOk;
+}
+
+int FatVolume::FreeLostChains(const std::vector<uint64_t>& lengths) {
+  if (!Writable()) return kDosOk;
+  std::vector<bool> owned;
+  bool damaged = false;
+  if (int error = MarkOwnedClusters(&owned, &damaged)) return error;
+  if (damaged) return kDamagedDisk;
+  // The clusters taken that no file owns, and of those the ones another such cluster links
+  // to: what is left are the heads of lost chains.
+  const uint32_t end = params_.clusterCount + kFirstCluster;
+  std::vector<bool> linkedTo(end, false);
+  auto lost = [&](uint32_t c) {
+    const uint32_t next = table_.Next(c);
+    return !owned[c] && next != kFreeLink && (table_.IsEnd(next) || table_.IsDataCluster(next));
+  };
+  for (uint32_t c = kFirstCluster; c < end; ++c) {
+    if (lost(c) && table_.IsDataCluster(table_.Next(c))) linkedTo[table_.Next(c)] = true;
+  }
+  // Each length frees at most one chain of exactly its clusters.
+  std::vector<uint64_t> wanted;
+  for (uint64_t bytes : lengths) {
+    if (bytes != 0) wanted.push_back((bytes + params_.clusterBytes - 1) / params_.clusterBytes);
+  }
+  bool freed = false;
+  std::vector<uint32_t> chain;
+  for (uint32_t c = kFirstCluster; c < end && !wanted.empty(); ++c) {
+    if (!lost(c) || linkedTo[c]) continue;
+    if (!table_.ChainOf(c, &chain)) continue;
+    bool whole = true;
+    for (uint32_t k : chain) whole = whole && !owned[k];
+    if (!whole) continue;
+    for (size_t w = 0; w < wanted.size(); ++w) {
+      if (wanted[w] != chain.size()) continue;
+      if (int error = BeforeChange()) return error;
+      table_.FreeChain(c);
+      wanted.erase(wanted.begin() + static_cast<std::ptrdiff_t>(w));
+      freed = true;
+      break;
+    }
+  }
+  return freed ? FlushTable() : kDosOk;
 }
 
 }  // namespace bv

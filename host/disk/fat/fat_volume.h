@@ -101,6 +101,12 @@ class FatVolume {
   // read error when the directories cannot be read. Its answer is kept for the run: this
   // program's own writes keep the chains whole.
   int CheckChains() const;
+  // Frees lost chains an interrupted switch of this program can have left (the new copies
+  // whose entries were never written, or the former files once their entries were): a whole
+  // chain that no entry references and no other cluster links to, of exactly as many
+  // clusters as one of `lengths` (bytes) needs, each length freeing at most one. Nothing else
+  // is touched: a volume whose chains are not whole answers kDamagedDisk and is left alone.
+  int FreeLostChains(const std::vector<uint64_t>& lengths);
 
   // Rewrites one entry in place (attributes, stamp): one write.
   int RewriteEntry(const FatEntry& entry, const uint8_t after[kEntryBytes]);
@@ -145,6 +151,9 @@ class FatVolume {
   int RemoveLongName(const FatEntry& entry);
   // The check before a change: the volume is writable, and FAT32's FSInfo sector is one.
   int BeforeChange() { return table_.BeforeChange(io_); }
+  // Marks every cluster an entry of the volume owns, from the root down; *damaged when a
+  // chain is broken, owned twice or not as long as its file (the walk then stops).
+  int MarkOwnedClusters(std::vector<bool>* owned, bool* damaged) const;
   // Writes the table's changed sectors to every copy and syncs.
   int FlushTable() { return table_.Flush(io_); }
   // FlushTable, tried a second time when the first fails.

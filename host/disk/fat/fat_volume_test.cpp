@@ -348,3 +348,41 @@ TEST_F(FatVolumeTest, AFullFixedRootHasNoSlotAndStaysAsItWas) {
 
 }  // namespace
 }  // namespace bv
+
+namespace bv {
+namespace {
+
+// The lost chains an interrupted switch leaves are given back by their lengths: a chain of as
+// many clusters as a length needs goes, a lost chain of another length and every file stay.
+TEST_F(FatVolumeTest, LostChainsOfTheGivenLengthsAloneAreFreed) {
+  MakeFat16WithFiles();
+  Reopen();
+  const FatParameters p = volume().Parameters();
+  const uint64_t freeBytes = volume().FreeBytes();
+  volume_.reset();
+  // Three clusters from 1000 on, and one at 1100, taken in the table with no entry for them.
+  SetLinkOnDisk(p, 1000, 1001);
+  SetLinkOnDisk(p, 1001, 1002);
+  SetLinkOnDisk(p, 1002, 0xFFFF);
+  SetLinkOnDisk(p, 1100, 0xFFFF);
+  Reopen();
+  ASSERT_EQ(volume().FreeBytes(), freeBytes - 4 * p.clusterBytes);
+  // A length of two clusters matches neither; 5000 bytes are three clusters of 2 KB.
+  ASSERT_EQ(volume().FreeLostChains({2 * p.clusterBytes}), kDosOk);
+  EXPECT_EQ(volume().FreeBytes(), freeBytes - 4 * p.clusterBytes);
+  ASSERT_EQ(volume().FreeLostChains({5000, 5000}), kDosOk);
+  EXPECT_EQ(volume().FreeBytes(), freeBytes - p.clusterBytes);
+  volume_.reset();
+  EXPECT_NE(Fsck().find("Reclaimed 1 unused cluster"), std::string::npos) << Fsck();
+  Reopen();
+  ASSERT_EQ(volume().FreeLostChains({1}), kDosOk);
+  EXPECT_EQ(volume().FreeBytes(), freeBytes);
+  std::string bytes;
+  ASSERT_EQ(ReadWhole(volume(), Entry(0, "THREE   BIN"), &bytes), kDosOk);
+  EXPECT_EQ(bytes, Pattern(5000));
+  volume_.reset();
+  EXPECT_EQ(Fsck(), "");
+}
+
+}  // namespace
+}  // namespace bv
