@@ -1,0 +1,193 @@
+// Block devices as drives, on loop devices this test makes over its own images: a whole disk
+// (its first FAT partition, or one chosen with @N) and a partition device (the volume at its
+// offset 0, its size the device's) are written through the disk, then checked on the backing
+// file by fsck.fat and mtools once the device is detached; and the refusals of a device that
+// cannot be used: its sectors, another exclusive opener, a user without the permission, a
+// mount. None writes anything.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "host/disk/dos_disk.h"
+#include "host/disk/drive_map_check.h"
+#include "host/disk/fat/image_fixture.h"
+#include "host/disk/fat/loop_device_fixture.h"
+#include "program/status_numbers.h"
+
+namespace bv {
+namespace {
+
+// The hard-disk image of ImageKind::kHardDisk16: its partition's offset and size.
+constexpr uint64_t kPartitionOffset = 2048 * 512;
+constexpr uint64_t kPartitionBytes = 31744 * 1024;
+
+enum class Naming { kWholeDisk, kWholeDiskPartition1, kPartitionDevice };
+struct DeviceCase {
+  Naming naming;
+  const char* name;
+};
+
+class BlockDeviceDriveTest : public ImageTest, public ::testing::WithParamInterface<DeviceCase> {
+ protected:
+  void SetUp() override {
+    ImageTest::SetUp();
+    uint64_t offset = 0;
+    MakeImage(ImageKind::kHardDisk16, "disk.img", &offset);
+  }
+  std::string Before() const { return ReadHost("disk.img"); }
+};
+
+TEST_P(BlockDeviceDriveTest, FilesWrittenThroughTheDeviceAreWholeOnTheBackingFile) {
+  const bool partitionDevice = GetParam().naming == Naming::kPartitionDevice;
+  LoopDevice loop(Host("disk.img"), partitionDevice ? kPartitionOffset : 0,
+                  partitionDevice ? kPartitionBytes : 0);
+  BV_NEED_LOOP(loop);
+  std::string value = loop.Node();
+  if (GetParam().naming == Naming::kWholeDiskPartition1) value += "@1";
+  ASSERT_EQ(DriveMapProblem("C=" + value), "");
+  std::string big;
+  for (int i = 0; i < 70000; ++i) big += static_cast<char>((i * 7 + i / 251) & 0xFF);
+  {
+    DosDisk disk("C=" + value, "/");
+    std::string refusal;
+    ASSERT_EQ(disk.ImageRefusal(&refusal), 0) << refusal;
+    ASSERT_EQ(disk.MakeDirectory("C:\\TAV"), 0);
+    ASSERT_EQ(disk.ReplaceFile("C:\\AUTOEXEC.BAT", Bytes("@ECHO OFF\r\nPATH C:\\DOS\r\n")), 0);
+    ASSERT_EQ(disk.ReplaceFile("C:\\TAV\\TAV.DAT", Bytes(big)), 0);
+    ASSERT_EQ(disk.ReplaceFile("C:\\TAV\\TAV.DAT", Bytes(big.substr(0, 3000))), 0);
+    std::vector<uint8_t> back;
+    ASSERT_EQ(disk.ReadFile("C:\\TAV\\TAV.DAT", &back), 0);
+    EXPECT_EQ(std::string(back.begin(), back.end()), big.substr(0, 3000));
+  }
+  loop.Detach();
+  EXPECT_EQ(FsckProblems("disk.img", kPartitionOffset), "");
+  ShellResult read = Shell("mtype -i " + Mtools("disk.img", kPartitionOffset) + " ::AUTOEXEC.BAT");
+  EXPECT_EQ(read.status, 0) << read.output;
+  EXPECT_EQ(read.output, "@ECHO OFF\r\nPATH C:\\DOS\r\n");
+  ShellResult copied = Shell("mcopy -n -i " + Mtools("disk.img", kPartitionOffset) +
+                             " ::TAV/TAV.DAT " + Quoted(Host("tav.dat")));
+  EXPECT_EQ(copied.status, 0) << copied.output;
+  EXPECT_EQ(ReadHost("tav.dat"), big.substr(0, 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Namings, BlockDeviceDriveTest,
+                         ::testing::Values(DeviceCase{Naming::kWholeDisk, "WholeDisk"},
+                                           DeviceCase{Naming::kWholeDiskPartition1,
+                                                      "WholeDiskPartition1"},
+                                           DeviceCase{Naming::kPartitionDevice, "PartitionDevice"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class BlockDeviceRefusalTest : public ImageTest {
+ protected:
+  void SetUp() override {
+    ImageTest::SetUp();
+    uint64_t offset = 0;
+    MakeImage(ImageKind::kHardDisk16, "disk.img", &offset);
+    before_ = ReadHost("disk.img");
+  }
+  // The status and line of the disk's refusal of the value; the image must be as it was.
+  int Refusal(const std::string& value, std::string* line) {
+    DosDisk disk("C=" + value, "/");
+    const int status = disk.ImageRefusal(line);
+    EXPECT_FALSE(disk.DriveExists('C'));
+    return status;
+  }
+  void ExpectUnwritten() { EXPECT_TRUE(ReadHost("disk.img") == before_) << "the image changed"; }
+
+  std::string before_;
+};
+
+TEST_F(BlockDeviceRefusalTest, ADeviceOfLargerSectorsIsAnUnusableSetting) {
+  LoopDevice loop(Host("disk.img"), 0, 0, 4096);
+  BV_NEED_LOOP(loop);
+  std::string line;
+  EXPECT_EQ(Refusal(loop.Node(), &line), kUnusableSettingStatus);
+  EXPECT_NE(line.find("4096-byte logical sectors"), std::string::npos) << line;
+  // The drive-map check refuses it as well, before any program starts.
+  EXPECT_NE(DriveMapProblem("C=" + loop.Node()).find("4096-byte"), std::string::npos);
+  loop.Detach();
+  ExpectUnwritten();
+}
+
+TEST_F(BlockDeviceRefusalTest, ADeviceAnotherProgramHoldsExclusivelyIsBusy) {
+  LoopDevice loop(Host("disk.img"));
+  BV_NEED_LOOP(loop);
+  // Another exclusive opener, as a running mkfs or an emulator given the device is.
+  const int holder = open(loop.Node().c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  // The check leaves the refusal to the opening, which gives it its own status.
+  EXPECT_EQ(DriveMapProblem("C=" + loop.Node()), "");
+  std::string line;
+  EXPECT_EQ(Refusal(loop.Node(), &line), kBusyStatus);
+  EXPECT_NE(line.find("in use by another program"), std::string::npos) << line;
+  EXPECT_EQ(Refusal(loop.Node() + "@1", &line), kBusyStatus);
+  close(holder);
+  // Held no more, the device is a drive again.
+  {
+    DosDisk disk("C=" + loop.Node(), "/");
+    EXPECT_EQ(disk.ImageRefusal(&line), 0) << line;
+    EXPECT_TRUE(disk.DriveExists('C'));
+  }
+  loop.Detach();
+  ExpectUnwritten();
+}
+
+TEST_F(BlockDeviceRefusalTest, AUserWithoutThePermissionIsToldWhatHelps) {
+  LoopDevice loop(Host("disk.img"));
+  BV_NEED_LOOP(loop);
+  struct stat st;
+  ASSERT_EQ(stat(loop.Node().c_str(), &st), 0);
+  if ((st.st_mode & S_IROTH) != 0) GTEST_SKIP() << "loop devices here are readable by anyone";
+  // The disk opened by a user of no group of the device's, in a child of its own.
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeEnds[0]);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+    DosDisk disk("C=" + loop.Node(), "/");
+    std::string refusal;
+    const int status = disk.ImageRefusal(&refusal);
+    (void)!write(pipeEnds[1], refusal.data(), refusal.size());
+    _exit(status);
+  }
+  close(pipeEnds[1]);
+  std::string refusal;
+  char buffer[512];
+  ssize_t got;
+  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) refusal.append(buffer, got);
+  close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kNoPermissionStatus) << refusal;
+  EXPECT_NE(refusal.find("you may not open the device"), std::string::npos) << refusal;
+  EXPECT_NE(refusal.find("membership of group"), std::string::npos) << refusal;
+  loop.Detach();
+  ExpectUnwritten();
+}
+
+TEST_F(BlockDeviceRefusalTest, AMountedDeviceIsBusyAndItsMountPointNamed) {
+  LoopDevice loop(Host("disk.img"), kPartitionOffset, kPartitionBytes);
+  BV_NEED_LOOP(loop);
+  MakeHostDir("mnt");
+  ShellResult mounted = Shell("mount -t vfat -o ro " + loop.Node() + " " + Quoted(Host("mnt")));
+  if (mounted.status != 0)
+    GTEST_SKIP() << "a FAT volume cannot be mounted here: " << mounted.output;
+  std::string line;
+  const int status = Refusal(loop.Node(), &line);
+  Shell("umount " + Quoted(Host("mnt")));
+  EXPECT_EQ(status, kBusyStatus);
+  EXPECT_NE(line.find("mounted on " + Host("mnt")), std::string::npos) << line;
+  EXPECT_NE(line.find("udisksctl unmount -b " + loop.Node()), std::string::npos) << line;
+  loop.Detach();
+  ExpectUnwritten();
+}
+
+}  // namespace
+}  // namespace bv
