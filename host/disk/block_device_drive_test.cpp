@@ -172,21 +172,73 @@ TEST_F(BlockDeviceRefusalTest, AUserWithoutThePermissionIsToldWhatHelps) {
   ExpectUnwritten();
 }
 
+// A mount of the test's own, undone when the test ends however it ends.
+class Mount {
+ public:
+  Mount(const std::string& device, const std::string& point) : point_(point) {
+    ShellResult r = RunShell("mount " + Quoted(device) + " " + Quoted(point));
+    mounted_ = r.status == 0;
+    why_ = r.output;
+  }
+  ~Mount() {
+    if (mounted_) RunShell("umount " + Quoted(point_));
+  }
+  bool Mounted() const { return mounted_; }
+  const std::string& Why() const { return why_; }
+
+ private:
+  std::string point_, why_;
+  bool mounted_ = false;
+};
+
+// The device mounted (an ext2 volume: what is on it does not matter, a mounted device is refused
+// before anything of it is read), on a mount point whose name holds a blank, as the mount table
+// escapes it. A whole disk is refused for a mount of one of its partitions too.
 TEST_F(BlockDeviceRefusalTest, AMountedDeviceIsBusyAndItsMountPointNamed) {
-  LoopDevice loop(Host("disk.img"), kPartitionOffset, kPartitionBytes);
+  ShellResult made = Shell("truncate -s 8M " + Quoted(Host("ext.img")) + " && mkfs.ext2 -q " +
+                           Quoted(Host("ext.img")));
+  if (made.status != 0) GTEST_SKIP() << "no volume to mount can be made here: " << made.output;
+  LoopDevice loop(Host("ext.img"));
   BV_NEED_LOOP(loop);
+  MakeHostDir("mount point");
+  {
+    Mount mount(loop.Node(), Host("mount point"));
+    if (!mount.Mounted()) GTEST_SKIP() << "a volume cannot be mounted here: " << mount.Why();
+    EXPECT_EQ(DriveMapProblem("C=" + loop.Node()), "");
+    std::string line;
+    EXPECT_EQ(Refusal(loop.Node(), &line), kBusyStatus);
+    EXPECT_NE(line.find("the device is mounted on " + Host("mount point") + ";"), std::string::npos)
+        << line;
+    EXPECT_NE(line.find("umount " + Host("mount point")), std::string::npos) << line;
+    EXPECT_NE(line.find("udisksctl unmount -b " + loop.Node()), std::string::npos) << line;
+  }
+}
+
+TEST_F(BlockDeviceRefusalTest, AWholeDiskIsBusyWhileOneOfItsPartitionsIsMounted) {
+  ShellResult made = Shell("truncate -s 16M " + Quoted(Host("two.img")) +
+                           " && printf 'start=2048, size=8192, type=6\\nstart=10240, type=83\\n' "
+                           "| sfdisk -q " +
+                           Quoted(Host("two.img")));
+  ASSERT_EQ(made.status, 0) << made.output;
+  ShellResult partitioned = Shell("losetup -f --show -P " + Quoted(Host("two.img")));
+  if (partitioned.status != 0) GTEST_SKIP() << "losetup -P fails here: " << partitioned.output;
+  const std::string node = partitioned.output.substr(0, partitioned.output.find('\n'));
+  const std::string second = node + "p2";
+  struct Detach {
+    std::string node;
+    ~Detach() { RunShell("losetup -d " + node); }
+  } detach{node};
+  for (int wait = 0; wait < 50 && access(second.c_str(), F_OK) != 0; ++wait) usleep(20000);
+  if (access(second.c_str(), F_OK) != 0) GTEST_SKIP() << "no partition device " << second;
+  ShellResult formatted = Shell("mkfs.ext2 -q " + second);
+  if (formatted.status != 0) GTEST_SKIP() << "mkfs.ext2 fails here: " << formatted.output;
   MakeHostDir("mnt");
-  ShellResult mounted = Shell("mount -t vfat -o ro " + loop.Node() + " " + Quoted(Host("mnt")));
-  if (mounted.status != 0)
-    GTEST_SKIP() << "a FAT volume cannot be mounted here: " << mounted.output;
+  Mount mount(second, Host("mnt"));
+  if (!mount.Mounted()) GTEST_SKIP() << "a volume cannot be mounted here: " << mount.Why();
   std::string line;
-  const int status = Refusal(loop.Node(), &line);
-  Shell("umount " + Quoted(Host("mnt")));
-  EXPECT_EQ(status, kBusyStatus);
+  EXPECT_EQ(Refusal(node, &line), kBusyStatus);
   EXPECT_NE(line.find("mounted on " + Host("mnt")), std::string::npos) << line;
-  EXPECT_NE(line.find("udisksctl unmount -b " + loop.Node()), std::string::npos) << line;
-  loop.Detach();
-  ExpectUnwritten();
+  EXPECT_NE(line.find("udisksctl unmount -b " + second), std::string::npos) << line;
 }
 
 }  // namespace
