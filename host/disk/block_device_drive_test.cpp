@@ -81,6 +81,39 @@ INSTANTIATE_TEST_SUITE_P(Namings, BlockDeviceDriveTest,
                                            DeviceCase{Naming::kPartitionDevice, "PartitionDevice"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Two partitions of one device as two drives: the device is opened exclusively once, the second
+// drive goes through the hold of the first; one volume is never two drives.
+TEST_F(BlockDeviceDriveTest, TwoPartitionsOfOneDeviceAreTwoDrives) {
+  ShellResult made = Shell(
+      "truncate -s 16M " + Quoted(Host("two.img")) +
+      " && printf 'start=2048, size=8192, type=6\\nstart=10240, type=6\\n' | sfdisk -q " +
+      Quoted(Host("two.img")) + " && mkfs.fat -F 12 --offset 2048 " + Quoted(Host("two.img")) +
+      " 4096 && mkfs.fat -F 16 --offset 10240 " + Quoted(Host("two.img")) + " 11264");
+  ASSERT_EQ(made.status, 0) << made.output;
+  LoopDevice loop(Host("two.img"));
+  BV_NEED_LOOP(loop);
+  {
+    DosDisk disk("C=" + loop.Node() + "@1;D=" + loop.Node() + "@2", "/");
+    std::string refusal;
+    ASSERT_EQ(disk.ImageRefusal(&refusal), 0) << refusal;
+    ASSERT_EQ(disk.ReplaceFile("C:\\AUTOEXEC.BAT", Bytes("REM ON C\r\n")), 0);
+    ASSERT_EQ(disk.ReplaceFile("D:\\AUTOEXEC.BAT", Bytes("REM ON D\r\n")), 0);
+  }
+  {
+    DosDisk disk("C=" + loop.Node() + "@2;D=" + loop.Node() + "@2", "/");
+    std::string refusal;
+    EXPECT_EQ(disk.ImageRefusal(&refusal), kUnusableSettingStatus);
+    EXPECT_NE(refusal.find("mapped to another drive letter already"), std::string::npos) << refusal;
+  }
+  loop.Detach();
+  for (const auto& [offset, text] : {std::pair<uint64_t, std::string>{2048 * 512, "REM ON C\r\n"},
+                                     {10240 * 512, "REM ON D\r\n"}}) {
+    EXPECT_EQ(FsckProblems("two.img", offset), "");
+    ShellResult read = Shell("mtype -i " + Mtools("two.img", offset) + " ::AUTOEXEC.BAT");
+    EXPECT_EQ(read.output, text);
+  }
+}
+
 class BlockDeviceRefusalTest : public ImageTest {
  protected:
   void SetUp() override {
