@@ -67,7 +67,7 @@ std::string BusyLine(const std::string& path) {
          ", or udisksctl unmount -b " + source + ")";
 }
 
-std::string NoPermissionLine(const std::string& path) {
+std::string NoPermissionLine(const std::string& path, int error) {
   struct stat st;
   std::string group = "the group that owns the device";
   if (stat(path.c_str(), &st) == 0) {
@@ -75,7 +75,7 @@ std::string NoPermissionLine(const std::string& path) {
     group = owner != nullptr ? std::string("group ") + owner->gr_name
                              : "group " + std::to_string(st.st_gid);
   }
-  return "you may not open the device (" + std::string(strerror(EACCES)) + "); membership of " +
+  return "you may not open the device (" + std::string(strerror(error)) + "); membership of " +
          group + " usually helps (disk on Debian: sudo adduser $USER disk, then log in again)";
 }
 
@@ -143,7 +143,7 @@ int OpenBlockDevice(const std::string& path, bool forWriting, bool exclusive, in
       return kBusyStatus;
     }
     if (error == EACCES || error == EPERM) {
-      *problem = NoPermissionLine(path);
+      *problem = NoPermissionLine(path, error);
       return kNoPermissionStatus;
     }
     *problem = std::string("the device cannot be opened (") + strerror(error) + ")";
