@@ -39,6 +39,8 @@ inline constexpr int kNotInstalledStatus = 66;     // no TAV.CFG in the home dir
 inline constexpr int kRootFilesDifferStatus = 67;  // the root files are not the active pair
 inline constexpr int kBusyStatus = 75;             // a drive, image or home directory in use
 inline constexpr int kPasswordRefusedStatus = 77;
+// A device the user may not open, refused as a permission is (the same status as a password).
+inline constexpr int kNoPermissionStatus = 77;
 inline constexpr int kWarmRestartStatus = 80;  // a restart asked for without BOOTVANE_RESTART
 inline constexpr int kColdRestartStatus = 81;
 

@@ -96,6 +96,21 @@ truncate -s 20M sfdisk.img
 echo 'type=6' | sfdisk -q sfdisk.img
 hard_disk sfdisk.img 2048 "C=$work/sfdisk.img@1" "*-t hdd -size 512,63,16,40 -c*"
 
+# The same disk as a block device (a loop device over it, detached whatever happens): given to
+# DOSBox as the image is, with the geometry read from the device. DOSBox 0.74 itself takes a
+# device node for a directory and will not mount it, so no boot is tried here.
+if loop=$(losetup -f --show sfdisk.img 2>/dev/null); then
+  trap 'losetup -d "$loop"; rm -rf "$work"' EXIT
+  line=$(BOOTVANE_DRIVES="C=$loop" DOSBOX=echo "$restart" warm)
+  # shellcheck disable=SC2053
+  [[ "$line" == "-c imgmount c \"$loop\" -t hdd -size 512,63,16,40 -c c: -c call c:\\autoexec.bat" ]] ||
+    fail "device: the emulator was given: $line"
+  losetup -d "$loop"
+  trap 'rm -rf "$work"' EXIT
+else
+  echo "dosbox-restart: no loop device can be made here: the device drive is not tried"
+fi
+
 # A partition other than the first: DOSBox would mount partition 1 instead.
 truncate -s 20M two.img
 printf 'type=6, size=10M\ntype=6\n' | sfdisk -q two.img

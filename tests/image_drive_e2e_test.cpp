@@ -3,10 +3,15 @@
 // a second configuration imported from two files on the image, Enter activating it, and then a
 // real PC emulator (DOSBox, headless) mounting the image and running the new AUTOEXEC.BAT,
 // which leaves a marker that mtools reads back. fsck.fat checks the volume after each program.
+// The same road on a block device: a loop device over the image, the whole disk or the
+// partition alone, attached afresh for each program (as a card plugged in again) and detached
+// before the checks, which read its backing file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
+#include "host/disk/fat/loop_device_fixture.h"
 #include "host/disk/scratch_directory.h"
 #include "tests/fixtures/fat_image_fixture.h"
 #include "tests/fixtures/host_files_fixture.h"
@@ -17,7 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ImageDriveE2e : public ::testing::Test {
+// How the drive names the disk: the image file, or a loop device over it.
+enum class DriveKind { kImage, kWholeDiskDevice, kPartitionDevice };
+struct DriveCase {
+  DriveKind kind;
+  const char* name;
+};
+
+class ImageDriveE2e : public ::testing::TestWithParam<DriveCase> {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed: no terminal tests";
@@ -40,7 +52,29 @@ class ImageDriveE2e : public ::testing::Test {
     Put("WORK.BAT", "@ECHO OFF\r\nECHO WORK BOOTED> C:\\MARKER.TXT\r\n");
     Put("WORK.SYS", "FILES=40\r\n");
   }
-  void TearDown() override { RemoveScratchDirectory(dir_); }
+  void TearDown() override {
+    loop_.reset();
+    RemoveScratchDirectory(dir_);
+  }
+
+  // The drive-map value of the disk for the next program: the image, or a loop device attached
+  // over it now ("" when none can be made: the test is skipped).
+  std::string Drive() {
+    loop_.reset();
+    switch (GetParam().kind) {
+      case DriveKind::kImage:
+        return image_;
+      case DriveKind::kWholeDiskDevice:
+        loop_ = std::make_unique<LoopDevice>(image_);
+        break;
+      case DriveKind::kPartitionDevice:
+        loop_ = std::make_unique<LoopDevice>(image_, 2048 * 512, uint64_t{64512} * 1024);
+        break;
+    }
+    return loop_->Node();
+  }
+  // Detaches the loop device, so that the checks read what it wrote to its backing file.
+  void Unplug() { loop_.reset(); }
 
   void Put(const std::string& name, const std::string& bytes) {
     WriteHostFile(dir_ + "/put", bytes);
@@ -69,11 +103,14 @@ class ImageDriveE2e : public ::testing::Test {
   }
 
   std::string dir_, image_;
+  std::unique_ptr<LoopDevice> loop_;
 };
 
-TEST_F(ImageDriveE2e, InstallFirstRunAddActivateAndBootInDosbox) {
+TEST_P(ImageDriveE2e, InstallFirstRunAddActivateAndBootInDosbox) {
+  std::string drive = Drive();
+  if (drive.empty()) GTEST_SKIP() << loop_->Why();
   {
-    TmuxOptions o = Options(ShellQuote(dir_ + "/a/INSTALL.EXE"), "A=" + dir_ + "/a;C=" + image_);
+    TmuxOptions o = Options(ShellQuote(dir_ + "/a/INSTALL.EXE"), "A=" + dir_ + "/a;C=" + drive);
     o.workingDirectory = dir_ + "/a";
     TmuxSession s(o);
     ASSERT_TRUE(s.Started());
@@ -82,11 +119,14 @@ TEST_F(ImageDriveE2e, InstallFirstRunAddActivateAndBootInDosbox) {
     EXPECT_EQ(s.WaitForExit(), 0) << s.Screen();
     EXPECT_NE(s.Screen().find("Installation Has Been Completed."), std::string::npos);
   }
+  Unplug();
   EXPECT_EQ(image::FsckBeyondLostClusters(image_), "");
   EXPECT_EQ(Get("TAV/TAV.EXE"), ReadHostFile(dir_ + "/a/TAV.EX_"));
 
+  drive = Drive();
+  ASSERT_NE(drive, "");
   {
-    TmuxOptions o = Options(ShellQuote(BuildPath("tav")), "C=" + image_);
+    TmuxOptions o = Options(ShellQuote(BuildPath("tav")), "C=" + drive);
     o.environment.push_back({"BOOTVANE_CWD", "C:\\TAV"});
     TmuxSession s(o);
     ASSERT_TRUE(s.Started());
@@ -116,6 +156,7 @@ TEST_F(ImageDriveE2e, InstallFirstRunAddActivateAndBootInDosbox) {
     s.SendKeys({"Down", "Enter"});
     EXPECT_EQ(s.WaitForExit(), 80) << s.Screen();
   }
+  Unplug();
   EXPECT_EQ(image::FsckBeyondLostClusters(image_), "");
   const std::string autoexec = Get("AUTOEXEC.BAT");
   EXPECT_NE(autoexec.find("ECHO WORK BOOTED> C:\\MARKER.TXT"), std::string::npos) << autoexec;
@@ -129,6 +170,7 @@ TEST_F(ImageDriveE2e, InstallFirstRunAddActivateAndBootInDosbox) {
 
   // DOSBox 0.74 takes a hard disk's geometry from an MBR laid out as FDISK writes it; sfdisk's
   // starts at sector 2048, so the geometry is given: 512-byte sectors, 63 a track, 16 heads.
+  if (GetParam().kind != DriveKind::kImage) return;  // the emulator's road is the image's
   if (image::Shell("command -v dosbox") != 0) GTEST_SKIP() << "dosbox is not installed";
   WriteHostFile(dir_ + "/dosbox.conf",
                 "[sdl]\noutput=surface\n[mixer]\nnosound=true\n[midi]\nmpu401=none\n"
@@ -143,6 +185,13 @@ TEST_F(ImageDriveE2e, InstallFirstRunAddActivateAndBootInDosbox) {
       << output;
   EXPECT_EQ(Get("MARKER.TXT"), "WORK BOOTED\r\n") << output;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, ImageDriveE2e,
+    ::testing::Values(DriveCase{DriveKind::kImage, "Image"},
+                      DriveCase{DriveKind::kWholeDiskDevice, "WholeDiskDevice"},
+                      DriveCase{DriveKind::kPartitionDevice, "PartitionDevice"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bv::e2e

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/disk/disk_faults_fixture.h"
+#include "host/disk/fat/loop_device_fixture.h"
 #include "host/terminal/dos_key.h"
 #include "tests/fixtures/fat_image_fixture.h"
 #include "tests/fixtures/tav_machine_fixture.h"
@@ -54,6 +55,7 @@ struct Sweep {
   std::function<uint64_t(int)> run;    // runs it with the nth image operation failing (0: none)
   std::function<bool()> failed;        // the run ended in the run-time error report
   std::function<void()> close;         // ends the program's host
+  int stride = 1;                      // every stride-th operation is failed in turn
 };
 
 void RunSweep(const Sweep& sweep) {
@@ -70,7 +72,7 @@ void RunSweep(const Sweep& sweep) {
   std::printf("%s: %llu counted writes and syncs, each failed in turn\n", sweep.what.c_str(),
               static_cast<unsigned long long>(operations));
 
-  for (int n = 1; n <= static_cast<int>(operations); ++n) {
+  for (int n = 1; n <= static_cast<int>(operations); n += sweep.stride) {
     SCOPED_TRACE(testing::Message() << "operation " << n << " of " << operations);
     image = sweep.fresh();
     sweep.run(n);
@@ -147,19 +149,54 @@ class ImageTavSweepTest : public TavMachine {
                    });
                    return FileOperationCount(disk()) - start;
                  },
-                 [this] { return end() == End::RuntimeError; }, [this] { EndHost(); }};
+                 [this] { return end() == End::RuntimeError; },
+                 [this] {
+                   EndHost();
+                   Unplug();
+                 }};
   }
+  // What the drive's device, if any, needs once the host has ended.
+  virtual void Unplug() {}
 };
 
-TEST_F(ImageTavSweepTest, AnActivation) {
-  RunSweep(Scenario("an activation", [](ImageTavSweepTest& m) {
-    m.AddEntry(1, "Office", "CONFIG1");
-    m.AddEntry(2, "Home", "CONFIG2", "", StoredDay(30));
-    m.MakeActive(1);
-    m.host().PushKey(Extended(scan::kDown));
-    m.host().PushKey(Ordinary(13));
-  }));
+// The same TAV on a loop device over the image: the drive is the device, and the checks read
+// the backing file once the device is detached.
+class DeviceTavSweepTest : public ImageTavSweepTest {
+ protected:
+  std::unique_ptr<VirtualHost> MakeHost(const std::string&, const std::string&) override {
+    if (!std::filesystem::exists(Image())) {
+      EXPECT_TRUE(image::MakeHardDisk(Image(), {"TAV"}));
+    }
+    loop_ = std::make_unique<LoopDevice>(Image());
+    auto host = std::make_unique<VirtualHost>("C=" + loop_->Node(), "/");
+    if (loop_->Node().empty()) return host;  // the test is skipped
+    std::string refusal;
+    EXPECT_EQ(host->Disk().ImageRefusal(&refusal), 0) << refusal;
+    EXPECT_EQ(host->Disk().ChangeDirectory("C:\\TAV"), 0);
+    return host;
+  }
+  void Unplug() override { loop_.reset(); }
+  void TearDown() override {
+    EndHost();
+    Unplug();
+    ImageTavSweepTest::TearDown();
+  }
+  bool Plugged() const { return loop_ != nullptr && !loop_->Node().empty(); }
+  std::string Why() const { return loop_ != nullptr ? loop_->Why() : "no loop device"; }
+
+  std::unique_ptr<LoopDevice> loop_;
+};
+
+// Two configurations, the first active, and Enter on the second.
+void PrepareActivation(ImageTavSweepTest& m) {
+  m.AddEntry(1, "Office", "CONFIG1");
+  m.AddEntry(2, "Home", "CONFIG2", "", StoredDay(30));
+  m.MakeActive(1);
+  m.host().PushKey(Extended(scan::kDown));
+  m.host().PushKey(Ordinary(13));
 }
+
+TEST_F(ImageTavSweepTest, AnActivation) { RunSweep(Scenario("an activation", PrepareActivation)); }
 
 TEST_F(ImageTavSweepTest, ASaveOfTheAddDialog) {
   RunSweep(Scenario("a save of the add dialog", [](ImageTavSweepTest& m) {
@@ -185,6 +222,13 @@ TEST_F(ImageTavSweepTest, TheFirstRun) {
     m.host().PushKey(Ordinary(27));          // the setup screen left as it is
     m.host().PushKey(Extended(scan::kF10));  // the main screen left
   }));
+}
+
+TEST_F(DeviceTavSweepTest, AnActivationOnABlockDevice) {
+  if (!Plugged()) GTEST_SKIP() << Why();
+  Sweep sweep = Scenario("an activation on a block device", PrepareActivation);
+  sweep.stride = 3;  // a sample: each run attaches a device of its own
+  RunSweep(sweep);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/disk/disk_faults_fixture.h"
+#include "host/disk/fat/loop_device_fixture.h"
 #include "host/terminal/dos_key.h"
 #include "tests/fixtures/fat_image_fixture.h"
 #include "tests/fixtures/tav_machine_fixture.h"
@@ -177,19 +178,38 @@ std::vector<Scenario> Scenarios() {
   };
 }
 
-// TAV's machine on a directory drive, or with drive C: a FAT16 image whose C:\TAV is home.
+// TAV's machine on a directory drive, or with drive C: a FAT16 image whose C:\TAV is home, or
+// a loop device over that image (attached for each fresh image, detached when it goes).
+enum class SweptDrive { kDirectory, kImage, kDevice };
+
 class ReadFaultSweep : public TavMachine, public ::testing::WithParamInterface<size_t> {
  protected:
-  explicit ReadFaultSweep(bool image) : image_(image) {}
+  explicit ReadFaultSweep(SweptDrive kind) : kind_(kind) {}
 
   std::string Image() const { return hostDir() + "/hd.img"; }
-  std::string Drive() const { return image_ ? Image() : hostDir(); }
+  std::string Drive() const {
+    if (kind_ == SweptDrive::kDevice) return loop_ != nullptr ? loop_->Node() : "";
+    return kind_ == SweptDrive::kImage ? Image() : hostDir();
+  }
+  void TearDown() override {
+    TavMachine::TearDown();
+    loop_.reset();
+  }
+  // The device could not be made: the test is skipped, saying why.
+  std::string NoDevice() const {
+    if (kind_ != SweptDrive::kDevice || !Drive().empty()) return "";
+    return loop_ != nullptr ? loop_->Why() : "no loop device";
+  }
 
   std::unique_ptr<VirtualHost> MakeHost(const std::string& drives,
                                         const std::string& workingDirectory) override {
-    if (!image_) return TavMachine::MakeHost(drives, workingDirectory);
-    if (!std::filesystem::exists(Image())) EXPECT_TRUE(image::MakeHardDisk(Image(), {"TAV"}));
-    auto host = std::make_unique<VirtualHost>("C=" + Image(), "/");
+    if (kind_ == SweptDrive::kDirectory) return TavMachine::MakeHost(drives, workingDirectory);
+    if (!std::filesystem::exists(Image())) {
+      EXPECT_TRUE(image::MakeHardDisk(Image(), {"TAV"}));
+      if (kind_ == SweptDrive::kDevice) loop_ = std::make_unique<LoopDevice>(Image());
+    }
+    if (!NoDevice().empty()) return TavMachine::MakeHost(drives, workingDirectory);
+    auto host = std::make_unique<VirtualHost>("C=" + Drive(), "/");
     std::string refusal;
     EXPECT_EQ(host->Disk().ImageRefusal(&refusal), 0) << refusal;
     EXPECT_EQ(host->Disk().ChangeDirectory("C:\\TAV"), 0);
@@ -328,23 +348,32 @@ class ReadFaultSweep : public TavMachine, public ::testing::WithParamInterface<s
     std::printf(
         "%s on %s: %llu read steps, %llu failed in turn: %d runs ended in the run-time "
         "error report, %d as usual\n",
-        s.what.c_str(), image_ ? "a FAT16 image" : "a directory drive",
+        s.what.c_str(),
+        kind_ == SweptDrive::kDevice
+            ? "a block device"
+            : (kind_ == SweptDrive::kImage ? "a FAT16 image" : "a directory drive"),
         static_cast<unsigned long long>(reads), static_cast<unsigned long long>(samples),
         failedRuns, endedAsUsual);
   }
 
  private:
-  bool image_;
+  SweptDrive kind_;
+  std::unique_ptr<LoopDevice> loop_;
 };
 
 class DirectoryReadFaultSweepTest : public ReadFaultSweep {
  protected:
-  DirectoryReadFaultSweepTest() : ReadFaultSweep(false) {}
+  DirectoryReadFaultSweepTest() : ReadFaultSweep(SweptDrive::kDirectory) {}
 };
 
 class ImageReadFaultSweepTest : public ReadFaultSweep {
  protected:
-  ImageReadFaultSweepTest() : ReadFaultSweep(true) {}
+  ImageReadFaultSweepTest() : ReadFaultSweep(SweptDrive::kImage) {}
+};
+
+class DeviceReadFaultSweepTest : public ReadFaultSweep {
+ protected:
+  DeviceReadFaultSweepTest() : ReadFaultSweep(SweptDrive::kDevice) {}
 };
 
 // One operation a test, so that the sweeps of the operations run side by side.
@@ -354,6 +383,14 @@ TEST_P(DirectoryReadFaultSweepTest, EveryFailedReadEndsTheRunOrLeavesItsResult) 
 
 TEST_P(ImageReadFaultSweepTest, EveryFailedReadEndsTheRunOrLeavesItsResult) {
   Sweep(Scenarios()[GetParam()]);
+}
+
+// On a block device, the activation alone: the device reads as the image does.
+TEST_F(DeviceReadFaultSweepTest, EveryFailedReadOfAnActivationEndsTheRunOrLeavesItsResult) {
+  if (!NoDevice().empty()) GTEST_SKIP() << NoDevice();
+  for (const Scenario& s : Scenarios()) {
+    if (s.what == "Enter") Sweep(s);
+  }
 }
 
 // The operations by name: "F2_on_the_active_entry".

@@ -9,6 +9,7 @@
 
 #include "host/disk/fat/image_drive.h"
 #include "host/disk/fat/image_location.h"
+#include "host/disk/fat/volume_by_name.h"
 
 namespace bv {
 
@@ -32,6 +33,7 @@ std::string DriveEntryFormProblem(const std::string& entry, const std::set<char>
   if (path[0] == '~') {
     return "~ is not expanded here: write the home directory out in full (start with /)";
   }
+  if (IsVolumeName(path)) return "";  // UUID= or LABEL=: a volume on a block device
   // A relative directory would move with the working directory.
   if (path[0] != '/') return "the directory must be an absolute path (start with /)";
   return "";

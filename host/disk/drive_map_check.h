@@ -1,7 +1,8 @@
 // The check of the drive map (BOOTVANE_DRIVES) that the Linux entry makes before the DOS
 // machine starts: every entry is a drive letter, "=" and an absolute host directory that
-// exists or a FAT disk image this program can use (a partition of it after "@"), and no letter
-// is mapped twice. An entry that cannot be used would otherwise leave
+// exists, a FAT disk image or block device this program can use (a partition of it after "@"),
+// or a volume named by its serial number or label (UUID=, LABEL=), and no letter is mapped
+// twice. An entry that cannot be used would otherwise leave
 // its drive missing, and the programs would go on to work on Z: instead.
 #pragma once
 

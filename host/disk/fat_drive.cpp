@@ -197,6 +197,11 @@ int FatDrives::Open(const std::string& value, std::unique_ptr<DriveBackend>* dri
   auto volume = std::make_shared<FatVolume>();
   struct stat st = {};
   const bool known = stat(file.c_str(), &st) == 0;
+  // A device is known by its number: two nodes may name the same one.
+  if (known && S_ISBLK(st.st_mode)) {
+    st.st_dev = 0;
+    st.st_ino = st.st_rdev;
+  }
   bool locked = false;
   for (const auto& [device, inode] : images_) {
     locked = locked || (device == st.st_dev && inode == st.st_ino);

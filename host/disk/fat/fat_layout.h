@@ -45,6 +45,16 @@ inline constexpr size_t kBootFatSectors32 = 36;
 inline constexpr size_t kBootRootCluster = 44;   // FAT32: 32 bits
 inline constexpr size_t kBootFsInfoSector = 48;  // FAT32: 16 bits, 0 or FFFFh for none
 inline constexpr uint8_t kBootShortJump = 0xEB;
+// The extended boot record after the parameters (at 36 on FAT12/16, at 64 on FAT32): a
+// signature, the volume's serial number and, with the long signature, its label.
+inline constexpr size_t kBootExtendedRecord16 = 36;
+inline constexpr size_t kBootExtendedRecord32 = 64;
+inline constexpr size_t kExtendedSignatureAt = 2;  // from the record's start
+inline constexpr size_t kExtendedSerialAt = 3;     // 32 bits
+inline constexpr size_t kExtendedLabelAt = 7;      // 11 bytes, blank-padded
+inline constexpr size_t kExtendedLabelBytes = 11;
+inline constexpr uint8_t kExtendedSignature = 0x29;       // serial number and label
+inline constexpr uint8_t kExtendedSignatureShort = 0x28;  // the serial number alone
 inline constexpr uint8_t kBootNearJump = 0xE9;
 inline constexpr uint32_t kNoFsInfoSector = 0xFFFF;
 inline constexpr uint32_t kSmallestSector = 512;  // also the size of every sector of an MBR

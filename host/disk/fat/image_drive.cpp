@@ -8,36 +8,68 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/disk/fat/block_device.h"
 #include "host/disk/fat/image_location.h"
+#include "host/disk/fat/volume_by_name.h"
 
 namespace bv {
 
 namespace {
 
-// Opens the image and checks what it holds; the descriptor (or -1) and "" or the problem.
-std::string OpenAndLocate(const std::string& value, int flags, int* fd, uint64_t* offset,
-                          uint64_t* length) {
+// Opens the image or device a value names (`forWriting` where its permissions allow) and
+// checks what it holds. 0 with the descriptor (or -1), or the status of the refusal with the
+// line that says why.
+int OpenAndLocate(const std::string& value, bool forWriting, bool exclusive, int* fd,
+                  bool* readOnly, uint64_t* offset, uint64_t* length, std::string* problem) {
   *fd = -1;
+  *readOnly = !forWriting;
   std::string file;
   int partition = 0;
-  if (!ImageOfDriveValue(value, &file, &partition)) return "this is no disk image";
-  *fd = open(file.c_str(), flags | O_CLOEXEC | O_NOCTTY);
-  if (*fd < 0) return std::string("the image cannot be opened (") + strerror(errno) + ")";
-  return LocateFatVolume(*fd, partition, offset, length);
+  if (!ImageOfDriveValue(value, &file, &partition)) {
+    *problem = "this is no disk image";
+    return kUnusableSettingStatus;
+  }
+  if (IsVolumeName(value) && file.empty()) {
+    *problem = FindVolumeByName(value, kSysClassBlock, &file);
+    if (!problem->empty()) return kUnusableSettingStatus;
+  }
+  if (IsBlockDevice(file)) {
+    if (int status = OpenBlockDevice(file, forWriting, exclusive, fd, readOnly, problem)) {
+      return status;
+    }
+  } else {
+    const int flags = O_CLOEXEC | O_NOCTTY;
+    *fd = open(file.c_str(), (forWriting ? O_RDWR : O_RDONLY) | flags);
+    if (*fd < 0 && forWriting && (errno == EACCES || errno == EROFS)) {
+      *readOnly = true;
+      *fd = open(file.c_str(), O_RDONLY | flags);
+    }
+    if (*fd < 0) {
+      *problem = std::string("the image cannot be opened (") + strerror(errno) + ")";
+      return kUnusableSettingStatus;
+    }
+  }
+  *problem = LocateFatVolume(*fd, partition, offset, length);
+  return problem->empty() ? 0 : kUnusableSettingStatus;
 }
 
 }  // namespace
 
 std::string ImageDriveProblem(const std::string& value) {
   int fd = -1;
+  bool readOnly = true;
   uint64_t offset = 0, length = 0;
-  std::string problem = OpenAndLocate(value, O_RDONLY, &fd, &offset, &length);
-  if (problem.empty()) {
+  std::string problem;
+  const int status = OpenAndLocate(value, false, true, &fd, &readOnly, &offset, &length, &problem);
+  if (status == 0) {
     FatVolume volume;
     problem = volume.Open(fd, offset, length, false);  // the volume closes fd
     fd = -1;
   }
   if (fd >= 0) close(fd);
+  // A device mounted or held, or one the user may not open, is refused by the opening for the
+  // run with a status of its own; nothing of it has been read here.
+  if (status == kBusyStatus || status == kNoPermissionStatus) return "";
   return problem;
 }
 
@@ -45,19 +77,18 @@ int OpenImageDrive(const std::string& value, bool locked, FatVolume* volume, boo
                    std::string* problem) {
   int fd = -1;
   uint64_t offset = 0, length = 0;
-  *readOnly = false;
-  *problem = OpenAndLocate(value, O_RDWR, &fd, &offset, &length);
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-    *readOnly = true;
-    *problem = OpenAndLocate(value, O_RDONLY, &fd, &offset, &length);
-  }
-  if (!problem->empty()) {
+  // A device this program holds already (another partition of it is a drive too) is open
+  // exclusively through that drive's descriptor, which a second exclusive open would meet.
+  const int status = OpenAndLocate(value, true, !locked, &fd, readOnly, &offset, &length, problem);
+  if (status != 0) {
     if (fd >= 0) close(fd);
-    return kUnusableSettingStatus;
+    return status;
   }
   // The whole image, for as long as it is open, with both kinds of lock: an emulator holding
   // any lock on it (an open-file-description or fcntl lock, or flock(2), which the other kind
   // does not see) refuses this one, and this one refuses an emulator started meanwhile.
+  // The commands that only look would take the shared kind here, beside a running TAV; a
+  // device they open for that is opened without O_EXCL, which a running TAV holds.
   if (!locked) {
     struct flock lock = {};
     lock.l_type = *readOnly ? F_RDLCK : F_WRLCK;

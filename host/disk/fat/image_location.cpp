@@ -9,16 +9,19 @@
 #include <cstring>
 #include <vector>
 
+#include "host/disk/fat/block_device.h"
 #include "host/disk/fat/fat_boot_sector.h"
 #include "host/disk/fat/fat_layout.h"
+#include "host/disk/fat/volume_by_name.h"
 
 namespace bv {
 
 namespace {
 
-bool IsRegularFile(const std::string& path) {
+// A regular file, or a block device: the same bytes behind another kind of file.
+bool IsImageFile(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return stat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
 }
 
 bool ReadSector(int fd, uint64_t offset, uint8_t sector[kSmallestSector]) {
@@ -114,12 +117,22 @@ std::string OverlapProblem(const Partition& chosen, const std::vector<Partition>
 
 bool ImageOfDriveValue(const std::string& value, std::string* file, int* partition) {
   *partition = 0;
-  if (IsRegularFile(value)) {
+  if (IsVolumeName(value)) {
+    // An image whatever the search finds; none found leaves `file` empty, and the opening
+    // says why.
+    file->clear();
+    std::string device;
+    if (FindVolumeByName(value, kSysClassBlock, &device).empty()) {
+      ImageOfDriveValue(device, file, partition);
+    }
+    return true;
+  }
+  if (IsImageFile(value)) {
     *file = value;
     return true;
   }
   struct stat st;
-  if (stat(value.c_str(), &st) == 0) return false;  // a directory, a device
+  if (stat(value.c_str(), &st) == 0) return false;  // a directory, a character device
   const size_t at = value.rfind('@');
   if (at == std::string::npos || at + 1 >= value.size() || value.size() - at > 4) return false;
   int number = 0;
@@ -127,16 +140,16 @@ bool ImageOfDriveValue(const std::string& value, std::string* file, int* partiti
     if (value[i] < '0' || value[i] > '9') return false;
     number = number * 10 + (value[i] - '0');
   }
-  if (number < 1 || !IsRegularFile(value.substr(0, at))) return false;
+  if (number < 1 || !IsImageFile(value.substr(0, at))) return false;
   *file = value.substr(0, at);
   *partition = number;
   return true;
 }
 
 std::string LocateFatVolume(int fd, int partition, uint64_t* offset, uint64_t* length) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return std::string("the image cannot be read (") + strerror(errno) + ")";
-  uint64_t size = static_cast<uint64_t>(st.st_size);
+  uint64_t size = 0;
+  const std::string unreadable = ImageBytes(fd, &size);
+  if (!unreadable.empty()) return unreadable;
   uint8_t first[kSmallestSector];
   if (size < kSmallestSector || !ReadSector(fd, 0, first)) {
     return "the image is too small to hold a disk";

@@ -11,9 +11,11 @@
 
 namespace bv {
 
-// A drive-map value that names an image: the whole value when it names a regular file, else
-// the part before its last "@" when that does and a partition number follows. False when the
-// value names no image (a directory, or nothing at all).
+// A drive-map value that names an image: the whole value when it names a regular file or a
+// block device, else the part before its last "@" when that does and a partition number
+// follows; a volume's name (UUID=, LABEL=) is an image too, `file` the device that holds it
+// ("" when none or several do). False when the value names no image (a directory, or nothing
+// at all).
 bool ImageOfDriveValue(const std::string& value, std::string* file, int* partition);
 
 // Finds the volume in the image open as `fd` (`partition` 0: the first FAT partition). ""
