@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,7 @@ class FirstRunTest : public TavMachine {
       return Outcome::KeysRanOut;
     } catch (const ProgramEnd& e) {
       code_ = e.code;
+      endLine_ = e.line;
       return Outcome::Ended;
     } catch (const RuntimeFailure& f) {
       code_ = f.number;
@@ -108,6 +110,7 @@ class FirstRunTest : public TavMachine {
 
   std::string drive_;
   int code_ = -1;
+  std::string endLine_;
 };
 
 // The boot drive proposed from COMSPEC, and the question naming it.
@@ -253,6 +256,45 @@ TEST_F(FirstRunTest, EnteredBootDriveIsConfirmedAgain) {
   ExpectSameFile("D:\\AUTOEXEC.BAT", kDefaultA01);
   ExpectSameFile("D:\\CONFIG.SYS", kDefaultC01);
   EXPECT_EQ(Lines("C:\\AUTOEXEC.BAT"), kRootAutoexec);  // the other drive's is not touched
+}
+
+// Esc in the AUTOEXEC.BAT path window ends the program with status 0 and one line saying what
+// the drive lacks, writing nothing; typed text before Esc does not matter, nor does an earlier
+// visit of the window.
+TEST_F(FirstRunTest, EscAtTheAutoexecPathWindowEndsWritingNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> typedBefore;  // paths entered (with Enter) before the Esc
+    std::string typedAtEsc;                // typed into the field just before Esc
+    char driveNamed;
+  };
+  const std::vector<Case> cases = {
+      {"Esc at once", {}, "", 'C'},
+      {"a path typed, then Esc", {}, "d:\\", 'C'},
+      {"a drive without the file, then Esc", {"e:\\"}, "", 'E'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh(true);
+    RemoveRoot("C:\\");
+    WriteRoot("D:\\");
+    // The fixture writes the setup and the list when it opens the store; the rest is compared.
+    const std::set<std::string> storeFiles = {"TAV.CFG", "TAV.DAT"};
+    const auto before = MachineFiles(storeFiles);
+    Keys("y");
+    for (const std::string& path : c.typedBefore) {
+      ClearField(15);
+      Keys(path);
+      Enter();
+    }
+    Keys(c.typedAtEsc);
+    host().PushKey(Ordinary(27));
+    ASSERT_EQ(First(), Outcome::Ended);
+    EXPECT_EQ(code_, 0);
+    EXPECT_EQ(endLine_, std::string("TAV needs an AUTOEXEC.BAT on drive ") + c.driveNamed +
+                            ": to manage it (an empty one will do).");
+    EXPECT_EQ(MachineFiles(storeFiles), before);
+  }
 }
 
 // AUTOEXEC.BAT missing on the boot drive: its path window, of whose entry only the first 3
