@@ -4,6 +4,7 @@
 #include "program/status_numbers.h"
 #include "screen/command_input.h"
 #include "screen/field_editor.h"
+#include "startup/offered_editor.h"
 #include "store/store.h"
 
 namespace bv {
@@ -268,6 +269,8 @@ std::string FirstRunSetup(Tav& tav) {
   store.entry.SetAutoexecExt("A01");
   store.entry.SetConfigExt("C01");
   WriteSlot(store, 1);
+  // Written with the rest of the setup record, so the setup screen that follows offers it.
+  OfferEditorFromEnvironment(tav);
   return bootDrive;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -432,6 +433,34 @@ TEST_F(FirstRunTest, FirstStartStoresTheDefaultPairAndShowsTheSetupScreenOnce) {
   EXPECT_EQ(Text(9, 8, 21), "Default Configuration");
   EXPECT_EQ(SetupOnDisk().RunCount(), 2u);
   EXPECT_EQ(host().bells, 0);
+}
+
+// The setup file's editor is not on this machine and EDITOR names one on PATH: the setup
+// screen after the first run offers it in its field, and Esc keeps it; an editor that is
+// there stays.
+TEST_F(FirstRunTest, TheSetupScreenOffersTheEditorOfTheEnvironment) {
+  struct Case {
+    std::string editorPath, offered;
+  };
+  const std::vector<Case> cases = {
+      {"Z:\\USR\\BIN\\NOSUCHVI", "C:\\BIN\\NANO"},
+      {"C:\\TAV\\TAV.CFG", "C:\\TAV\\TAV.CFG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.editorPath);
+    Fresh();
+    std::filesystem::create_directory(hostDir() + "/BIN");
+    WriteStored("C:\\BIN\\NANO", {"#!/bin/sh"}, StampFromLocal(1993, 2, 1, 8, 0, 0));
+    setup().SetEditorPath(c.editorPath);
+    host().SetEnvironment({"PATH=C:\\DOS;C:\\BIN", "COMSPEC=C:\\COMMAND.COM", "EDITOR=nano -w"});
+    Keys("y");
+    host().PushKey(Ordinary(27));  // the setup screen, left as it is
+    Run();
+    ASSERT_EQ(end(), End::KeysRanOut);
+    EXPECT_EQ(host().KeysLeft(), 0u);
+    EXPECT_EQ(SetupOnDisk().EditorPath(), c.offered);
+    EXPECT_EQ(Text(7, 29, 23), "Configuration Selection");  // the setup screen was left
+  }
 }
 
 // Before the root files are rewritten without their remarks and empty lines, the originals
