@@ -3,44 +3,21 @@
 # documents) under /usr, depending on the libraries the programs link (the curses library).
 # The package is what Debian's checks (lintian) accept: stripped programs, the manual pages
 # gzipped, a copyright file and a changelog in share/doc/bootvane/ (added to the staging tree
-# by debian_staging.cmake, so that `cmake --install` keeps its plain pages), a maintainer of
-# this build and a wrapped description.
+# by debian_staging.cmake, so that `cmake --install` keeps its plain pages), the builder as
+# maintainer and a wrapped description.
 
-# The maintainer: BOOTVANE_PACKAGE_MAINTAINER when given, else Debian's DEBFULLNAME and
-# DEBEMAIL, else the name and address git knows for whoever builds.
-function(bv_builder_identity out)
-  set(name "$ENV{DEBFULLNAME}")
-  set(email "$ENV{DEBEMAIL}")
-  find_program(BV_GIT git)
-  if(BV_GIT)
-    if(name STREQUAL "")
-      execute_process(COMMAND ${BV_GIT} config user.name WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-                      OUTPUT_VARIABLE name OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    endif()
-    if(email STREQUAL "")
-      execute_process(COMMAND ${BV_GIT} config user.email WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-                      OUTPUT_VARIABLE email OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    endif()
-  endif()
-  if(name STREQUAL "" OR email STREQUAL "")
-    set(${out} "" PARENT_SCOPE)
-  else()
-    set(${out} "${name} <${email}>" PARENT_SCOPE)
-  endif()
-endfunction()
-
-bv_builder_identity(bv_builder)
-set(BOOTVANE_PACKAGE_MAINTAINER "${bv_builder}" CACHE STRING
-    "The Debian package's maintainer, \"Name <address>\" (default: DEBFULLNAME and DEBEMAIL, else git's user.name and user.email)")
-if(BOOTVANE_PACKAGE_MAINTAINER STREQUAL "")
-  message(STATUS "The Debian package has no maintainer: set BOOTVANE_PACKAGE_MAINTAINER "
-                 "(\"Name <address>\"), DEBFULLNAME and DEBEMAIL, or git's user.name and user.email")
-endif()
+# The maintainer is whoever makes the package, found when cpack runs (debian_maintainer.cmake):
+# BOOTVANE_PACKAGE_MAINTAINER when given, else Debian's DEBFULLNAME and DEBEMAIL, else the
+# name and address git knows for that user.
+set(BOOTVANE_PACKAGE_MAINTAINER "" CACHE STRING
+    "The Debian package's maintainer, \"Name <address>\" (default: DEBFULLNAME and DEBEMAIL, else git's user.name and user.email, when the package is made)")
+set(BV_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian_maintainer.cmake.in
+               ${CMAKE_BINARY_DIR}/debian_maintainer.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/debian_maintainer.cmake)
 
 set(CPACK_PACKAGE_NAME bootvane)
 set(CPACK_PACKAGE_VENDOR "Bootvane")
-set(CPACK_PACKAGE_CONTACT "${BOOTVANE_PACKAGE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BOOTVANE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "switch a DOS machine's AUTOEXEC.BAT and CONFIG.SYS between named configurations")
 # Wrapped as the control file shows it, under the summary: cpack puts a blank before each line.
