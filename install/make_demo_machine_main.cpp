@@ -204,5 +204,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("Demo machine ready: drive C: is %s/c\n", fs::absolute(argv[1]).c_str());
+  // A demo's passwords are no secret: whoever tries a protected configuration needs them.
+  for (const DemoConfiguration& configuration : kConfigurations) {
+    if (configuration.password[0] == '\0') continue;
+    std::printf("The configuration %s (%s) has the password %s.\n", configuration.fileName,
+                configuration.description, configuration.password);
+  }
   return 0;
 }

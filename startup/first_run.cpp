@@ -4,6 +4,7 @@
 #include "program/status_numbers.h"
 #include "screen/command_input.h"
 #include "screen/field_editor.h"
+#include "startup/offered_editor.h"
 #include "store/store.h"
 
 namespace bv {
@@ -43,11 +44,18 @@ void WriteCentredIn(Screen& s, const PlainWindow& w, int row, const std::string&
 std::string Cut(const std::string& text) { return text.substr(0, kBootDriveLength); }
 
 // One field of the first run: kind 2, mode U, holding `text` when it opens; whichever key
-// ends the edit, the field's text is taken.
-void RunField(Screen& s, int row, int column, int width, std::string& text) {
+// ends the edit, the field's text is taken. Answers that key.
+int RunField(Screen& s, int row, int column, int width, std::string& text) {
   DeclareField(s, column, row, width, 2, text, 'U');
-  EditFields(s);
+  const int key = EditFields(s);
   DropFields(s);
+  return key;
+}
+
+// The line below the screen when the user leaves the AUTOEXEC.BAT path window with Esc.
+std::string NoAutoexecLine(const std::string& bootDrive) {
+  return "TAV needs an AUTOEXEC.BAT on drive " + bootDrive.substr(0, 1) +
+         ": to manage it (an empty one will do).";
 }
 
 // The command processor's path from COMSPEC, or nothing when the environment holds none.
@@ -122,6 +130,9 @@ struct RootFileSearch {
   const char* pathPrompt;  // of the path window
   int promptColumn, fieldColumn;
   bool cursorForPath;  // the cursor is shown for the path entry
+  // Esc in the path window ends the program, writing nothing: without the file there is
+  // nothing for TAV to manage, and the window has no other way out.
+  bool escEnds;
 };
 
 const RootFileSearch kAutoexecSearch{"AUTOEXEC.BAT",
@@ -130,6 +141,7 @@ const RootFileSearch kAutoexecSearch{"AUTOEXEC.BAT",
                                      "Enter Path For AUTOEXEC.BAT: ",
                                      18,
                                      47,
+                                     true,
                                      true};
 const RootFileSearch kConfigSearch{"CONFIG.SYS",
                                    "Default Config.Sys Installation",
@@ -137,6 +149,7 @@ const RootFileSearch kConfigSearch{"CONFIG.SYS",
                                    "Enter Path For CONFIG.SYS: ",
                                    19,
                                    46,
+                                   false,
                                    false};
 
 // The directory search of the root file; the last match decides. A search the disk cannot
@@ -168,7 +181,11 @@ std::string LocateRootFile(Tav& tav, std::string bootDrive, const RootFileSearch
       OpenPlainWindow(s, path, search.pathTitle + bootDrive.substr(0, 1));
       WriteAt(s, 12, search.promptColumn, Pair(s, kBodyPair), search.pathPrompt);
       std::string entry = bootDrive;
-      RunField(s, 12, search.fieldColumn, 15, entry);
+      const int key = RunField(s, 12, search.fieldColumn, 15, entry);
+      if (search.escEnds && key == field_key::kEsc) {
+        HideCursor(s);
+        EndProgram(0, NoAutoexecLine(bootDrive));
+      }
       bootDrive = Cut(entry);
       ClosePlainWindow(s, path);
     }
@@ -252,6 +269,8 @@ std::string FirstRunSetup(Tav& tav) {
   store.entry.SetAutoexecExt("A01");
   store.entry.SetConfigExt("C01");
   WriteSlot(store, 1);
+  // Written with the rest of the setup record, so the setup screen that follows offers it.
+  OfferEditorFromEnvironment(tav);
   return bootDrive;
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,7 @@ class FirstRunTest : public TavMachine {
       return Outcome::KeysRanOut;
     } catch (const ProgramEnd& e) {
       code_ = e.code;
+      endLine_ = e.line;
       return Outcome::Ended;
     } catch (const RuntimeFailure& f) {
       code_ = f.number;
@@ -108,6 +111,7 @@ class FirstRunTest : public TavMachine {
 
   std::string drive_;
   int code_ = -1;
+  std::string endLine_;
 };
 
 // The boot drive proposed from COMSPEC, and the question naming it.
@@ -255,6 +259,45 @@ TEST_F(FirstRunTest, EnteredBootDriveIsConfirmedAgain) {
   EXPECT_EQ(Lines("C:\\AUTOEXEC.BAT"), kRootAutoexec);  // the other drive's is not touched
 }
 
+// Esc in the AUTOEXEC.BAT path window ends the program with status 0 and one line saying what
+// the drive lacks, writing nothing; typed text before Esc does not matter, nor does an earlier
+// visit of the window.
+TEST_F(FirstRunTest, EscAtTheAutoexecPathWindowEndsWritingNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> typedBefore;  // paths entered (with Enter) before the Esc
+    std::string typedAtEsc;                // typed into the field just before Esc
+    char driveNamed;
+  };
+  const std::vector<Case> cases = {
+      {"Esc at once", {}, "", 'C'},
+      {"a path typed, then Esc", {}, "d:\\", 'C'},
+      {"a drive without the file, then Esc", {"e:\\"}, "", 'E'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh(true);
+    RemoveRoot("C:\\");
+    WriteRoot("D:\\");
+    // The fixture writes the setup and the list when it opens the store; the rest is compared.
+    const std::set<std::string> storeFiles = {"TAV.CFG", "TAV.DAT"};
+    const auto before = MachineFiles(storeFiles);
+    Keys("y");
+    for (const std::string& path : c.typedBefore) {
+      ClearField(15);
+      Keys(path);
+      Enter();
+    }
+    Keys(c.typedAtEsc);
+    host().PushKey(Ordinary(27));
+    ASSERT_EQ(First(), Outcome::Ended);
+    EXPECT_EQ(code_, 0);
+    EXPECT_EQ(endLine_, std::string("TAV needs an AUTOEXEC.BAT on drive ") + c.driveNamed +
+                            ": to manage it (an empty one will do).");
+    EXPECT_EQ(MachineFiles(storeFiles), before);
+  }
+}
+
 // AUTOEXEC.BAT missing on the boot drive: its path window, of whose entry only the first 3
 // characters survive; the search repeats until the file is found.
 TEST_F(FirstRunTest, AutoexecPathEntryGivesTheBootDrive) {
@@ -390,6 +433,34 @@ TEST_F(FirstRunTest, FirstStartStoresTheDefaultPairAndShowsTheSetupScreenOnce) {
   EXPECT_EQ(Text(9, 8, 21), "Default Configuration");
   EXPECT_EQ(SetupOnDisk().RunCount(), 2u);
   EXPECT_EQ(host().bells, 0);
+}
+
+// The setup file's editor is not on this machine and EDITOR names one on PATH: the setup
+// screen after the first run offers it in its field, and Esc keeps it; an editor that is
+// there stays.
+TEST_F(FirstRunTest, TheSetupScreenOffersTheEditorOfTheEnvironment) {
+  struct Case {
+    std::string editorPath, offered;
+  };
+  const std::vector<Case> cases = {
+      {"Z:\\USR\\BIN\\NOSUCHVI", "C:\\BIN\\NANO"},
+      {"C:\\TAV\\TAV.CFG", "C:\\TAV\\TAV.CFG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.editorPath);
+    Fresh();
+    std::filesystem::create_directory(hostDir() + "/BIN");
+    WriteStored("C:\\BIN\\NANO", {"#!/bin/sh"}, StampFromLocal(1993, 2, 1, 8, 0, 0));
+    setup().SetEditorPath(c.editorPath);
+    host().SetEnvironment({"PATH=C:\\DOS;C:\\BIN", "COMSPEC=C:\\COMMAND.COM", "EDITOR=nano -w"});
+    Keys("y");
+    host().PushKey(Ordinary(27));  // the setup screen, left as it is
+    Run();
+    ASSERT_EQ(end(), End::KeysRanOut);
+    EXPECT_EQ(host().KeysLeft(), 0u);
+    EXPECT_EQ(SetupOnDisk().EditorPath(), c.offered);
+    EXPECT_EQ(Text(7, 29, 23), "Configuration Selection");  // the setup screen was left
+  }
 }
 
 // Before the root files are rewritten without their remarks and empty lines, the originals

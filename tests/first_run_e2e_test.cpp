@@ -153,5 +153,37 @@ TEST_F(FirstRunE2eTest, FirstStartStoresTheDefaultPairThenTheSetupScreenOnce) {
   EXPECT_EQ(changed.bytes, after.bytes);
 }
 
+// A drive whose dosbox.conf does the boot holds no AUTOEXEC.BAT: Esc in the path window ends
+// TAV with status 0 and the line saying what the drive needs, nothing written, and the
+// terminal usable after it.
+TEST_F(FirstRunE2eTest, EscAtTheAutoexecPathWindowEndsWithTheLine) {
+  fs::remove(dir_ + "/AUTOEXEC.BAT");
+  const std::string setupBefore = ReadHostFile(Home("TAV.CFG"));
+  const std::string listBefore = ReadHostFile(Home("TAV.DAT"));
+  TmuxSession s(Options());
+  ASSERT_TRUE(s.Started());
+  ASSERT_TRUE(s.WaitFor("Confirm [Y/N]:"));
+  s.SendKeys({"y"});
+  ASSERT_TRUE(s.WaitFor("Enter Path For AUTOEXEC.BAT:")) << s.Screen();
+  s.SendKeys({"Escape"});
+  EXPECT_EQ(s.WaitForExit(), 0) << s.Screen();
+  const std::vector<std::string> rows = s.CaptureWithHistory();
+  const std::string line =
+      "TAV needs an AUTOEXEC.BAT on drive C: to manage it (an empty one will do).";
+  size_t lineRow = rows.size();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i] == line) lineRow = i;
+  }
+  ASSERT_LT(lineRow, rows.size()) << s.Screen();
+  // Below the last screen: the path window stays readable above the line.
+  EXPECT_NE(s.Screen().find("Enter Path For AUTOEXEC.BAT:"), std::string::npos) << s.Screen();
+  EXPECT_FALSE(fs::exists(dir_ + "/AUTOEXEC.BAT"));
+  EXPECT_FALSE(fs::exists(Home("DEFAULT.A01")));
+  EXPECT_FALSE(fs::exists(Home("CONFIG.BAK")));
+  EXPECT_EQ(ReadHostFile(dir_ + "/CONFIG.SYS"), kRootConfig);
+  EXPECT_EQ(ReadHostFile(Home("TAV.CFG")), setupBefore);
+  EXPECT_EQ(ReadHostFile(Home("TAV.DAT")), listBefore);
+}
+
 }  // namespace
 }  // namespace bv::e2e

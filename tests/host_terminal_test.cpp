@@ -209,6 +209,40 @@ TEST_F(HostTerminal, ALocaleWithoutUnicodeDrawsThroughTheAlternateCharacterSet) 
   ExpectUsableTerminal(s);
 }
 
+// The half blocks of a button's shadow: in a locale without Unicode they are blanks in the
+// shadow's own colours (no "#" for a block the alternate character set lacks); with Unicode
+// the half blocks themselves.
+TEST_F(HostTerminal, ShadowsWithoutUnicodeAreBlanksInTheirColours) {
+  struct Case {
+    std::string locale;
+    std::vector<std::string> drawn;
+  };
+  const std::vector<Case> cases = {
+      {"C", {" ", " ", " "}},
+      {"C.UTF-8", {"\u2580", "\u2580", "\u2584"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    TmuxOptions o = Probe("shadow");
+    o.environment.push_back({"LANG", c.locale});
+    o.environment.push_back({"LC_ALL", ""});
+    TmuxSession s(o);
+    ASSERT_TRUE(s.Started());
+    ASSERT_TRUE(s.WaitForRow(3, "Waiting for a key"));
+    std::vector<std::vector<TmuxSession::PaneCell>> cells = s.CaptureCells();
+    for (int column = 1; column <= 3; ++column) {
+      const TmuxSession::PaneCell& cell = cells[5][column - 1];
+      EXPECT_EQ(cell.ch, c.drawn[column - 1]) << "column " << column;
+      EXPECT_FALSE(cell.alternate) << "column " << column;
+      EXPECT_EQ(cell.background, 7) << "column " << column;  // light grey, the shadow's own
+      EXPECT_LE(cell.foreground, 0) << "column " << column;  // black (tmux: the default)
+    }
+    EXPECT_EQ(s.Row(6).find('#'), std::string::npos) << s.Row(6);
+    s.SendText("k");
+    EXPECT_EQ(s.WaitForExit(), 0);
+  }
+}
+
 TEST_F(HostTerminal, RuntimeErrorReportAfterTheRestoredTerminal) {
   TmuxSession s(Probe("fail 100"));
   ASSERT_TRUE(s.Started());

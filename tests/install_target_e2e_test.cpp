@@ -1,6 +1,7 @@
-// `cmake --install` into a temporary prefix: the programs in bin/, the distribution set and
-// the DOSBox restart script in share/bootvane/, the manual pages (which man reads without a
-// warning), the documents in share/doc/bootvane/; and both programs start from there.
+// `cmake --install` into a temporary prefix: the programs in bin/, the distribution set in
+// lib/bootvane/dist/, the DOSBox restart script in share/bootvane/, the manual pages (which man
+// reads without a warning), the documents in share/doc/bootvane/; and both programs start from
+// there.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -43,28 +44,27 @@ std::string* InstallTargetE2e::prefix_ = nullptr;
 ProgramRun* InstallTargetE2e::install_ = nullptr;
 
 TEST_F(InstallTargetE2e, EveryPartLandsInItsPlace) {
-  for (const char* program : {"bin/tav", "bin/tav-install", "share/bootvane/dist/TAV.EX_",
-                              "share/bootvane/dist/INSTALL.EXE", "share/bootvane/dosbox-restart"}) {
+  for (const char* program : {"bin/tav", "bin/tav-install", "lib/bootvane/dist/TAV.EX_",
+                              "lib/bootvane/dist/INSTALL.EXE", "share/bootvane/dosbox-restart"}) {
     EXPECT_EQ(access(Installed(program).c_str(), X_OK), 0) << program << " is not executable";
   }
   for (const char* file :
-       {"share/bootvane/dist/TAV.CF_", "share/bootvane/dist/TAV.DA_",
-        "share/bootvane/dist/README._", "share/bootvane/dist/TAV262.DO_", "share/man/man1/tav.1",
-        "share/man/man1/tav-install.1", "share/bash-completion/completions/tav",
-        "share/doc/bootvane/README.md", "share/doc/bootvane/doc/fleet.md",
-        "share/doc/bootvane/doc/fleet/switch.yml",
+       {"lib/bootvane/dist/TAV.CF_", "lib/bootvane/dist/TAV.DA_", "lib/bootvane/dist/README._",
+        "lib/bootvane/dist/TAV262.DO_", "share/man/man1/tav.1", "share/man/man1/tav-install.1",
+        "share/bash-completion/completions/tav", "share/doc/bootvane/README.md",
+        "share/doc/bootvane/doc/fleet.md", "share/doc/bootvane/doc/fleet/switch.yml",
         "share/doc/bootvane/doc/screens/main-screen.svg"}) {
     EXPECT_NE(ReadHostFile(Installed(file)), "") << file << " is missing or empty";
   }
   // The manual pages name the files under the prefix they were installed to.
   for (const char* page : {"share/man/man1/tav.1", "share/man/man1/tav-install.1"}) {
     const std::string text = ReadHostFile(Installed(page));
-    EXPECT_NE(text.find(*prefix_ + "/share/bootvane/"), std::string::npos) << page;
+    EXPECT_NE(text.find(*prefix_ + "/lib/bootvane/dist/"), std::string::npos) << page;
     EXPECT_EQ(text.find("@prefix@"), std::string::npos) << page;
     EXPECT_EQ(text.find("/usr/local"), std::string::npos) << page;
   }
   // The set holds the program itself, byte for byte.
-  EXPECT_EQ(ReadHostFile(Installed("share/bootvane/dist/TAV.EX_")), ReadHostFile(BuildPath("tav")));
+  EXPECT_EQ(ReadHostFile(Installed("lib/bootvane/dist/TAV.EX_")), ReadHostFile(BuildPath("tav")));
 }
 
 TEST_F(InstallTargetE2e, TheManualPagesAreReadWithoutWarnings) {
@@ -140,7 +140,7 @@ TEST_F(InstallTargetE2e, BothProgramsStartFromThePrefix) {
     // The installed INSTALL, started in the installed distribution set, shows its screen.
     TmuxOptions o;
     o.command = ShellQuote(Installed("bin/tav-install"));
-    o.workingDirectory = Installed("share/bootvane/dist");
+    o.workingDirectory = Installed("lib/bootvane/dist");
     o.environment = {{"BOOTVANE_DRIVES", "C=" + dir}};
     TmuxSession install(o);
     ASSERT_TRUE(install.Started());

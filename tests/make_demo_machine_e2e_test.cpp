@@ -72,5 +72,32 @@ TEST_F(MakeDemoMachineE2e, ItsOwnMachineIsMadeAfreshAndItsProgramsAreRealDosProg
   EXPECT_EQ(Make(empty).status, 0);
 }
 
+// The demo's passwords are printed with its other lines, and the one printed opens the
+// protected configuration; a wrong one is refused.
+TEST_F(MakeDemoMachineE2e, ItsPasswordsArePrintedAndOpenTheirConfigurations) {
+  const std::string machine = dir_ + "/machine";
+  ProgramRun made = Make(machine);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string prefix =
+      "The configuration GAMES (Games - Maximum Conventional Memory) "
+      "has the password ";
+  const size_t at = made.out.find(prefix);
+  ASSERT_NE(at, std::string::npos) << made.out;
+  const size_t end = made.out.find(".\n", at);
+  ASSERT_NE(end, std::string::npos) << made.out;
+  const std::string password = made.out.substr(at + prefix.size(), end - at - prefix.size());
+  ASSERT_FALSE(password.empty());
+
+  const std::vector<std::pair<std::string, std::string>> environment = {
+      {"BOOTVANE_DRIVES", "C=" + machine + "/c"}};
+  const std::string activate = ShellQuote(BuildPath("tav")) + " --activate GAMES";
+  ProgramRun wrong = RunWithoutTerminal(activate, machine + "/c/TAV", environment,
+                                        std::string("not") + password + "\n");
+  EXPECT_EQ(wrong.status, 77) << wrong.err;
+  ProgramRun right = RunWithoutTerminal(activate, machine + "/c/TAV", environment, password + "\n");
+  EXPECT_EQ(right.status, 80) << right.err;
+  EXPECT_NE(ReadHostFile(machine + "/c/AUTOEXEC.BAT").find("ECHO Games"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace bv::e2e

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The README's path for a newcomer, as written: the lines of its "newcomer-path" block are run
-# one after the other in a terminal (tmux, 80 x 25) by an interactive bash, with HOME a scratch
-# directory that holds a DOSBox drive directory (~/dos/c: an AUTOEXEC.BAT with a remark, a
-# CONFIG.SYS, and SECOND.BAT for the second configuration). Only the clone's source is given:
-# the clone is of this source tree, with its uncommitted changes laid over it. The build and
-# the installation land in the scratch directory; DOSBox runs headless
-# (BOOTVANE_DOSBOX_HEADLESS=1, as the README documents for tests).
+# The README's path for a newcomer, as written: the clone and the cd of its first block, then
+# the lines of its "newcomer-path" block, are run one after the other in a terminal (tmux,
+# 80 x 25) by an interactive bash, with HOME a scratch directory that holds a DOSBox drive
+# directory (~/dos/c: an AUTOEXEC.BAT with a remark, a CONFIG.SYS, and SECOND.BAT for the
+# second configuration). Only the clone's source is given: the clone is of this source tree,
+# with its uncommitted changes laid over it. The build and the installation land in the
+# scratch directory. No display is set and neither is BOOTVANE_DOSBOX_HEADLESS: the restart
+# script must see by itself that DOSBox has to run headless, and say so. The terminal's
+# settings (stty -g) are the same at the end as before the first line.
 #
 # Then: INSTALL with Enter, the first start (Y, Esc from the setup screen), F1 importing
 # C:\SECOND.BAT as "Second", Enter on it; DOSBox boots the drive and the second configuration's
@@ -30,13 +32,19 @@ home=$scratch/home
 socket=bv-newcomer-$$
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true' EXIT
 
-# The README's lines.
-mapfile -t lines < <(sed -n '/^<!-- newcomer-path/,/^<!-- end of newcomer-path/p' "$source_dir/README.md" |
+# The README's lines: the clone and the cd of its first block, then the newcomer-path block in
+# the same shell.
+mapfile -t first < <(sed -n '/^```sh$/,/^```$/{p;/^```$/q}' "$source_dir/README.md" | sed '1d;$d' |
+  grep -E '^(git clone|cd) ')
+[ "${#first[@]}" = 2 ] && [[ "${first[0]}" == "git clone "* ]] && [[ "${first[1]}" == "cd "* ]] ||
+  { echo "FAILED: the README's first block does not start with the clone and its cd: ${first[*]}" >&2; exit 1; }
+mapfile -t block < <(sed -n '/^<!-- newcomer-path/,/^<!-- end of newcomer-path/p' "$source_dir/README.md" |
   sed -n '/^```sh$/,/^```$/p' | sed '1d;$d')
-[ "${#lines[@]}" -ge 1 ] || { echo "FAILED: no newcomer-path block in README.md" >&2; exit 1; }
+[ "${#block[@]}" -ge 1 ] || { echo "FAILED: no newcomer-path block in README.md" >&2; exit 1; }
+[ "${#block[@]}" -le 5 ] || { echo "FAILED: more than five commands after the clone" >&2; exit 1; }
+lines=("${first[@]}" "${block[@]}")
 echo "The README's newcomer path (${#lines[@]} commands):"
 printf '    %s\n' "${lines[@]}"
-[ "${#lines[@]}" -le 5 ] || { echo "FAILED: more than five commands" >&2; exit 1; }
 
 # The drive directory of a DOSBox user.
 c=$home/dos/c
@@ -51,7 +59,7 @@ printf '@ECHO OFF\r\necho second configuration> c:\\marker.txt\r\n' >"$c/SECOND.
 # machine (cmake, g++, git, dosbox) comes from the system PATH.
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$home" \
   "env -i HOME='$home' PATH=/usr/local/bin:/usr/bin:/bin TERM=screen LANG=C.UTF-8 \
-   BOOTVANE_DOSBOX_HEADLESS=1 PS1='newcomer\$ ' bash --norc --noprofile -i"
+   PS1='newcomer\$ ' bash --norc --noprofile -i"
 pane() { tmux -L "$socket" capture-pane -p; }
 wait_for() {
   local text=$1 seconds=${2:-20}
@@ -81,7 +89,7 @@ run() {
   exit 1
 }
 wait_for 'newcomer$'
-keys -l "cd '$home' && clear"
+keys -l "cd '$home' && stty -g >'$scratch/stty-before' && clear"
 keys Enter
 sleep 0.3
 
@@ -129,6 +137,7 @@ for line in "${lines[@]}"; do
       keys Down
       sleep 0.3
       keys Enter
+      wait_for 'dosbox-restart: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)' 60
       wait_for 'SHELL:Redirect output to c:\marker.txt' 60
       wait_for 'newcomer$' 60
       ;;
@@ -137,6 +146,7 @@ for line in "${lines[@]}"; do
 done
 end=$(date +%s)
 echo "The path took $((end - start)) s, build included."
+run "stty -g >'$scratch/stty-after'"
 
 failed=0
 fail() {
@@ -155,6 +165,10 @@ cmp -s "$c/TAV/CONFIG.BAK" "$scratch/original-config" ||
 [ "$(stat -c %Y "$c/TAV/AUTOEXEC.BAK")" = "$(stat -c %Y "$scratch/original-autoexec")" ] ||
   fail "AUTOEXEC.BAK does not carry the original's date"
 [ -x "$home/.local/bin/tav" ] || fail "tav is not installed under ~/.local"
+[ -s "$scratch/stty-before" ] && [ -s "$scratch/stty-after" ] ||
+  fail "the terminal's settings were not read before and after"
+cmp -s "$scratch/stty-before" "$scratch/stty-after" ||
+  fail "the terminal's settings changed: $(cat "$scratch/stty-before" 2>/dev/null) -> $(cat "$scratch/stty-after" 2>/dev/null)"
 if [ "$failed" != 0 ]; then
   tmux -L "$socket" capture-pane -p -S - >&2
   exit 1

@@ -7,6 +7,8 @@ namespace bv {
 
 void EndProgram(int code) { throw ProgramEnd{code}; }
 
+void EndProgram(int code, const std::string& line) { throw ProgramEnd{code, line}; }
+
 namespace {
 
 // A call site's address: a stable 32-bit hash of its file name and line, so that the same

@@ -12,9 +12,11 @@
 
 namespace bv {
 
-// An orderly end: "end the program with exit code N".
+// An orderly end: "end the program with exit code N", with a line written below the last
+// screen when the program leaves one to say why it ended ("" none).
 struct ProgramEnd {
   int code;
+  std::string line = {};
 };
 
 // The run-time error report: "Runtime error N at SSSS:OOOO", exit status N, and a second line
@@ -36,6 +38,8 @@ struct RestartRequest {
 
 // DOS error numbers used by the report.
 [[noreturn]] void EndProgram(int code);
+// The same with a line below the screen, written once the terminal is restored.
+[[noreturn]] void EndProgram(int code, const std::string& line);
 
 // Ends the program with the run-time error report for error `number`; the address names the
 // call site, so two failures at different places report different addresses.

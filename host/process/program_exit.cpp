@@ -11,6 +11,7 @@ namespace bv {
 ExitPlan PlanForEnd(const ProgramEnd& end) {
   ExitPlan plan;
   plan.status = end.code & 0xFF;  // DOS exit codes are one byte
+  plan.line = end.line;
   return plan;
 }
 

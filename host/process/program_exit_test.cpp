@@ -16,6 +16,8 @@ TEST(ProgramExit, EveryEndHasItsLineAndStatus) {
   const std::vector<Case> cases = {
       {"orderly end", PlanForEnd(ProgramEnd{0}), "", 0, "", ""},
       {"end with a code", PlanForEnd(ProgramEnd{3}), "", 3, "", ""},
+      {"end with a line", PlanForEnd(ProgramEnd{0, "Drive C: needs a file."}),
+       "Drive C: needs a file.", 0, "", ""},
       {"run-time error", PlanForFailure(RuntimeFailure{100, 0x1A2B, 0x0C3D}),
        "Runtime error 100 at 1A2B:0C3D", 100, "", ""},
       {"run-time error 2", PlanForFailure(RuntimeFailure{2, 0, 0xF}),

@@ -16,10 +16,10 @@ constexpr char kSetupFile[] = "TAV.CFG";
 constexpr char kInstalledDirectory[] = "\\TAV";
 constexpr char kSetProgram[] = "TAV.EX_";
 // Where the set lies relative to the program's directory: beside it in the build tree, and
-// under the prefix's data directory once installed (made by the build from the install
-// directories).
+// under the prefix's lib/bootvane once installed (made by the build from the install
+// directories): the set holds programs, which have no place in share/.
 #ifndef BOOTVANE_DIST_FROM_BIN
-#define BOOTVANE_DIST_FROM_BIN "../share/bootvane/dist"
+#define BOOTVANE_DIST_FROM_BIN "../lib/bootvane/dist"
 #endif
 const char* const kSetPlaces[] = {"dist", BOOTVANE_DIST_FROM_BIN};
 

@@ -5,7 +5,7 @@
 //   otherwise. The home lookup along PATH then runs as always, and a PATH directory holding
 //   TAV.CFG still wins.
 // - INSTALL started in a directory that holds no distribution set (no TAV.EX_) installs from
-//   the set that came with it: dist/ beside the program in the build tree, share/bootvane/dist
+//   the set that came with it: dist/ beside the program in the build tree, lib/bootvane/dist
 //   of the installation prefix.
 #pragma once
 

@@ -60,12 +60,12 @@ TEST_F(StartDirectoryTest, TavStartsInTheFirstInstallationOnTheDrivesWhenItsOwnD
 }
 
 // INSTALL installs from the directory it starts in when that holds a set, else from the set
-// beside the program (the build tree's dist/) or under its prefix (share/bootvane/dist).
+// beside the program (the build tree's dist/) or under its prefix (lib/bootvane/dist).
 TEST_F(StartDirectoryTest, InstallFindsTheSetThatCameWithItWhenStartedElsewhere) {
   Put("build/tav-install");
   Put("build/dist/TAV.EX_");
   Put("prefix/bin/tav-install");
-  Put("prefix/share/bootvane/dist/tav.ex_");
+  Put("prefix/lib/bootvane/dist/tav.ex_");
   Put("floppy/TAV.EX_");
   std::filesystem::create_directories(dir_ + "/home");
   EXPECT_EQ(InstallSourceDirectory(dir_ + "/floppy", dir_ + "/build/tav-install"),
@@ -73,7 +73,7 @@ TEST_F(StartDirectoryTest, InstallFindsTheSetThatCameWithItWhenStartedElsewhere)
   EXPECT_EQ(InstallSourceDirectory(dir_ + "/home", dir_ + "/build/tav-install"),
             dir_ + "/build/dist");
   EXPECT_EQ(InstallSourceDirectory(dir_ + "/home", dir_ + "/prefix/bin/tav-install"),
-            dir_ + "/prefix/share/bootvane/dist");
+            dir_ + "/prefix/lib/bootvane/dist");
   // No set anywhere: where it was started, and INSTALL says what is missing.
   EXPECT_EQ(InstallSourceDirectory(dir_ + "/home", dir_ + "/home/tav-install"), dir_ + "/home");
 }

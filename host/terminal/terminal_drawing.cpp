@@ -40,11 +40,16 @@ void InitPairs(const Terminal& t) {
   }
 }
 
+// The half blocks the screens draw shadows with (under and beside a button). The alternate
+// character set has no half block, and its full-block stand-in is "#": without Unicode a
+// shadow is a blank in its own attribute instead, as on the monochrome screen.
+bool IsShadowBlock(uint8_t ch) { return ch == 0xDC || ch == 0xDF; }
+
 void DrawCell(const Terminal& t, int index, const Cell& cell) {
   CellLook look = LookOf(cell.attr, t.colour, t.brightColours);
   wchar_t text[2] = {0, 0};
   attr_t attrs = A_NORMAL;
-  if (look.blank) {
+  if (look.blank || (!t.utf8 && IsShadowBlock(cell.ch))) {
     text[0] = L' ';
   } else if (t.utf8) {
     text[0] = static_cast<wchar_t>(Cp437ToUnicode(cell.ch));
