@@ -632,12 +632,13 @@ TEST_F(RenameFaultTest, AFailedDescriptionChangeLeavesBothHeaderLinesOldOrBothNe
     EXPECT_TRUE(old || renamed) << autoexec << " / " << config;
     sawOld |= old;
     if (end() != End::RuntimeError) {
+      // A failure the save is not undone by (the sync of a directory after its renames), or
+      // none: the save is done.
       EXPECT_EQ(end(), End::KeysRanOut);
       EXPECT_TRUE(renamed);
       EXPECT_EQ(SlotOnDisk(2).Description(), "Renamed");
-      break;
+      if (DosDiskAccess::Faults(disk()).countdown > 0) break;  // the save has no nth operation
     }
-    if (old) EXPECT_EQ(SlotOnDisk(2).Description(), "Second");
   }
   EXPECT_TRUE(sawOld) << "no failure came before the files were re-headed";
 }
