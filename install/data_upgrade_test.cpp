@@ -554,6 +554,9 @@ TEST_F(DataUpgradeTest, WorkFilesAnEarlierRunLeftAreTheOldDataTheUpgradeComplete
         {"DAT.TMP", oldList},
         {"TAV.DAT", std::string(distributedList.begin(), distributedList.end())},
         {"TAV.EXE", "the new program"}}},
+      // The old list's work file alone tells of the earlier release: no program is there.
+      {"the setup merged and the old list renamed, no program in the directory",
+       {{"TAV.CFG", std::string(merged.bytes.begin(), merged.bytes.end())}, {"DAT.TMP", oldList}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
