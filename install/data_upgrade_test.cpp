@@ -377,6 +377,58 @@ TEST_F(DataUpgradeTest, ASlotWithAnotherSlotsExtensionsTakesItsOwnWithItsFiles) 
   }
 }
 
+// Two slots of a v2 list name the active extensions A07/C07: a slot that owns them (slot 7)
+// keeps them, and the record stays with it; when neither owns them, each takes its own, and
+// the record follows the first.
+TEST_F(DataUpgradeTest, TwoSlotsNamingTheActiveExtensionsLeaveTheRecordWithOne) {
+  struct Case {
+    const char* what;
+    int first, second;       // the slots holding A07/C07
+    std::string activeExt;   // what the record names afterwards
+    std::string firstAfter;  // the first slot's extension afterwards
+  };
+  const Case cases[] = {
+      {"the second owns them", 3, 7, "07", "03"},
+      {"neither owns them", 2, 5, "02", "02"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(HostPath("c/TAV"));
+    StartHost("a");
+    OldRelease();
+    old_release::V2Setup setup = UserSettings();
+    setup.activeAutoexecExt = "A07";
+    setup.activeConfigExt = "C07";
+    WriteHost("c/TAV/TAV.CFG", setup.Bytes(246));
+    old_release::V2Slot work = UsedSlot(c.first, "Work", "WORK");
+    old_release::V2Slot games = UsedSlot(c.second, "Games", "GAMES");
+    for (old_release::V2Slot* slot : {&work, &games}) {
+      slot->autoexecExt = "A07";
+      slot->configExt = "C07";
+    }
+    WriteHost("c/TAV/TAV.DAT",
+              old_release::List<old_release::V2Slot>(128, {{c.first, work}, {c.second, games}}));
+    for (const char* name : {"WORK", "GAMES"}) {
+      WriteLines(std::string("c/TAV/") + name + ".A07", {std::string("REM ") + name});
+      WriteLines(std::string("c/TAV/") + name + ".C07", {std::string("REM ") + name});
+    }
+
+    ChooseAndRun("3");
+    ASSERT_EQ(end(), End::Program) << failureDetail();
+    EXPECT_EQ(Row(3), "Installation Has Been Completed.");
+    const ConfigEntry first = SlotOnDisk("C:\\TAV\\TAV.DAT", c.first);
+    const ConfigEntry second = SlotOnDisk("C:\\TAV\\TAV.DAT", c.second);
+    EXPECT_EQ(first.AutoexecExt(), "A" + c.firstAfter);
+    EXPECT_EQ(second.AutoexecExt(), SlotExtensions(c.second).autoexecExt);
+    EXPECT_TRUE(HostExists("c/TAV/WORK.A" + c.firstAfter));
+    EXPECT_TRUE(HostExists("c/TAV/GAMES." + SlotExtensions(c.second).autoexecExt));
+    const SetupRecord installed = SetupOnDisk("C:\\TAV\\TAV.CFG");
+    EXPECT_EQ(installed.ActiveAutoexecExt(), "A" + c.activeExt);
+    EXPECT_EQ(installed.ActiveConfigExt(), "C" + c.activeExt);
+    ExpectNoWorkFilesLeft();
+  }
+}
+
 // A stored file that is not there ends the upgrade with the run-time error report, whose second
 // line names the operation and the file; nothing of the old release is lost, and once the file
 // is back the next run completes the upgrade.
@@ -502,6 +554,9 @@ TEST_F(DataUpgradeTest, WorkFilesAnEarlierRunLeftAreTheOldDataTheUpgradeComplete
         {"DAT.TMP", oldList},
         {"TAV.DAT", std::string(distributedList.begin(), distributedList.end())},
         {"TAV.EXE", "the new program"}}},
+      // The old list's work file alone tells of the earlier release: no program is there.
+      {"the setup merged and the old list renamed, no program in the directory",
+       {{"TAV.CFG", std::string(merged.bytes.begin(), merged.bytes.end())}, {"DAT.TMP", oldList}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

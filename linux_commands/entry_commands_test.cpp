@@ -373,5 +373,60 @@ TEST_F(EntryCommandsTest, CheckReportsEachMissingFileWithItsStoredFileAndLine) {
   EXPECT_EQ(Command(EntryCommandKind::kCheck, "GAMES").status, 65);
 }
 
+// --check through the machine's own disk, one AUTOEXEC.BAT line a case: what it finds missing,
+// "" when the line is right or cannot be judged.
+TEST_F(EntryCommandsTest, CheckJudgesEachProgramFormThroughTheDisk) {
+  ThreeConfigurations();
+  std::filesystem::create_directories(HostPath("DOS"));
+  e2e::WriteHostFile(HostPath("DOS/MOUSE.COM"), "");
+  struct Form {
+    const char* what;
+    std::string line;
+    std::string missing;
+  };
+  const std::string along = " not found in C:\\ or along PATH C:\\DOS";
+  const Form forms[] = {
+      {"a program on a drive the machine has not mapped", "Q:\\TOOLS\\X.EXE", ""},
+      {"a program on a mapped drive", "C:\\TOOLS\\X.EXE", "C:\\TOOLS\\X.EXE not found"},
+      {"a final point: no extension, found along PATH", "MOUSE.", ""},
+      {"a final point: no extension, not found", "GONE.", "GONE." + along},
+      {"the program found along PATH", "LH MOUSE /Y", ""},
+      {"a replaceable parameter", "%9", ""},
+      {"a replaceable parameter in the path", "%9\\X.EXE", ""},
+      {"a parameter beside a variable the file set", "%TOOLS%\\%9.EXE", ""},
+      {"a variable the file set", "%TOOLS%\\Y.EXE", "C:\\TOOLS\\Y.EXE not found"},
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.what);
+    WriteStored("C:\\TAV\\WORK.A02",
+                {"REM Work / AUTOEXEC.BAT", "PATH C:\\DOS", "SET TOOLS=C:\\TOOLS", f.line},
+                StoredDay());
+    const Result r = Command(EntryCommandKind::kCheck, "WORK");
+    if (f.missing.empty()) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, TextLines{});
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, TextLines{"C:\\TAV\\WORK.A02:4: " + f.line + ": " + f.missing});
+    }
+  }
+}
+
+// --diff without a NAME compares with the configuration TAV.CFG names; a name the list does not
+// hold is refused, never taken for a free slot's empty description.
+TEST_F(EntryCommandsTest, DiffWithoutANameRefusesAnActiveNameTheListDoesNotHold) {
+  for (const std::string active : {"", "Deleted long ago", "OLD"}) {
+    SCOPED_TRACE(active);
+    Restart();
+    ThreeConfigurations();
+    setup().SetActiveDescription(active);
+    const Result r = Command(EntryCommandKind::kDiff);
+    EXPECT_EQ(r.status, 65);
+    EXPECT_EQ(r.out, TextLines{});
+    EXPECT_EQ(r.err, (TextLines{"tav: --diff: no configuration is active (TAV.CFG names none "
+                                "that the list holds); give a NAME"}));
+  }
+}
+
 }  // namespace
 }  // namespace bv

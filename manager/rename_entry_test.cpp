@@ -609,5 +609,39 @@ TEST_F(RenameFaultTest, AFailedSaveNeverPartsTheEntryFromItsFiles) {
   EXPECT_TRUE(recordFailed);
 }
 
+// A new description re-heads both stored files as one change: whichever file operation of the
+// save fails, both header lines are the old one or both the new, and the entry's description
+// goes with them once the save is done.
+TEST_F(RenameFaultTest, AFailedDescriptionChangeLeavesBothHeaderLinesOldOrBothNew) {
+  bool sawOld = false;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("file operation " + std::to_string(n));
+    ASSERT_LT(n, 100);
+    Restart();
+    TwoEntriesOnSecond();
+    Replace("Renamed", 45);
+    Enter();
+    FinishAndSave();
+    FailAfterLastKey(n);
+    Run();
+    const std::string autoexec = Lines("C:\\TAV\\CONFIG2.A02").at(0);
+    const std::string config = Lines("C:\\TAV\\CONFIG2.C02").at(0);
+    const bool old = autoexec == "REM Second / AUTOEXEC.BAT" && config == "REM Second / CONFIG.SYS";
+    const bool renamed =
+        autoexec == "REM Renamed / AUTOEXEC.BAT" && config == "REM Renamed / CONFIG.SYS";
+    EXPECT_TRUE(old || renamed) << autoexec << " / " << config;
+    sawOld |= old;
+    if (end() != End::RuntimeError) {
+      // A failure the save is not undone by (the sync of a directory after its renames), or
+      // none: the save is done.
+      EXPECT_EQ(end(), End::KeysRanOut);
+      EXPECT_TRUE(renamed);
+      EXPECT_EQ(SlotOnDisk(2).Description(), "Renamed");
+      if (DosDiskAccess::Faults(disk()).countdown > 0) break;  // the save has no nth operation
+    }
+  }
+  EXPECT_TRUE(sawOld) << "no failure came before the files were re-headed";
+}
+
 }  // namespace
 }  // namespace bv

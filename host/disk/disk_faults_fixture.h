@@ -29,6 +29,7 @@ namespace bv {
 struct DosDiskAccess {
   static FaultSeam& Faults(const DosDisk& disk) { return *disk.context_.faults; }
   static ModeSeam& Modes(const DosDisk& disk) { return disk.context_.modes; }
+  static PlaceSeam& Places(DosDisk& disk) { return disk.context_.places; }
   static std::vector<char>& CopiesForPrograms(DosDisk& disk) { return disk.copiesForPrograms_; }
 };
 
@@ -68,6 +69,15 @@ inline void FailModeChanges(DosDisk& disk, int hostErrno) {
 
 // The mode changes asked for, made or not.
 inline uint64_t ModeChangeCount(const DosDisk& disk) { return DosDiskAccess::Modes(disk).count; }
+
+// Every change on a host directory drive opens its place one directory at a time, as on a
+// kernel without openat2; `beforeOpen` runs between finding the place and opening it.
+inline void OpenPlacesStepwise(DosDisk& disk, bool stepwise) {
+  DosDiskAccess::Places(disk).stepwise = stepwise;
+}
+inline void BeforePlaceOpens(DosDisk& disk, std::function<void()> action) {
+  DosDiskAccess::Places(disk).beforeOpen = std::move(action);
+}
 
 // The drive (a capital letter) has its files handed to host programs as an image's are, though
 // it is a host directory.

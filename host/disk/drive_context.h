@@ -15,6 +15,7 @@ struct DriveContext {
   // Shared with the image volumes, which count their writes and syncs through it.
   std::shared_ptr<FaultSeam> faults = std::make_shared<FaultSeam>();
   ModeSeam modes;
+  PlaceSeam places;
   uint64_t changes = 0;
 };
 

@@ -71,6 +71,14 @@ struct FaultSeam {
   }
 };
 
+// The opening of a change's place on a host directory drive: the way of kernels without
+// openat2 (one directory at a time) taken every time, and an action run between finding the
+// place and opening it (a link swapped in then).
+struct PlaceSeam {
+  bool stepwise = false;
+  std::function<void()> beforeOpen;
+};
+
 // The mode changes of host files: counted, and answered with `hostErrno` instead of being made
 // while it is not 0.
 struct ModeSeam {

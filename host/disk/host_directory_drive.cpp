@@ -45,6 +45,7 @@ HostDirectoryDrive::HostDirectoryDrive(const std::string& hostRoot, bool openNow
                                        std::shared_ptr<HostDirectoryCommon> common)
     : context_(context), common_(std::move(common)) {
   root_.hostRoot = hostRoot;
+  root_.seam = &context_.places;
   // Held open from now on: what the drive is changes no more, whatever happens to the path
   // it was named by.
   if (openNow) root_.Fd();

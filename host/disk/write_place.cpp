@@ -55,7 +55,8 @@ int OpenDirectoryStepwise(int rootFd, const std::string& relative) {
 }
 
 // The directory `relative` below rootFd, opened beneath it with no link on the way.
-int OpenDirectoryBeneath(int rootFd, const std::string& relative) {
+int OpenDirectoryBeneath(int rootFd, const std::string& relative, bool stepwise) {
+  if (stepwise) return OpenDirectoryStepwise(rootFd, relative);
   struct open_how how = {};
   how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
@@ -122,7 +123,9 @@ int OpenPlace(DriveRoot& root, const std::string& hostPath, const std::string& n
   const std::string directory = slash == std::string::npos ? "" : relative.substr(0, slash);
   place->name = slash == std::string::npos ? relative : relative.substr(slash + 1);
   place->directory = HostDirectoryOf(real);
-  place->dirFd = OpenDirectoryBeneath(rootFd, directory);
+  if (root.seam != nullptr && root.seam->beforeOpen) root.seam->beforeOpen();
+  place->dirFd =
+      OpenDirectoryBeneath(rootFd, directory, root.seam != nullptr && root.seam->stepwise);
   if (place->dirFd < 0) return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : kAccessDenied;
   // The file a link named, changed where it lives: a link in its place now is not followed.
   if (throughLastLink &&

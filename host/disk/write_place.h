@@ -19,6 +19,7 @@ struct DriveRoot {
   // or when a host path is first located on the drive.
   std::string realRoot;
   bool realRootKnown = false;
+  const PlaceSeam* seam = nullptr;  // the tests' seam of the disk, if any
 
   DriveRoot() = default;
   DriveRoot(const DriveRoot&) = delete;

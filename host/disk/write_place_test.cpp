@@ -1,12 +1,14 @@
 // Writes never leave their drive: every kind of change through a link that leads off the
 // drive is refused with access denied and leaves the outside untouched; a link that stays on
-// the drive still works, and the file is changed where it lives.
+// the drive still works, and the file is changed where it lives. Each test runs twice: with
+// the kernel's openat2, and with the way of kernels without it (one directory at a time).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 
+#include "host/disk/disk_faults_fixture.h"
 #include "host/disk/disk_fixture.h"
 #include "host/disk/dos_disk.h"
 
@@ -14,10 +16,11 @@ namespace bv {
 namespace {
 
 // Drive C: (with C:\TAV) and, beside it and on no drive, the directory "outside".
-class WritePlaceTest : public TwoDriveDiskTest {
+class WritePlaceTest : public TwoDriveDiskTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     TwoDriveDiskTest::SetUp();
+    OpenPlacesStepwise(disk(), GetParam());
     MakeHostDir("outside");
     WriteHost("outside/victim", "outside file\n");
     chmod(Host("outside/victim").c_str(), 0644);
@@ -37,7 +40,7 @@ class WritePlaceTest : public TwoDriveDiskTest {
   }
 };
 
-TEST_F(WritePlaceTest, ChangesThroughALinkOffTheDriveAreRefused) {
+TEST_P(WritePlaceTest, ChangesThroughALinkOffTheDriveAreRefused) {
   Link(Host("outside/victim"), "c/AUTOEXEC.BAT");  // absolute
   Link("../../outside/victim", "c/tav/TAV.DAT");   // relative
   Link(Host("outside"), "c/OUT");                  // a directory off the drive
@@ -94,7 +97,7 @@ TEST_F(WritePlaceTest, ChangesThroughALinkOffTheDriveAreRefused) {
   EXPECT_EQ(disk().ReplaceFile("C:\\OUT\\NONE\\X.TXT", Bytes("x")), 3);
 }
 
-TEST_F(WritePlaceTest, ALinkOnTheDriveReplacesTheFileWhereItLives) {
+TEST_P(WritePlaceTest, ALinkOnTheDriveReplacesTheFileWhereItLives) {
   WriteHost("c/tav/DEFAULT.A01", "old\r\n");
   chmod(Host("c/tav/DEFAULT.A01").c_str(), 0640);
   Link("tav/DEFAULT.A01", "c/AUTOEXEC.BAT");        // relative, within the drive
@@ -121,7 +124,7 @@ TEST_F(WritePlaceTest, ALinkOnTheDriveReplacesTheFileWhereItLives) {
 
 // Directories the programs make are 0755 whatever the umask: one that others may write is
 // one they can plant links in.
-TEST_F(WritePlaceTest, DirectoriesAreMadeWithoutTheUmask) {
+TEST_P(WritePlaceTest, DirectoriesAreMadeWithoutTheUmask) {
   const mode_t saved = umask(0);
   ASSERT_EQ(disk().MakeDirectory("C:\\OPEN"), 0);
   umask(077);
@@ -133,7 +136,7 @@ TEST_F(WritePlaceTest, DirectoriesAreMadeWithoutTheUmask) {
 
 // The drive is the directory opened when the disk was set up: a link put in the place of
 // its path later leads off the drive, and nothing is written through it.
-TEST_F(WritePlaceTest, TheDriveIsTheDirectoryOpenedAtStart) {
+TEST_P(WritePlaceTest, TheDriveIsTheDirectoryOpenedAtStart) {
   ASSERT_EQ(rename(Host("d").c_str(), Host("d-moved").c_str()), 0);
   ASSERT_EQ(symlink(Host("outside").c_str(), Host("d").c_str()), 0);
   EXPECT_EQ(disk().ReplaceFile("D:\\NEW.TXT", Bytes("x")), 5);
@@ -141,6 +144,45 @@ TEST_F(WritePlaceTest, TheDriveIsTheDirectoryOpenedAtStart) {
   ExpectOutsideUntouched();
   EXPECT_TRUE(HostNames("d-moved").empty());
 }
+
+// A link swapped in for a directory between finding a change's place and opening it: the
+// open refuses it, and nothing is written off the drive.
+TEST_P(WritePlaceTest, ALinkSwappedInBeforeThePlaceOpensIsRefused) {
+  WriteHost("c/tav/TAV.DAT", "list");
+  WriteHost("d/NEW.A01", "stored pair\r\n");
+  struct Case {
+    const char* what;
+    std::function<int()> change;
+  };
+  const std::vector<Case> cases = {
+      {"replace", [&] { return disk().ReplaceFile("C:\\TAV\\VICTIM", Bytes("x")); }},
+      {"copy", [&] { return disk().CopyFile("D:\\NEW.A01", "C:\\TAV\\VICTIM"); }},
+      {"new file", [&] { return disk().ReplaceFile("C:\\TAV\\NEW.TXT", Bytes("x")); }},
+      {"directory", [&] { return disk().MakeDirectory("C:\\TAV\\NEW"); }},
+      {"delete", [&] { return disk().Delete("C:\\TAV\\VICTIM"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteHost("c/tav/VICTIM", "on the drive");
+    int swaps = 0;
+    BeforePlaceOpens(disk(), [&] {
+      if (swaps++ > 0) return;
+      ASSERT_EQ(rename(Host("c/tav").c_str(), Host("c/tav-moved").c_str()), 0);
+      ASSERT_EQ(symlink(Host("outside").c_str(), Host("c/tav").c_str()), 0);
+    });
+    EXPECT_EQ(c.change(), 5);
+    BeforePlaceOpens(disk(), nullptr);
+    EXPECT_EQ(swaps, 1) << "the place was never opened";
+    ExpectOutsideUntouched();
+    EXPECT_EQ(ReadHost("c/tav-moved/VICTIM"), "on the drive");
+    // Put back for the next case.
+    ASSERT_EQ(unlink(Host("c/tav").c_str()), 0);
+    ASSERT_EQ(rename(Host("c/tav-moved").c_str(), Host("c/tav").c_str()), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Opens, WritePlaceTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Stepwise" : "Openat2"; });
 
 }  // namespace
 }  // namespace bv

@@ -257,5 +257,62 @@ TEST_F(HostCopiesTest, AnEndingSignalWaitsUntilTheCopiesAreGone) {
   EXPECT_EQ(ReadHost("c/TAV/WORK.A02"), kStored + "REM signal\r\n");
 }
 
+// What the program finds and does to a copy: bytes changed in place without the length
+// changing (within the same second) go back; a read-only stored file's copy is 0400 as the
+// program sees it, so an editor shows it read-only; a file of the image named from a
+// directory drive holds the ending signals while the program runs, as one named from inside.
+TEST_F(HostCopiesTest, EditsOfTheSameLengthGoBackAndAReadOnlyFileGivesAReadOnlyCopy) {
+  // Same length, one byte changed, written in place.
+  {
+    std::string changed = kStored;
+    changed[4] = 'w';
+    RunOnHostCopies(
+        *disk_, {"WORK.A02"}, [&](const std::vector<std::string>&, const std::string& d) {
+          std::fstream f(d + "/WORK.A02", std::ios::binary | std::ios::in | std::ios::out);
+          f.seekp(4);
+          f.put('w');
+          return f.good() ? 0 : -1;
+        });
+    EXPECT_EQ(ReadHost("c/TAV/WORK.A02"), changed);
+    WriteHost("c/TAV/WORK.A02", kStored);
+  }
+  // Read-only: the mode from inside the program, since a test run by root may write anyway.
+  {
+    ASSERT_EQ(chmod(Host("c/TAV/WORK.A02").c_str(), 0444), 0);
+    mode_t seen = 0;
+    RunOnHostCopies(*disk_, {"WORK.A02"},
+                    [&](const std::vector<std::string>& arguments, const std::string& d) {
+                      struct stat st {};
+                      if (stat((d + "/" + arguments[0]).c_str(), &st) == 0) seen = st.st_mode;
+                      return 0;
+                    });
+    EXPECT_EQ(seen & 07777, 0400u);
+    EXPECT_EQ(ReadHost("c/TAV/WORK.A02"), kStored);
+    ASSERT_EQ(chmod(Host("c/TAV/WORK.A02").c_str(), 0644), 0);
+  }
+  // From the directory drive D:, the signals wait as from inside the image.
+  {
+    ASSERT_EQ(disk_->ChangeDirectory("D:\\"), 0);
+    struct sigaction note = {}, before = {};
+    note.sa_handler = NoteTerm;
+    sigemptyset(&note.sa_mask);
+    ASSERT_EQ(sigaction(SIGTERM, &note, &before), 0);
+    gTermArrived = false;
+    RunOnHostCopies(*disk_, {"C:\\TAV\\WORK.A02"},
+                    [&](const std::vector<std::string>& arguments, const std::string&) {
+                      gDirectory = arguments[0].substr(0, arguments[0].rfind('/'));
+                      Append(arguments[0], "REM from D:\r\n");
+                      kill(getpid(), SIGTERM);
+                      EXPECT_FALSE(gTermArrived) << "arrived while the program ran";
+                      return 0;
+                    });
+    sigaction(SIGTERM, &before, nullptr);
+    EXPECT_TRUE(gTermArrived);
+    EXPECT_TRUE(gDirectoryGoneThen);
+    EXPECT_EQ(ReadHost("c/TAV/WORK.A02"), kStored + "REM from D:\r\n");
+  }
+  EXPECT_EQ(HostNames("tmp"), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace bv

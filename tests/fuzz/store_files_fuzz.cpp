@@ -1,12 +1,13 @@
-// Fuzzes TAV on damaged store files: the input changes the bytes of a valid TAV.CFG and
-// TAV.DAT (each input byte is XORed onto the file's byte, so an empty input is the valid
-// machine), may cut either file short, picks the command line and a few keys, and runs TAV
-// in-process from start to end. Whatever the files hold, the run ends in one of the program's
-// own ways, and it writes nothing but files of the home directory and the root files
-// AUTOEXEC.BAT and CONFIG.SYS.
+// Fuzzes TAV and the commands for scripts on damaged store files: the input changes the bytes
+// of a valid TAV.CFG and TAV.DAT (each input byte is XORed onto the file's byte, so an empty
+// input is the valid machine), may cut either file short, picks the command line and a few
+// keys, and runs TAV (or the command) in-process from start to end. Whatever the files hold, the
+// run ends in one of the program's own ways, and it writes nothing but files of the home directory
+// and the root files AUTOEXEC.BAT and CONFIG.SYS.
 //
 // Input layout: byte 0 the command line (0 none, 1 "/" and the first slot's file name,
-// 2 "/WORK", 3 "-T1"); bytes 1-2 the length TAV.CFG is cut to (when below 264), bytes 3-4 that
+// 2 "/WORK", 3 "-T1"; 4 --list --json, 5 --diff, 6 --check WORK, 7 --activate and the first
+// slot's file name); bytes 1-2 the length TAV.CFG is cut to (when below 264), bytes 3-4 that
 // of TAV.DAT (when below 2560); then up to 16 key bytes up to a byte FFh; then the XOR bytes
 // for TAV.CFG (264) and TAV.DAT (2560).
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 #include "activate/tav.h"
 #include "host/process/program_end.h"
 #include "host/virtual_host.h"
+#include "linux_commands/entry_commands.h"
 #include "startup/startup.h"
 #include "store/config_pair.h"
 #include "store/distribution_data.h"
@@ -156,14 +158,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& r = machine.root;
   bv::VirtualHost host("C=" + r + "/c;D=" + r + "/d;Z=" + r + "/z", r + "/c/TAV");
   host.SetEnvironment({"PATH=C:\\DOS;C:\\TAV", "COMSPEC=C:\\DOS\\COMMAND.COM"});
-  switch (mode % 4) {
-    case 1: {
-      ConfigEntry first;
-      if (list.size() >= kConfigEntrySize)
-        std::copy_n(list.begin(), kConfigEntrySize, first.bytes.begin());
+  ConfigEntry first;
+  if (list.size() >= kConfigEntrySize)
+    std::copy_n(list.begin(), kConfigEntrySize, first.bytes.begin());
+  switch (mode % 8) {
+    case 1:
       host.SetCommandTail(" /" + first.FileName());
       break;
-    }
     case 2:
       host.SetCommandTail(" /WORK");
       break;
@@ -177,7 +178,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     // Any of the program's own ends will do; anything else escapes and stops the fuzzer.
     bv::Tav tav(host);
-    bv::CatchRunEnd([&tav] { bv::RunTav(tav); }, host.Disk());
+    using Kind = bv::EntryCommandKind;
+    const bv::EntryCommand commands[] = {{Kind::kList, "", true},
+                                         {Kind::kDiff, "", false},
+                                         {Kind::kCheck, "WORK", false},
+                                         {Kind::kActivate, first.FileName(), false}};
+    if (mode % 8 < 4) {
+      bv::CatchRunEnd([&tav] { bv::RunTav(tav); }, host.Disk());
+    } else {
+      const bv::EntryCommand& command = commands[mode % 8 - 4];
+      bv::CatchRunEnd([&] { bv::RunEntryCommand(tav, command); }, host.Disk());
+    }
   }
 
   for (const std::string& path : bv::ChangedFiles(before, bv::SnapshotTree(machine.root))) {
