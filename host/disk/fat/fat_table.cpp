@@ -46,10 +46,36 @@ void FatTable::Load(const FatParameters& parameters, std::vector<uint8_t> bytes)
   bytes_ = std::move(bytes);
   dirtySectors_.clear();
   nextFree_ = kFirstCluster;
+  freeCounted_ = false;
   freeClusters_ = 0;
-  for (uint32_t c = kFirstCluster; c < clusterCount_ + kFirstCluster; ++c) {
-    if (Next(c) == kFreeLink) ++freeClusters_;
+  fsInfoFreeTaken_ = false;
+  lookups_ = 0;
+}
+
+void FatTable::TakeFsInfo(const uint8_t* info) {
+  const uint32_t free = Le32(info + kFsInfoFreeCount);
+  // FFFFFFFFh says the count is unknown; a count past the volume is no count at all.
+  fsInfoFreeTaken_ = Le32(info + kFsInfoLeadSignature) == kFsInfoLeadValue &&
+                     Le32(info + kFsInfoStructSignature) == kFsInfoStructValue &&
+                     free <= clusterCount_;
+  fsInfoFree_ = free;
+}
+
+uint32_t FatTable::FreeClustersShown() const {
+  if (!freeCounted_ && fsInfoFreeTaken_) return fsInfoFree_;
+  return FreeClusters();
+}
+
+uint32_t FatTable::FreeClusters() const {
+  if (!freeCounted_) {
+    uint32_t free = 0;
+    for (uint32_t c = kFirstCluster; c < clusterCount_ + kFirstCluster; ++c) {
+      if (Next(c) == kFreeLink) ++free;
+    }
+    freeClusters_ = free;
+    freeCounted_ = true;
   }
+  return freeClusters_;
 }
 
 int FatTable::Read(const FatParameters& parameters, const FatImageIo& io) {
@@ -62,6 +88,7 @@ int FatTable::Read(const FatParameters& parameters, const FatImageIo& io) {
 }
 
 uint32_t FatTable::Next(uint32_t cluster) const {
+  ++lookups_;
   const LinkPlace place = PlaceOf(bits_, cluster);
   switch (bits_) {
     case 12: {
@@ -76,6 +103,7 @@ uint32_t FatTable::Next(uint32_t cluster) const {
 }
 
 void FatTable::SetNext(uint32_t cluster, uint32_t value) {
+  FreeClusters();  // counted before the first change, then kept by each change
   const uint32_t before = Next(cluster);
   const LinkPlace place = PlaceOf(bits_, cluster);
   uint8_t* p = &bytes_[place.at];
@@ -111,19 +139,11 @@ uint32_t FatTable::EndMark() const {
 
 bool FatTable::ChainOf(uint32_t first, std::vector<uint32_t>* clusters) const {
   clusters->clear();
-  uint32_t c = first;
-  while (IsDataCluster(c)) {
-    if (clusters->size() > clusterCount_) return false;  // a loop
-    clusters->push_back(c);
-    const uint32_t next = Next(c);
-    if (IsEnd(next)) return true;
-    c = next;
-  }
-  return first == 0;
+  return WalkChain(first, [clusters](uint32_t c) { clusters->push_back(c); });
 }
 
 int FatTable::Allocate(uint32_t* cluster) {
-  if (freeClusters_ == 0) return kDiskWriteError;
+  if (FreeClusters() == 0) return kDiskWriteError;
   const uint32_t end = clusterCount_ + kFirstCluster;
   if (nextFree_ < kFirstCluster || nextFree_ >= end) nextFree_ = kFirstCluster;
   for (uint32_t n = 0, c = nextFree_; n < clusterCount_;

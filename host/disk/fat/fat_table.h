@@ -19,14 +19,23 @@ namespace bv {
 class FatTable {
  public:
   // Takes the first copy of a volume's table as read (`bytes`: at least its LinkBytes(), at
-  // most its TableBytes()) and counts its free clusters; the parameters say where its copies
-  // lie.
+  // most its TableBytes()); the parameters say where its copies lie. The free clusters are
+  // counted when first asked for: listing and reading never need them.
   void Load(const FatParameters& parameters, std::vector<uint8_t> bytes);
   // Reads the first copy from the image and loads it: 0 or kDiskReadError.
   int Read(const FatParameters& parameters, const FatImageIo& io);
 
   int Bits() const { return bits_; }
-  uint32_t FreeClusters() const { return freeClusters_; }
+  uint32_t FreeClusters() const;
+  // The free clusters to show: the count once it is made, else FAT32's FSInfo count where it
+  // was taken (TakeFsInfo), else the count made now.
+  uint32_t FreeClustersShown() const;
+  // Takes FAT32's free-cluster count from its FSInfo sector, `info` (512 bytes) as the volume
+  // was opened, where the sector is one and the count can be true; the count of the table
+  // itself is what the table writes back.
+  void TakeFsInfo(const uint8_t* info);
+  // True once the free clusters are counted (a count asked for, or a change to keep it by).
+  bool FreeClustersCounted() const { return freeCounted_; }
   uint32_t NextFree() const { return nextFree_; }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
   // The sectors of the table (counted from its start) changed since the last flush.
@@ -34,6 +43,9 @@ class FatTable {
 
   // The link of a cluster: the next one, an end mark, 0 when it is free.
   uint32_t Next(uint32_t cluster) const;
+  // How many links Next has looked up since the table was loaded: what a walk of chains costs,
+  // for the checks of tests and benchmarks that reading stays linear in a file's clusters.
+  uint64_t Lookups() const { return lookups_; }
   // Sets a link in memory; its sectors are written at the next flush.
   void SetNext(uint32_t cluster, uint32_t value);
   bool IsEnd(uint32_t value) const;
@@ -47,6 +59,29 @@ class FatTable {
   // loop; false when the chain is broken (a first cluster of 0, an empty file, is a whole
   // chain of no clusters).
   bool ChainOf(uint32_t first, std::vector<uint32_t>* clusters) const;
+  // The same walk, each cluster handed to `visit` in the chain's order: a loop is found within
+  // twice the chain's own length (a mark moved to the cluster at steps 1, 2, 4, 8 and so on is
+  // met again inside the loop), so a loop costs what its clusters cost, whatever the volume's
+  // size. The clusters of a loop are each visited at least once before it is found.
+  template <typename Visit>
+  bool WalkChain(uint32_t first, Visit&& visit) const {
+    uint32_t c = first;
+    uint32_t mark = 0;  // never a data cluster
+    uint64_t power = 1, steps = 0;
+    while (IsDataCluster(c)) {
+      if (c == mark) return false;  // a loop
+      visit(c);
+      const uint32_t next = Next(c);
+      if (IsEnd(next)) return true;
+      if (++steps == power) {
+        mark = c;
+        power *= 2;
+        steps = 0;
+      }
+      c = next;
+    }
+    return first == 0;
+  }
   // Takes the next free cluster from where the last one was found, marked as a chain's end:
   // 0, or kDiskWriteError when the volume is full.
   int Allocate(uint32_t* cluster);
@@ -71,7 +106,11 @@ class FatTable {
   bool fsInfoChecked_ = false;
   std::vector<uint8_t> bytes_;
   std::set<uint32_t> dirtySectors_;
-  uint32_t freeClusters_ = 0;
+  bool fsInfoFreeTaken_ = false;
+  uint32_t fsInfoFree_ = 0;
+  mutable bool freeCounted_ = false;
+  mutable uint32_t freeClusters_ = 0;
+  mutable uint64_t lookups_ = 0;
   uint32_t nextFree_ = kFirstCluster;
 };
 
