@@ -88,7 +88,11 @@ int FatDrive::OpenForReading(const ResolvedPath& r, std::unique_ptr<FileReader>*
 }
 
 int FatDrive::FileSize(const ResolvedPath& r, uint32_t* size) const {
-  *size = static_cast<uint32_t>(volume_->HeldBytes(LocationOf(r).entry));
+  *size = 0;
+  const FatEntry& entry = LocationOf(r).entry;
+  FatChainMap chain;
+  if (int error = volume_->MapChain(entry, &chain)) return error;
+  *size = static_cast<uint32_t>(volume_->HeldBytes(entry, chain));
   return 0;
 }
 
@@ -134,10 +138,7 @@ int FatDrive::FindFirst(const ResolvedPath& directory, const std::string& name,
   return error;
 }
 
-int FatDrive::FreeSpace(uint64_t* bytes) const {
-  *bytes = volume_->FreeBytes();
-  return 0;
-}
+int FatDrive::FreeSpace(uint64_t* bytes) const { return volume_->FreeSpace(bytes); }
 
 int FatDrive::MakeDirectory(const ResolvedPath& r) {
   if (int error = BeforeWrite()) return error;

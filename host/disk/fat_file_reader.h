@@ -22,8 +22,8 @@ class FatFileReader : public FileReader {
 
  private:
   const FatVolume& volume_;
-  // The chain, walked at the first need.
-  const FatChainMap& Chain();
+  // Walks the chain at the first need: 0, or the error of the walk (tried again next time).
+  int MapChain();
 
   FatEntry entry_;
   uint64_t offset_ = 0;

@@ -22,7 +22,10 @@ int FatVolume::DirectoryRegions(uint32_t directory,
     return kDosOk;
   }
   std::vector<uint32_t> clusters;
-  if (!table_.ChainOf(directory, &clusters)) return kPathNotFound;
+  if (!table_.ChainOf(directory, &clusters)) {
+    if (int error = table_.TakeReadError()) return error;  // the table, not the chain, failed
+    return kPathNotFound;
+  }
   for (uint32_t c : clusters) regions->push_back({ClusterOffset(c), params_.clusterBytes});
   return kDosOk;
 }

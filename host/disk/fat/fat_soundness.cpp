@@ -65,6 +65,9 @@ int FatVolume::CheckChains() const {
       }
     }
   }
+  // A chain that stopped where the image could not give the table is a read error, not damage,
+  // and the check is made again next time.
+  if (int error = table_.TakeReadError(); error != kDosOk && damaged) return error;
   chainsChecked_ = true;
   chainsDamaged_ = damaged;
   return damaged ? kDamagedDisk : kDosOk;

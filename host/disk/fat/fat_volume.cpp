@@ -48,6 +48,15 @@ std::string FatVolume::Probe(int fd, uint64_t offset, uint64_t length) {
 
 void FatVolume::Close() { io_.Close(); }
 
+int FatVolume::FreeSpace(uint64_t* bytes) const {
+  *bytes = 0;
+  if (!table_.FreeClustersKnown()) {
+    if (int error = table_.ReadAll()) return error;
+  }
+  *bytes = FreeBytes();
+  return kDosOk;
+}
+
 uint64_t FatVolume::HeldBytes(const FatEntry& file) const {
   FatChainMap chain;
   MapChain(file, &chain);
@@ -61,8 +70,9 @@ uint64_t FatVolume::HeldBytes(const FatEntry& file, const FatChainMap& chain) co
 
 int FatVolume::Read(const FatEntry& file, uint64_t offset, uint8_t* buffer, size_t size,
                     size_t* got) const {
+  *got = 0;
   FatChainMap chain;
-  MapChain(file, &chain);
+  if (int error = MapChain(file, &chain)) return error;
   return Read(file, chain, offset, buffer, size, got);
 }
 

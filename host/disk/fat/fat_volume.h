@@ -70,6 +70,9 @@ class FatVolume {
   int FatBits() const { return params_.fatBits; }
   uint64_t Offset() const { return io_.Base(); }  // the volume's offset in the image
   bool Writable() const { return io_.Writable(); }
+  // The free space as FreeBytes gives it: 0, or kDiskReadError when it is to be counted and
+  // the image cannot give the whole table.
+  int FreeSpace(uint64_t* bytes) const;
   // The free space as the volume says it (FAT32's FSInfo) until this program counts it.
   uint64_t FreeBytes() const { return uint64_t{table_.FreeClustersShown()} * params_.clusterBytes; }
 
@@ -91,8 +94,10 @@ class FatVolume {
   uint64_t HeldBytes(const FatEntry& file) const;
   uint64_t HeldBytes(const FatEntry& file, const FatChainMap& chain) const;
   // The chain of a file, walked once for all the reads of it that follow.
-  void MapChain(const FatEntry& file, FatChainMap* chain) const {
+  // 0, or kDiskReadError when the image cannot give the table where the chain lies.
+  int MapChain(const FatEntry& file, FatChainMap* chain) const {
     chain->Map(table_, file.FirstCluster());
+    return table_.TakeReadError();
   }
   // Reads up to `size` bytes of a file from `offset`; `*got` short only at the end. The first
   // form walks the file's chain for this one read; a reader that reads a file in pieces maps
