@@ -167,8 +167,11 @@ uint32_t FatTable::Next(uint32_t cluster) const {
 
 void FatTable::SetNext(uint32_t cluster, uint32_t value) {
   FreeClusters();  // counted before the first change, then kept by each change
-  const uint32_t before = Next(cluster);
   const LinkPlace place = PlaceOf(bits_, cluster);
+  // Changes come after the whole table is read (BeforeChange); a piece never read is never
+  // written back, whatever a caller does.
+  if (!Hold(place.at, place.bytes)) return;
+  const uint32_t before = Next(cluster);
   uint8_t* p = &bytes_[place.at];
   switch (bits_) {
     case 12: {
