@@ -1,6 +1,9 @@
 #include "host/disk/drive_map_check.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
 
 #include "host/disk/disk_fixture.h"
 
@@ -45,6 +48,27 @@ TEST_F(DriveMapCheckTest, TheFirstUnusableEntryIsNamed) {
        "path (start with /)"},
   };
   for (const Case& c : cases) EXPECT_EQ(DriveMapProblem(c.drives), c.line) << c.drives;
+}
+
+// The bytes this process has read so far, as the kernel counts them.
+uint64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
+}
+
+TEST_F(DriveMapCheckTest, AnImageIsCheckedByItsBootSectorNotItsWholeTable) {
+  // FAT32 of 512-byte clusters: a table of about 320 KB, which the run reads as it needs it.
+  const std::string image = Host("disk.img");
+  ASSERT_EQ(system(("mkfs.fat -C -F 32 -s 1 '" + image + "' 40000 >/dev/null 2>&1").c_str()), 0);
+  const uint64_t before = BytesReadSoFar();
+  EXPECT_EQ(DriveMapProblem("C=" + image), "");
+  EXPECT_LT(BytesReadSoFar() - before, 16u * 1024) << "the boot sector and one table sector";
 }
 
 }  // namespace

@@ -88,7 +88,11 @@ int FatDrive::OpenForReading(const ResolvedPath& r, std::unique_ptr<FileReader>*
 }
 
 int FatDrive::FileSize(const ResolvedPath& r, uint32_t* size) const {
-  *size = static_cast<uint32_t>(volume_->HeldBytes(LocationOf(r).entry));
+  *size = 0;
+  const FatEntry& entry = LocationOf(r).entry;
+  FatChainMap chain;
+  if (int error = volume_->MapChain(entry, &chain)) return error;
+  *size = static_cast<uint32_t>(volume_->HeldBytes(entry, chain));
   return 0;
 }
 
@@ -113,31 +117,28 @@ int FatDrive::LookAt(const ResolvedPath& r, FindEntry* entry) const {
 
 int FatDrive::FindFirst(const ResolvedPath& directory, const std::string& name,
                         uint8_t attributeMask, FindState* state) const {
-  std::vector<FatEntry> entries;
   if (context_.faults->FailRead(FileStep::kList)) return kDiskReadError;
-  if (int error = volume_->List(DirectoryOf(directory), &entries)) return error;
-  for (const FatEntry& e : entries) {
+  // The matches are kept as the directory is read: no second copy of its entries.
+  const int error = volume_->Walk(DirectoryOf(directory), [&](FatEntry&& e) {
     const uint8_t attributes = static_cast<uint8_t>(e.Attributes() & 0x3F);
     // A search for the label alone finds the label; other searches pass it over.
-    if ((attributeMask == attr::kVolume) != e.IsLabel()) continue;
-    if (!e.IsLabel() && !WantedByMask(attributes, attributeMask)) continue;
+    if ((attributeMask == attr::kVolume) != e.IsLabel()) return;
+    if (!e.IsLabel() && !WantedByMask(attributes, attributeMask)) return;
     std::string shown = e.name;
     if (e.IsLabel()) shown.erase(std::remove(shown.begin(), shown.end(), '.'), shown.end());
-    if (!e.IsLabel() && !MatchesDosPattern(name, e.name)) continue;
+    if (!e.IsLabel() && !MatchesDosPattern(name, e.name)) return;
     FindEntry found;
     found.name = shown;
     found.attributes = attributes;
     found.size = e.IsDirectory() ? 0 : e.Size();
     found.stamp = StampOfFat(e.Stamp());
     state->matches.push_back(found);
-  }
-  return 0;
+  });
+  if (error != kDosOk) state->matches.clear();  // a failed search finds nothing
+  return error;
 }
 
-int FatDrive::FreeSpace(uint64_t* bytes) const {
-  *bytes = volume_->FreeBytes();
-  return 0;
-}
+int FatDrive::FreeSpace(uint64_t* bytes) const { return volume_->FreeSpace(bytes); }
 
 int FatDrive::MakeDirectory(const ResolvedPath& r) {
   if (int error = BeforeWrite()) return error;

@@ -1,5 +1,6 @@
 // A file of a FAT volume opened for reading: read through its clusters piece by piece, or at any
-// offset, by the volume the drive keeps open.
+// offset, by the volume the drive keeps open. Its chain is walked once, at the first read or
+// size, and kept for every read after it: the file is not changed while it is open for reading.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +22,13 @@ class FatFileReader : public FileReader {
 
  private:
   const FatVolume& volume_;
+  // Walks the chain at the first need: 0, or the error of the walk (tried again next time).
+  int MapChain();
+
   FatEntry entry_;
   uint64_t offset_ = 0;
+  FatChainMap chain_;
+  bool mapped_ = false;
 };
 
 }  // namespace bv

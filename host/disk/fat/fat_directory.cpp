@@ -2,6 +2,7 @@
 // names remembered for their file), free slots (a full subdirectory grows), the bytes of new
 // entries, and the changes of one entry: rewritten, moved, removed, a directory made.
 #include <cstring>
+#include <utility>
 
 #include "host/disk/fat/fat_volume.h"
 #include "program/status_numbers.h"
@@ -21,7 +22,10 @@ int FatVolume::DirectoryRegions(uint32_t directory,
     return kDosOk;
   }
   std::vector<uint32_t> clusters;
-  if (!table_.ChainOf(directory, &clusters)) return kPathNotFound;
+  if (!table_.ChainOf(directory, &clusters)) {
+    if (int error = table_.TakeReadError()) return error;  // the table, not the chain, failed
+    return kPathNotFound;
+  }
   for (uint32_t c : clusters) regions->push_back({ClusterOffset(c), params_.clusterBytes});
   return kDosOk;
 }
@@ -32,6 +36,10 @@ int FatVolume::ReadSlot(uint64_t offset, uint8_t raw[kEntryBytes]) const {
 
 int FatVolume::List(uint32_t directory, std::vector<FatEntry>* entries) const {
   entries->clear();
+  return Walk(directory, [entries](FatEntry&& entry) { entries->push_back(std::move(entry)); });
+}
+
+int FatVolume::Walk(uint32_t directory, const std::function<void(FatEntry&&)>& visit) const {
   std::vector<std::pair<uint64_t, uint64_t>> regions;
   if (int error = DirectoryRegions(directory, &regions)) return error;
   std::vector<uint64_t> longName;  // the long-name entries just before the next short entry
@@ -60,7 +68,7 @@ int FatVolume::List(uint32_t directory, std::vector<FatEntry>* entries) const {
       if (!longName.empty() && longChecksum == LongNameChecksum(raw)) entry.longName = longName;
       longName.clear();
       entry.name = DosNameOfEntry(raw);
-      entries->push_back(std::move(entry));
+      visit(std::move(entry));
     }
   }
   return kDosOk;
@@ -69,14 +77,15 @@ int FatVolume::List(uint32_t directory, std::vector<FatEntry>* entries) const {
 int FatVolume::Find(uint32_t directory, const std::string& name11, FatEntry* entry,
                     bool* found) const {
   *found = false;
-  std::vector<FatEntry> entries;
-  if (int error = List(directory, &entries)) return error;
-  for (FatEntry& e : entries) {
-    if (e.IsLabel() || !EntryHasName(e.raw, name11)) continue;
+  bool seen = false;
+  // The whole directory is read, as a listing reads it, though only the first match is kept.
+  const int error = Walk(directory, [&](FatEntry&& e) {
+    if (seen || e.IsLabel() || !EntryHasName(e.raw, name11)) return;
     *entry = std::move(e);
-    *found = true;
-    return kDosOk;
-  }
+    seen = true;
+  });
+  if (error != kDosOk) return error;
+  *found = seen;
   return kDosOk;
 }
 

@@ -76,11 +76,16 @@ int FatVolume::MarkOwnedClusters(std::vector<bool>* marks, bool* damaged) const 
       }
     }
   }
+  // A chain that stopped where the image could not give the table is a read error, not damage,
+  // and the check is made again next time.
+  if (int error = table_.TakeReadError(); error != kDosOk && *damaged) return error;
   return kDosOk;
 }
 
 int FatVolume::FreeLostChains(const std::vector<uint64_t>& lengths) {
   if (!Writable()) return kDosOk;
+  // The whole table is looked at: it is read in full first.
+  if (int error = BeforeChange()) return error;
   std::vector<bool> owned;
   bool damaged = false;
   if (int error = MarkOwnedClusters(&owned, &damaged)) return error;

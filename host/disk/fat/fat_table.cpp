@@ -2,6 +2,7 @@
 // clusters, and the flush of changed sectors to every copy.
 #include "host/disk/fat/fat_table.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "program/status_numbers.h"
@@ -29,12 +30,23 @@ LinkPlace PlaceOf(int bits, uint32_t cluster) {
   }
 }
 
+// What Next answers for a link in a piece of the table the image cannot give: cluster 1, which
+// is never a data cluster, free or an end mark.
+constexpr uint32_t kUnreadLink = 1;
+
 // FAT12's link in its pair of bytes.
 constexpr uint32_t kTwelveBits = 0x0FFF;
 
 }  // namespace
 
 void FatTable::Load(const FatParameters& parameters, std::vector<uint8_t> bytes) {
+  Prepare(parameters, bytes.size());
+  std::copy(bytes.begin(), bytes.end(), bytes_.get());
+  held_.assign(held_.size(), true);
+  missing_ = 0;
+}
+
+void FatTable::Prepare(const FatParameters& parameters, size_t size) {
   bits_ = parameters.fatBits;
   clusterCount_ = parameters.clusterCount;
   sectorBytes_ = parameters.sectorBytes;
@@ -43,26 +55,104 @@ void FatTable::Load(const FatParameters& parameters, std::vector<uint8_t> bytes)
   copyBytes_ = parameters.TableBytes();
   fsInfoOffset_ = uint64_t{parameters.fsInfoSector} * parameters.sectorBytes;
   fsInfoChecked_ = false;
-  bytes_ = std::move(bytes);
+  io_ = nullptr;
+  // Left unset: a piece is written in memory only as it is read.
+  bytes_.reset(new uint8_t[size]);
+  size_ = size;
+  held_.assign((size + kPieceBytes - 1) / kPieceBytes, false);
+  missing_ = held_.size();
+  readError_ = 0;
   dirtySectors_.clear();
   nextFree_ = kFirstCluster;
+  freeCounted_ = false;
   freeClusters_ = 0;
-  for (uint32_t c = kFirstCluster; c < clusterCount_ + kFirstCluster; ++c) {
-    if (Next(c) == kFreeLink) ++freeClusters_;
-  }
+  fsInfoFreeTaken_ = false;
+  lookups_ = 0;
 }
 
 int FatTable::Read(const FatParameters& parameters, const FatImageIo& io) {
   // Only the sectors that hold the clusters' links: memory follows the volume, not the size the
   // boot sector gives the table.
-  std::vector<uint8_t> bytes(parameters.LinkBytes());
-  if (int error = io.ReadAt(parameters.TableOffset(), bytes.data(), bytes.size())) return error;
-  Load(parameters, std::move(bytes));
+  Prepare(parameters, parameters.LinkBytes());
+  io_ = &io;
+  return ReadPieces(0, 0);
+}
+
+int FatTable::ReadPieces(size_t first, size_t last) const {
+  const size_t from = first * kPieceBytes;
+  const size_t to = std::min(size_, (last + 1) * kPieceBytes);
+  if (io_ == nullptr) return kDiskReadError;
+  if (int error = io_->ReadAt(offset_ + from, bytes_.get() + from, to - from)) return error;
+  for (size_t piece = first; piece <= last; ++piece) held_[piece] = true;
+  missing_ -= last - first + 1;
   return kDosOk;
 }
 
+bool FatTable::Hold(size_t at, size_t bytes) const {
+  if (missing_ == 0) return true;
+  const size_t last = (at + bytes - 1) / kPieceBytes;
+  for (size_t piece = at / kPieceBytes; piece <= last; ++piece) {
+    if (held_[piece]) continue;
+    if (int error = ReadPieces(piece, piece)) {
+      readError_ = error;
+      return false;
+    }
+  }
+  return true;
+}
+
+int FatTable::ReadAll() const {
+  // Runs of pieces not held yet are read in one go each.
+  for (size_t piece = 0; missing_ != 0 && piece < held_.size();) {
+    if (held_[piece]) {
+      ++piece;
+      continue;
+    }
+    size_t last = piece;
+    while (last + 1 < held_.size() && !held_[last + 1]) ++last;
+    if (int error = ReadPieces(piece, last)) return error;
+    piece = last + 1;
+  }
+  return kDosOk;
+}
+
+std::vector<uint8_t> FatTable::Bytes() const {
+  ReadAll();
+  return std::vector<uint8_t>(bytes_.get(), bytes_.get() + size_);
+}
+
+void FatTable::TakeFsInfo(const uint8_t* info) {
+  const uint32_t free = Le32(info + kFsInfoFreeCount);
+  // FFFFFFFFh says the count is unknown; a count past the volume is no count at all.
+  fsInfoFreeTaken_ = Le32(info + kFsInfoLeadSignature) == kFsInfoLeadValue &&
+                     Le32(info + kFsInfoStructSignature) == kFsInfoStructValue &&
+                     free <= clusterCount_;
+  fsInfoFree_ = free;
+}
+
+uint32_t FatTable::FreeClustersShown() const {
+  if (!freeCounted_ && fsInfoFreeTaken_) return fsInfoFree_;
+  return FreeClusters();
+}
+
+uint32_t FatTable::FreeClusters() const {
+  // No count is made of a table the image cannot give whole.
+  if (!freeCounted_ && ReadAll() == kDosOk) {
+    uint32_t free = 0;
+    for (uint32_t c = kFirstCluster; c < clusterCount_ + kFirstCluster; ++c) {
+      if (Next(c) == kFreeLink) ++free;
+    }
+    freeClusters_ = free;
+    freeCounted_ = true;
+  }
+  return freeClusters_;
+}
+
 uint32_t FatTable::Next(uint32_t cluster) const {
+  ++lookups_;
   const LinkPlace place = PlaceOf(bits_, cluster);
+  // A piece the image cannot give ends a walk as a link to no data cluster does.
+  if (!Hold(place.at, place.bytes)) return kUnreadLink;
   switch (bits_) {
     case 12: {
       const uint16_t pair = Le16(&bytes_[place.at]);
@@ -76,8 +166,12 @@ uint32_t FatTable::Next(uint32_t cluster) const {
 }
 
 void FatTable::SetNext(uint32_t cluster, uint32_t value) {
-  const uint32_t before = Next(cluster);
+  FreeClusters();  // counted before the first change, then kept by each change
   const LinkPlace place = PlaceOf(bits_, cluster);
+  // Changes come after the whole table is read (BeforeChange); a piece never read is never
+  // written back, whatever a caller does.
+  if (!Hold(place.at, place.bytes)) return;
+  const uint32_t before = Next(cluster);
   uint8_t* p = &bytes_[place.at];
   switch (bits_) {
     case 12: {
@@ -111,19 +205,11 @@ uint32_t FatTable::EndMark() const {
 
 bool FatTable::ChainOf(uint32_t first, std::vector<uint32_t>* clusters) const {
   clusters->clear();
-  uint32_t c = first;
-  while (IsDataCluster(c)) {
-    if (clusters->size() > clusterCount_) return false;  // a loop
-    clusters->push_back(c);
-    const uint32_t next = Next(c);
-    if (IsEnd(next)) return true;
-    c = next;
-  }
-  return first == 0;
+  return WalkChain(first, [clusters](uint32_t c) { clusters->push_back(c); });
 }
 
 int FatTable::Allocate(uint32_t* cluster) {
-  if (freeClusters_ == 0) return kDiskWriteError;
+  if (FreeClusters() == 0) return kDiskWriteError;
   const uint32_t end = clusterCount_ + kFirstCluster;
   if (nextFree_ < kFirstCluster || nextFree_ >= end) nextFree_ = kFirstCluster;
   for (uint32_t n = 0, c = nextFree_; n < clusterCount_;
@@ -146,6 +232,7 @@ void FatTable::FreeChain(uint32_t first) {
 
 int FatTable::BeforeChange(const FatImageIo& io) {
   if (!io.Writable()) return kAccessDenied;
+  if (int error = ReadAll()) return error;
   if (fsInfoChecked_ || fsInfoOffset_ == 0) return kDosOk;
   uint8_t info[kSmallestSector];
   if (int error = io.ReadAt(fsInfoOffset_, info, sizeof info)) return error;

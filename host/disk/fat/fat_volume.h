@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "host/disk/fat/fat_boot_sector.h"
+#include "host/disk/fat/fat_chain_map.h"
 #include "host/disk/fat/fat_entry.h"
 #include "host/disk/fat/fat_image_io.h"
 #include "host/disk/fat/fat_layout.h"
@@ -52,6 +53,10 @@ class FatVolume {
   // in the image open as `fd` (kept open, closed by the volume). "" when it is a FAT volume
   // this program can use, else what is wrong with it.
   std::string Open(int fd, uint64_t offset, uint64_t length, bool writable);
+  // The check of the drive map before the run: the same answer as Open for a volume whose
+  // table the device reads, from the boot sector and the table's first sector alone; the image
+  // is closed after it (the volume is not open).
+  std::string Probe(int fd, uint64_t offset, uint64_t length);
   // Closes the image (its lock goes with it).
   void Close();
 
@@ -65,7 +70,11 @@ class FatVolume {
   int FatBits() const { return params_.fatBits; }
   uint64_t Offset() const { return io_.Base(); }  // the volume's offset in the image
   bool Writable() const { return io_.Writable(); }
-  uint64_t FreeBytes() const { return uint64_t{table_.FreeClusters()} * params_.clusterBytes; }
+  // The free space as FreeBytes gives it: 0, or kDiskReadError when it is to be counted and
+  // the image cannot give the whole table.
+  int FreeSpace(uint64_t* bytes) const;
+  // The free space as the volume says it (FAT32's FSInfo) until this program counts it.
+  uint64_t FreeBytes() const { return uint64_t{table_.FreeClustersShown()} * params_.clusterBytes; }
 
   // Directories are named by their first cluster; 0 is the root of FAT12 and FAT16 (FAT32's
   // root is a chain like any other, see Root()).
@@ -74,14 +83,28 @@ class FatVolume {
 
   // The visible entries of a directory in their order on the disk.
   int List(uint32_t directory, std::vector<FatEntry>* entries) const;
+  // The same entries handed one by one to `visit`, none kept: a search that keeps only what it
+  // matches holds no second copy of a long directory.
+  int Walk(uint32_t directory, const std::function<void(FatEntry&&)>& visit) const;
   // The entry of an 11-character name (blank-padded, capitals); found false when none.
   int Find(uint32_t directory, const std::string& name11, FatEntry* entry, bool* found) const;
 
   // The bytes of a file its chain can hold: its size, or less where the chain is shorter than
   // the size says (a damaged file, whose reads fail). What a reader's buffer may be sized by.
   uint64_t HeldBytes(const FatEntry& file) const;
-  // Reads up to `size` bytes of a file from `offset`; `*got` short only at the end.
+  uint64_t HeldBytes(const FatEntry& file, const FatChainMap& chain) const;
+  // The chain of a file, walked once for all the reads of it that follow.
+  // 0, or kDiskReadError when the image cannot give the table where the chain lies.
+  int MapChain(const FatEntry& file, FatChainMap* chain) const {
+    chain->Map(table_, file.FirstCluster());
+    return table_.TakeReadError();
+  }
+  // Reads up to `size` bytes of a file from `offset`; `*got` short only at the end. The first
+  // form walks the file's chain for this one read; a reader that reads a file in pieces maps
+  // its chain once and gives it to each read.
   int Read(const FatEntry& file, uint64_t offset, uint8_t* buffer, size_t size, size_t* got) const;
+  int Read(const FatEntry& file, const FatChainMap& chain, uint64_t offset, uint8_t* buffer,
+           size_t size, size_t* got) const;
 
   // Writes a file's contents to free clusters and syncs them; the clusters are then taken,
   // in memory only, until a switch references them or ReleaseChain gives them back.
@@ -143,6 +166,11 @@ class FatVolume {
   uint64_t ClusterOffset(uint32_t cluster) const {
     return params_.dataOffset + uint64_t{cluster - kFirstCluster} * params_.clusterBytes;
   }
+  // Reads the boot sector of the attached image and its parameters: "" or the problem.
+  std::string ReadBootSector(uint64_t length);
+  // The first sectors of the volume as ReadBootSector read them.
+  uint8_t boot_[kLargestSector] = {};
+  size_t bootBytes_ = 0;
   // The regions (offset, length) a directory's entries lie in.
   int DirectoryRegions(uint32_t directory,
                        std::vector<std::pair<uint64_t, uint64_t>>* regions) const;

@@ -63,7 +63,8 @@ std::string ImageDriveProblem(const std::string& value) {
   const int status = OpenAndLocate(value, false, true, &fd, &readOnly, &offset, &length, &problem);
   if (status == 0) {
     FatVolume volume;
-    problem = volume.Open(fd, offset, length, false);  // the volume closes fd
+    // The run opens the volume itself: the check reads its boot sector, not its whole table.
+    problem = volume.Probe(fd, offset, length);  // the volume closes fd
     fd = -1;
   }
   if (fd >= 0) close(fd);
