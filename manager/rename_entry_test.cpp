@@ -586,7 +586,10 @@ TEST_F(RenameFaultTest, AFailedSaveNeverPartsTheEntryFromItsFiles) {
     FinishAndSave();
     FailAfterLastKey(n);
     Run();
-    if (end() != End::RuntimeError) break;
+    // A directory's sync that fails once its renames are made is no failure of the save (the
+    // disk answers it as done): the sweep goes on past it.
+    if (end() != End::RuntimeError && FailedStep(disk()) != FileStep::kDirectorySync) break;
+    if (end() != End::RuntimeError) continue;
     const std::string& detail = failureDetail();
     SCOPED_TRACE(detail);
     const std::string name = SlotOnDisk(2).FileName();

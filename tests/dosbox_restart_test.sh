@@ -101,7 +101,7 @@ hard_disk sfdisk.img 2048 "C=$work/sfdisk.img@1" "*-t hdd -size 512,63,16,40 -c*
 # device node for a directory and will not mount it, so no boot is tried here.
 if loop=$(losetup -f --show sfdisk.img 2>/dev/null); then
   trap 'losetup -d "$loop"; rm -rf "$work"' EXIT
-  line=$(BOOTVANE_DRIVES="C=$loop" DOSBOX=echo "$restart" warm)
+  line=$(BOOTVANE_DRIVES="C=$loop" BOOTVANE_DOSBOX_HEADLESS=0 DOSBOX=echo "$restart" warm)
   # shellcheck disable=SC2053
   [[ "$line" == "-c imgmount c \"$loop\" -t hdd -size 512,63,16,40 -c c: -c call c:\\autoexec.bat" ]] ||
     fail "device: the emulator was given: $line"
