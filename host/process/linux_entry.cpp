@@ -145,11 +145,13 @@ std::optional<EntryCommand> ParseEntryCommand(int argc, char** argv, std::string
                                 {"--diff", EntryCommandKind::kDiff},
                                 {"--check", EntryCommandKind::kCheck},
                                 {"--activate", EntryCommandKind::kActivate}};
+  // An option is "--name" or "--name=value", as getopt_long reads them.
+  const auto nameOf = [](const std::string& arg) { return arg.substr(0, arg.find('=')); };
   std::optional<EntryCommand> command;
   std::string word;
   for (int i = 1; i < argc; ++i) {
     for (const Word& w : kWords) {
-      if (std::strcmp(argv[i], w.text) != 0) continue;
+      if (nameOf(argv[i]) != w.text) continue;
       if (command) {
         *problem = std::string(w.text) + ": only one command at a time (" + word + " given)";
         return command;
@@ -160,22 +162,34 @@ std::optional<EntryCommand> ParseEntryCommand(int argc, char** argv, std::string
   }
   if (!command) return std::nullopt;
 
+  const bool takesName = command->kind != EntryCommandKind::kList;
+  const bool needsName =
+      command->kind == EntryCommandKind::kCheck || command->kind == EntryCommandKind::kActivate;
   std::vector<std::string> names;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == word) continue;
-    if (arg == "--json" && command->kind == EntryCommandKind::kList) {
+    const std::string name = nameOf(arg);
+    const bool valued = name.size() < arg.size();
+    const bool option = arg.size() > 1 && arg[0] == '-' && arg[1] == '-';
+    if (name == word) {
+      // --check=NAME is --check NAME; the command words that take no value refuse one.
+      if (valued && !takesName) {
+        *problem = word + " takes no value (" + arg + " given)";
+        return command;
+      }
+      if (valued) names.push_back(arg.substr(name.size() + 1));
+    } else if (option && !valued && arg == "--json" && command->kind == EntryCommandKind::kList) {
       command->json = true;
-    } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+    } else if (option && !valued && arg == "--restart" &&
+               command->kind == EntryCommandKind::kActivate) {
+      command->restart = true;
+    } else if (option) {
       *problem = word + ": unknown option " + arg;
       return command;
     } else {
       names.push_back(arg);
     }
   }
-  const bool takesName = command->kind != EntryCommandKind::kList;
-  const bool needsName =
-      command->kind == EntryCommandKind::kCheck || command->kind == EntryCommandKind::kActivate;
   if (names.size() > (takesName ? 1u : 0u)) {
     *problem = word + ": unexpected argument " + names[takesName ? 1 : 0];
   } else if (!names.empty() && names[0].empty()) {
@@ -186,6 +200,14 @@ std::optional<EntryCommand> ParseEntryCommand(int argc, char** argv, std::string
     command->name = names[0];
   }
   return command;
+}
+
+std::string UnknownOptionProblem(int argc, char** argv) {
+  if (argc < 2 || std::strncmp(argv[1], "--", 2) != 0) return "";
+  const std::string arg = argv[1];
+  if (arg == "--json") return "--json goes with --list: tav --list --json";
+  if (arg == "--restart") return "--restart goes with --activate: tav --activate NAME --restart";
+  return "unknown option " + arg + " (tav --help lists the commands)";
 }
 
 std::string VersionLine(LinuxCommand command) {
@@ -208,6 +230,9 @@ std::optional<int> AnswerBeforeStart(LinuxCommand command, int argc, char** argv
   if (command == LinuxCommand::kTav && entryCommand != nullptr) {
     std::string problem;
     *entryCommand = ParseEntryCommand(argc, argv, &problem);
+    // A tail that begins with "--" is the entry's, never the DOS program's: a mistyped
+    // command must not reach the DOS screen, whose refusals end with status 0.
+    if (!*entryCommand) problem = UnknownOptionProblem(argc, argv);
     if (!problem.empty()) {
       std::fprintf(err, "%s: %s\n", CommandName(command), problem.c_str());
       return kUnusableSettingStatus;
