@@ -161,7 +161,8 @@ class DosDisk {
   // Between two waits nothing but this disk changes the files (the lock keeps the other
   // programs of this system out), so kept files are looked at again only after a wait or a
   // change this disk made.
-  void NoteTimePassed() { ++epoch_; }
+  // The drives that lock writes more strictly than reads (a disk image) let readers in again.
+  void NoteTimePassed();
 
   int FileSize(const std::string& path, uint32_t* size) const;
   int GetStamp(const std::string& path, DosStamp* stamp) const;

@@ -376,10 +376,14 @@ TEST_F(ImageDriveMapTest, AnImageAnotherProgramHoldsIsRefusedWithStatus75) {
   MakeImage(ImageKind::kFloppy12, "floppy.img", &offset);
   const std::string before = ReadHost("floppy.img");
   {
-    // The first program has it: a second is refused, and the image is unchanged.
+    // A program that only reads lets another one read beside it.
     DosDisk first("A=" + Host("floppy.img"), "/");
     std::string line;
     ASSERT_EQ(first.ImageRefusal(&line), 0) << line;
+    EXPECT_EQ(DosDisk("A=" + Host("floppy.img"), "/").ImageRefusal(&line), 0) << line;
+    // The first program has it for writing: a second is refused, and the image is unchanged.
+    LockHolder holder;
+    ASSERT_EQ(first.LockForRun("A:\\", &holder), 0);
     DosDisk second("A=" + Host("floppy.img"), "/");
     EXPECT_EQ(second.ImageRefusal(&line), 75);
     EXPECT_EQ(line, "BOOTVANE_DRIVES entry \"A=" + Host("floppy.img") +
@@ -421,12 +425,17 @@ TEST_F(ImageDriveMapTest, AFlockHolderIsRefusedAndTheProgramHoldsAFlockItself) {
     close(other);
   }
   {
-    // While the program runs, a program that takes only flock locks finds the image held.
+    // While the program runs, a program that takes only flock locks finds the image held:
+    // for an exclusive lock (an emulator's) while it reads, for any lock while it writes.
     DosDisk disk("A=" + Host("floppy.img"), "/");
     std::string line;
     ASSERT_EQ(disk.ImageRefusal(&line), 0) << line;
     const int other = open(Host("floppy.img").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    LockHolder holder;
+    ASSERT_EQ(disk.LockForRun("A:\\", &holder), 0);
     EXPECT_NE(flock(other, LOCK_SH | LOCK_NB), 0);
     EXPECT_EQ(errno, EWOULDBLOCK);
     close(other);
