@@ -6,6 +6,7 @@
 
 #include "activate/activate_by_name.h"
 #include "activate/start_failure_text.h"
+#include "host/disk/dos_attributes.h"
 #include "host/process/linux_entry.h"
 #include "host/process/program_end.h"
 #include "linux_commands/command_support.h"
@@ -75,10 +76,33 @@ ActivationSurvey Survey(Tav& tav, const std::string& name) {
   return survey;
 }
 
-// The new root files are written beside the old ones before those are freed: a drive without
-// room for both copies is refused before anything is written.
-void RefuseWithoutRoom(Tav& tav, const ActivationSurvey& survey) {
+// What the activation writes must be writable, and the new root files are written beside the
+// old ones before those are freed: a drive, image or file that cannot be written, or a drive
+// without room for both copies, is refused before anything is written.
+void RefuseWhatCannotBeWritten(Tav& tav, const ActivationSurvey& survey) {
   if (survey.bootDrive.empty() || survey.bytesNeeded == 0) return;
+  DosDisk& disk = tav.host.Disk();
+  const std::string home = disk.CurrentDirectory();
+  for (const char drive : {survey.bootDrive[0], home[0]}) {
+    if (!disk.DriveWritable(drive)) {
+      EndWithReason(tav, kCannotWriteStatus,
+                    std::string("drive ") + drive +
+                        ": cannot be written (a read-only disk image, file system or drive); "
+                        "nothing was written");
+    }
+  }
+  const std::string setupFile =
+      (home.back() == '\\' ? home : home + "\\") + tav.store.setupFileName;
+  for (const std::string& path :
+       {survey.bootDrive + "AUTOEXEC.BAT", survey.bootDrive + "CONFIG.SYS", setupFile}) {
+    uint8_t attributes = 0;
+    if (!FileFound(disk, path)) continue;
+    Check(disk.GetAttributes(path, &attributes));
+    if ((attributes & attr::kReadOnly) != 0) {
+      EndWithReason(tav, kCannotWriteStatus,
+                    path + " is read-only and cannot be replaced; nothing was written");
+    }
+  }
   uint32_t free = 0;
   Check(tav.host.Disk().FreeSpace(survey.bootDrive[0], &free));
   if (free >= survey.bytesNeeded) return;
@@ -100,7 +124,7 @@ void ActivateForScript(Tav& tav, const std::string& givenName, bool restart) {
     tav.host.WriteLine(Host::Stream::kOutput, name + " is already active");
     EndProgram(0);
   }
-  RefuseWithoutRoom(tav, survey);
+  RefuseWhatCannotBeWritten(tav, survey);
   auto out = [&tav](const std::string& line) { tav.host.WriteLine(Host::Stream::kOutput, line); };
 
   NamedActivationReport report;
