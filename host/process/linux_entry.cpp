@@ -58,18 +58,23 @@ const char* const kTavStatusText =
     "  66      a command found no TAV.CFG along PATH or in the current directory\n"
     "  67      --activate: the root files differ from the active configuration\n"
     "          (start TAV to reconcile them); nothing was written\n"
+    "  70      a command ran out of memory or failed inside\n"
+    "  73      --activate: a drive, home or disk image that cannot be written,\n"
+    "          or too little free space for the new root files; nothing written\n"
+    "  74      a command's input/output error: one line with the DOS path\n"
     "  77      --activate: the password was refused\n";
 const char* const kRuntimeStatusText =
-    "  other   the run-time error report \"Runtime error N at SSSS:OOOO\"; N is\n"
-    "          the exit status, a DOS error number: 1 invalid function (the file\n"
-    "          system lacks the operation), 2 file not found, 3 path not found,\n"
-    "          4 too many open files, 5 access denied, 100 disk read error,\n"
-    "          101 disk write error (disk full), 103 file not open\n"
+    "  other   the screens' run-time error report \"Runtime error N at\n"
+    "          SSSS:OOOO\"; N is the exit status, a DOS error number: 1 invalid\n"
+    "          function (the file system lacks the operation), 2 file not found,\n"
+    "          3 path not found, 4 too many open files, 5 access denied, 100 disk\n"
+    "          read error, 101 disk write error (disk full), 103 file not open\n"
     "\n";
 
 const char* const kTavText =
     "Usage: tav [/NAME | -Tn]\n"
-    "       tav --list [--json] | --diff [NAME] | --check NAME | --activate NAME\n"
+    "       tav --list [--json] | --diff [NAME] | --check NAME\n"
+    "       tav --activate NAME [--restart]\n"
     "       tav --help | --version\n"
     "\n"
     "TAV keeps up to 20 named AUTOEXEC.BAT / CONFIG.SYS pairs of a DOS machine\n"
@@ -99,7 +104,10 @@ const char* const kTavText =
     "                   missing, status 1 when any is\n"
     "  --activate NAME  /NAME for scripts: copies NAME to the root files and\n"
     "                   restarts (80, 81); a password is read from standard\n"
-    "                   input; a refusal is one line on standard error\n"
+    "                   input; a refusal is one line on standard error. NAME\n"
+    "                   active and in the root already: \"NAME is already\n"
+    "                   active\", status 0, no write, no restart (--restart:\n"
+    "                   activate and restart all the same)\n"
     "\n";
 
 const char* const kInstallText =
