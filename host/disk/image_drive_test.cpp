@@ -446,5 +446,43 @@ TEST_F(ImageDriveMapTest, AFlockHolderIsRefusedAndTheProgramHoldsAFlockItself) {
   EXPECT_EQ(ReadHost("floppy.img"), before);
 }
 
+// Programs that only read share the image; a program that is to write takes it alone, and two
+// that both read and both want to write are refused, never left waiting for each other, and
+// neither writes. Once a writer waits (a key, a pause) readers are let in again.
+TEST_F(ImageDriveMapTest, ReadersShareTheImageAndAWriterTakesItAlone) {
+  uint64_t offset = 0;
+  MakeImage(ImageKind::kFloppy12, "floppy.img", &offset);
+  const std::string drives = "A=" + Host("floppy.img");
+  const std::string before = ReadHost("floppy.img");
+  std::string line;
+  {
+    DosDisk first(drives, "/"), second(drives, "/");
+    ASSERT_EQ(first.ImageRefusal(&line), 0) << line;
+    ASSERT_EQ(second.ImageRefusal(&line), 0) << line;
+    LockHolder holder;
+    EXPECT_EQ(first.LockForRun("A:\\", &holder), kBusyStatus);
+    EXPECT_EQ(second.LockForRun("A:\\", &holder), kBusyStatus);
+    // A write without the hold is refused as well, before anything is written.
+    const std::vector<uint8_t> text = {'R', 'E', 'M', '\r', '\n'};
+    EXPECT_EQ(first.ReplaceFile("A:\\NEW.TXT", text), kAccessDenied);
+    EXPECT_EQ(ReadHost("floppy.img"), before);
+  }
+  DosDisk writer(drives, "/");
+  ASSERT_EQ(writer.ImageRefusal(&line), 0) << line;
+  LockHolder holder;
+  ASSERT_EQ(writer.LockForRun("A:\\", &holder), 0);
+  ASSERT_EQ(writer.ReplaceFile("A:\\NEW.TXT", {'R', 'E', 'M'}), 0);
+  // While it writes a reader is refused (after its wait); once it waits, a reader opens.
+  EXPECT_EQ(DosDisk(drives, "/").ImageRefusal(&line), kBusyStatus);
+  writer.NoteTimePassed();
+  DosDisk reader(drives, "/");
+  ASSERT_EQ(reader.ImageRefusal(&line), 0) << line;
+  std::vector<uint8_t> read;
+  ASSERT_EQ(reader.ReadFile("A:\\NEW.TXT", &read), 0);
+  EXPECT_EQ(read, (std::vector<uint8_t>{'R', 'E', 'M'}));
+  // The writer's next write waits for the reader, and is refused while it stays.
+  EXPECT_EQ(writer.ReplaceFile("A:\\NEW.TXT", {'X'}), kAccessDenied);
+}
+
 }  // namespace
 }  // namespace bv
