@@ -1,12 +1,18 @@
 #include "linux_commands/activate_command.h"
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "activate/activate_by_name.h"
 #include "activate/start_failure_text.h"
+#include "host/disk/dos_attributes.h"
 #include "host/process/linux_entry.h"
+#include "host/process/program_end.h"
 #include "linux_commands/command_support.h"
 #include "program/status_numbers.h"
+#include "store/file_found.h"
+#include "store/store.h"
 
 namespace bv {
 
@@ -24,8 +30,101 @@ std::string ReadInputLine(Tav& tav) {
   }
 }
 
-void ActivateForScript(Tav& tav, const std::string& givenName) {
+namespace {
+
+// What an activation of a configuration would change, looked at before anything is written.
+struct ActivationSurvey {
+  bool alreadyActive = false;  // NAME active, and the root files its pair byte for byte
+  uint32_t bytesNeeded = 0;    // the new root files' copies, in whole sectors
+  std::string bootDrive;       // the boot drive's root (C:\ for drive C)
+};
+
+// A file's bytes; nullopt when it is cleanly not there.
+std::optional<std::vector<uint8_t>> BytesOf(Tav& tav, const std::string& path) {
+  if (path.empty() || !FileFound(tav.host.Disk(), path)) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  Check(tav.host.Disk().ReadFile(path, &bytes));
+  return bytes;
+}
+
+ActivationSurvey Survey(Tav& tav, const std::string& name) {
+  ActivationSurvey survey;
+  OpenInstalledStore(tav);
+  const int slot = FindSlotByFileName(tav.store, name);
+  // No such configuration: the activation itself refuses it.
+  if (slot == 0) {
+    CloseStore(tav.store);
+    return survey;
+  }
+  const bool active = slot == ActiveSlot(tav);
+  ReadSlot(tav.store, slot);
+  const ConfigEntry entry = tav.store.entry;
+  survey.bootDrive = tav.store.setup.BootDrive();
+  CloseStore(tav.store);
+  bool same = active;
+  for (const FilePart part : {FilePart::Autoexec, FilePart::Config}) {
+    const auto stored = BytesOf(tav, StoredFilePath(tav.store, entry, slot, part));
+    if (!stored) return ActivationSurvey{};  // the activation names the missing file itself
+    constexpr uint32_t kSector = 512;
+    survey.bytesNeeded += static_cast<uint32_t>((stored->size() + kSector - 1) / kSector * kSector);
+    if (same) {
+      same = stored == BytesOf(tav, survey.bootDrive + (part == FilePart::Autoexec ? "AUTOEXEC.BAT"
+                                                                                   : "CONFIG.SYS"));
+    }
+  }
+  survey.alreadyActive = same;
+  return survey;
+}
+
+// What the activation writes must be writable, and the new root files are written beside the
+// old ones before those are freed: a drive, image or file that cannot be written, or a drive
+// without room for both copies, is refused before anything is written.
+void RefuseWhatCannotBeWritten(Tav& tav, const ActivationSurvey& survey) {
+  if (survey.bootDrive.empty() || survey.bytesNeeded == 0) return;
+  DosDisk& disk = tav.host.Disk();
+  const std::string home = disk.CurrentDirectory();
+  for (const char drive : {survey.bootDrive[0], home[0]}) {
+    if (!disk.DriveWritable(drive)) {
+      EndWithReason(tav, kCannotWriteStatus,
+                    std::string("drive ") + drive +
+                        ": cannot be written (a read-only disk image, file system or drive); "
+                        "nothing was written");
+    }
+  }
+  const std::string setupFile =
+      (home.back() == '\\' ? home : home + "\\") + tav.store.setupFileName;
+  for (const std::string& path :
+       {survey.bootDrive + "AUTOEXEC.BAT", survey.bootDrive + "CONFIG.SYS", setupFile}) {
+    uint8_t attributes = 0;
+    if (!FileFound(disk, path)) continue;
+    Check(disk.GetAttributes(path, &attributes));
+    if ((attributes & attr::kReadOnly) != 0) {
+      EndWithReason(tav, kCannotWriteStatus,
+                    path + " is read-only and cannot be replaced; nothing was written");
+    }
+  }
+  uint32_t free = 0;
+  Check(tav.host.Disk().FreeSpace(survey.bootDrive[0], &free));
+  if (free >= survey.bytesNeeded) return;
+  EndWithReason(tav, kCannotWriteStatus,
+                survey.bootDrive.substr(0, 2) + " has " + std::to_string(free) +
+                    " bytes free; the new AUTOEXEC.BAT and CONFIG.SYS need " +
+                    std::to_string(survey.bytesNeeded) +
+                    " (they are written before the old ones are freed); nothing was written");
+}
+
+}  // namespace
+
+void ActivateForScript(Tav& tav, const std::string& givenName, bool restart) {
   const std::string name = ConfigurationName(tav, givenName, "--activate");
+  const ActivationSurvey survey = Survey(tav, name);
+  // Run again on a machine already switched (a second playbook run): nothing to do, and no
+  // restart, unless one is asked for.
+  if (survey.alreadyActive && !restart) {
+    tav.host.WriteLine(Host::Stream::kOutput, name + " is already active");
+    EndProgram(0);
+  }
+  RefuseWhatCannotBeWritten(tav, survey);
   auto out = [&tav](const std::string& line) { tav.host.WriteLine(Host::Stream::kOutput, line); };
 
   NamedActivationReport report;

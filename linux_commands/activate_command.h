@@ -13,7 +13,10 @@
 
 namespace bv {
 
-[[noreturn]] void ActivateForScript(Tav& tav, const std::string& givenName);
+// NAME active and the root files its pair byte for byte: "NAME is already active", status 0,
+// nothing written and no restart, unless `restart` (--restart) asks to activate it all the
+// same. A boot drive without room for the new root files' copies: status 73, nothing written.
+[[noreturn]] void ActivateForScript(Tav& tav, const std::string& givenName, bool restart = false);
 
 // A line typed on the keyboard (standard input) until Enter or its end; Backspace takes back
 // the last character, other keys that are no characters are passed over.

@@ -146,21 +146,34 @@ std::vector<std::string> ProgramCandidates(const std::string& full) {
 // ---- CONFIG.SYS
 
 // The file a CONFIG.SYS directive loads, or "" when the directive loads none (or the line
-// names none that can be judged).
+// names none that can be judged). DEVICEHIGH's switches (/L:1,12048;2,8000, /S, SIZE=hex in
+// DOS 5) may stand before the "=" or after it, each ended by a blank or by the "=" itself, as
+// DOS's memory optimiser writes them: "DEVICEHIGH /L:1,12048 =C:\DOS\SETVER.EXE".
 std::string LoadedFile(const std::string& keyword, const std::string& value) {
   const bool device = keyword == "DEVICE" || keyword == "DEVICEHIGH";
   const bool program = keyword == "INSTALL" || keyword == "INSTALLHIGH" || keyword == "SHELL";
   if (!device && !program) return "";
   std::string rest = value;
+  bool equalsSeen = false;
   for (;;) {
     rest = Trimmed(rest);
-    const std::string word = FirstWord(rest, "");
-    if (word.empty()) return "";
-    // DEVICEHIGH's switches stand before the file: /L:1,12048;2,8000 /S and SIZE=hex.
-    const bool deviceHighSwitch =
-        keyword == "DEVICEHIGH" && (word[0] == '/' || Upper(word).rfind("SIZE=", 0) == 0);
-    if (!deviceHighSwitch) return FirstWord(word, "/");
-    rest = rest.substr(word.size());
+    if (rest.empty()) return "";
+    // The "=" after the switches, once.
+    if (rest[0] == '=' && !equalsSeen) {
+      equalsSeen = true;
+      rest = rest.substr(1);
+      continue;
+    }
+    size_t end = 0;
+    if (keyword == "DEVICEHIGH" && rest[0] == '/') {
+      end = 1;
+    } else if (keyword == "DEVICEHIGH" && Upper(rest).rfind("SIZE=", 0) == 0) {
+      end = 5;
+    } else {
+      return FirstWord(rest, "/");
+    }
+    while (end < rest.size() && !IsBlank(rest[end]) && rest[end] != '=') ++end;
+    rest = rest.substr(end);
   }
 }
 

@@ -130,5 +130,47 @@ TEST(BootCheck, AutoexecBatFindsProgramsByPathOrAlongThePathItSets) {
       false);
 }
 
+// Every form of the directives that load a file which DOS 5 to 7 accept: "=" or blanks after
+// the keyword, DEVICEHIGH's switches before the "=" (as the memory optimiser writes them) or
+// after it, ended by a blank or by the "=", and LOADHIGH's switches before its program.
+TEST(BootCheck, EveryFormOfTheLoadingDirectivesNamesItsFile) {
+  ExpectMissing(
+      {
+          {"DEVICE=C:\\DOS\\HIMEM.SYS", ""},
+          {"DEVICE = C:\\DOS\\HIMEM.SYS /TESTMEM:OFF", ""},
+          {"DEVICE=C:\\DOS\\HIMEM.SYS/TESTMEM:OFF", ""},
+          {"DEVICE C:\\DOS\\SETVER.EXE", "C:\\DOS\\SETVER.EXE not found"},
+          {"DEVICE?=C:\\DOS\\EMM386.EXE NOEMS", "C:\\DOS\\EMM386.EXE not found"},
+          {"DEVICEHIGH /L:1,12048 =C:\\DOS\\SETVER.EXE", "C:\\DOS\\SETVER.EXE not found"},
+          {"DEVICEHIGH /L:1,12048 =C:\\NET\\PROTMAN.DOS", ""},
+          {"DEVICEHIGH /L:1,12048;2,8000 /S = C:\\NET\\PROTMAN.DOS /I:C:\\NET", ""},
+          {"DEVICEHIGH /L:1,12048=C:\\DOS\\ANSI.SYS", "C:\\DOS\\ANSI.SYS not found"},
+          {"DEVICEHIGH /S/L:1=C:\\DOS\\ANSI.SYS", "C:\\DOS\\ANSI.SYS not found"},
+          {"DEVICEHIGH=/L:2 /S C:\\DOS\\ANSI.SYS", "C:\\DOS\\ANSI.SYS not found"},
+          {"DEVICEHIGH = /L:1 = D:\\DRV\\CD.SYS /D:MSCD001", ""},
+          {"DEVICEHIGH SIZE=1A0 C:\\NET\\PROTMAN.DOS", ""},
+          {"devicehigh=size=1a0 d:\\drv\\atapi.sys", "D:\\DRV\\ATAPI.SYS not found"},
+          {"DEVICEHIGH C:\\DOS\\HIMEM.SYS", ""},
+          {"INSTALL=C:\\DOS\\SHARE.EXE /L:20", ""},
+          {"INSTALL C:\\DOS\\FASTOPEN.EXE C:=(50,25)", "C:\\DOS\\FASTOPEN.EXE not found"},
+          {"INSTALLHIGH=C:\\DOS\\SHARE.EXE", ""},
+          {"installhigh = c:\\dos\\doskey.com", "C:\\DOS\\DOSKEY.COM not found"},
+          {"INSTALL?=C:\\DOS\\SHARE.EXE", ""},
+          {"SHELL=C:\\COMMAND.COM C:\\ /E:1024 /P", ""},
+          {"SHELL C:\\DOS\\COMMAND.COM /P", "C:\\DOS\\COMMAND.COM not found"},
+      },
+      true);
+  ExpectMissing(
+      {
+          {"LH C:\\DOS\\MOUSE.COM", ""},
+          {"LH /L:0;1,42384 /S C:\\DOS\\MOUSE.COM", ""},
+          {"lh /s /l:1 c:\\dos\\mouse", ""},
+          {"LOADHIGH /L:1,4096 C:\\DOS\\DOSKEY", "C:\\DOS\\DOSKEY not found"},
+          {"LOADHIGH C:\\DOS\\DOSKEY.COM /INSERT", "C:\\DOS\\DOSKEY.COM not found"},
+          {"LH /L:2 C:\\NET\\NET START", ""},
+      },
+      false);
+}
+
 }  // namespace
 }  // namespace bv

@@ -259,18 +259,22 @@ TEST_F(EntryCommandsTest, ListShowsTheUsedSlotsInSlotOrderWithoutThePasswords) {
                  "\"autoexec\": {\"name\": \"WORK.A02\", \"path\": \"C:\\\\TAV\\\\WORK.A02\", "
                  "\"size\": " +
                      a2 +
-                     ", \"date\": \"01/03/92\", \"time\": \"09:07:04\"}, \"config\": {\"name\": "
+                     ", \"date\": \"01/03/92\", \"time\": \"09:07:04\", \"stamp\": "
+                     "\"1992-01-03T09:07:04\"}, \"config\": {\"name\": "
                      "\"WORK.C02\", \"path\": \"C:\\\\TAV\\\\WORK.C02\", \"size\": null, "
-                     "\"date\": null, \"time\": null}, \"hasPassword\": true, \"active\": "
+                     "\"date\": null, \"time\": null, \"stamp\": null}, \"hasPassword\": true, "
+                     "\"active\": "
                      "false},",
                  "  {\"slot\": 5, \"description\": \"Default\", \"fileName\": \"DEFAULT\", "
                  "\"autoexec\": {\"name\": \"DEFAULT.A05\", \"path\": "
                  "\"C:\\\\TAV\\\\DEFAULT.A05\", \"size\": " +
                      a5 +
-                     ", \"date\": \"01/03/92\", \"time\": \"09:05:04\"}, \"config\": {\"name\": "
+                     ", \"date\": \"01/03/92\", \"time\": \"09:05:04\", \"stamp\": "
+                     "\"1992-01-03T09:05:04\"}, \"config\": {\"name\": "
                      "\"DEFAULT.C05\", \"path\": \"C:\\\\TAV\\\\DEFAULT.C05\", \"size\": " +
                      c5 +
-                     ", \"date\": \"01/03/92\", \"time\": \"09:05:06\"}, \"hasPassword\": "
+                     ", \"date\": \"01/03/92\", \"time\": \"09:05:06\", \"stamp\": "
+                     "\"1992-01-03T09:05:06\"}, \"hasPassword\": "
                      "false, \"active\": true}",
                  "]"}));
 }
@@ -285,10 +289,12 @@ TEST_F(EntryCommandsTest, TheCommandsThatOnlyLookReadReadOnlyStoreFiles) {
   EXPECT_EQ(Command(EntryCommandKind::kDiff, "", false, false).status, 0);
   EXPECT_EQ(Command(EntryCommandKind::kCheck, "WORK", false, false).status, 0);
   EXPECT_EQ(MachineFiles({}), before);
-  // Activating writes TAV.CFG: a read-only one is refused as DOS refuses it.
+  // Activating writes TAV.CFG: a read-only one is refused as DOS refuses it, with the status of
+  // a home that cannot be written.
   const Result r = Command(EntryCommandKind::kActivate, "WORK", false, false);
-  EXPECT_EQ(r.end, End::RuntimeError);
-  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.end, End::Program);
+  EXPECT_EQ(r.status, kCannotWriteStatus);
+  ASSERT_EQ(r.err.size(), 1u);
   EXPECT_EQ(MachineFiles({}), before);
 }
 

@@ -24,6 +24,7 @@ struct StoredFileFacts {
   bool present = false;
   uint32_t size = 0;
   std::string date, time;
+  std::string stamp;  // ISO 8601 local time, as jq and date(1) read it: 2027-01-04T11:14:10
 };
 
 struct Listed {
@@ -32,6 +33,13 @@ struct Listed {
   StoredFileFacts autoexec, config;
   bool active = false;
 };
+
+std::string IsoStamp(const DosStamp& s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", s.year, s.month, s.day, s.hour,
+                s.minute, s.second);
+  return text;
+}
 
 StoredFileFacts Facts(Tav& tav, const ConfigEntry& entry, int slot, FilePart part) {
   StoredFileFacts facts;
@@ -47,6 +55,7 @@ StoredFileFacts Facts(Tav& tav, const ConfigEntry& entry, int slot, FilePart par
     facts.present = true;
     facts.date = StampDateText(stamp);
     facts.time = StampTimeText(stamp);
+    facts.stamp = IsoStamp(stamp);
   } else {
     facts.size = 0;
   }
@@ -78,7 +87,8 @@ std::string JsonFile(const StoredFileFacts& f) {
          ", \"path\": " + (f.path.empty() ? "null" : JsonString(f.path)) +
          ", \"size\": " + (f.present ? std::to_string(f.size) : "null") +
          ", \"date\": " + (f.present ? JsonString(f.date) : "null") +
-         ", \"time\": " + (f.present ? JsonString(f.time) : "null") + "}";
+         ", \"time\": " + (f.present ? JsonString(f.time) : "null") +
+         ", \"stamp\": " + (f.present ? JsonString(f.stamp) : "null") + "}";
 }
 
 void WritePlain(Tav& tav, const std::vector<Listed>& listed) {

@@ -37,7 +37,12 @@ inline constexpr int kUnusableSettingStatus = 64;  // a setting, terminal, param
 inline constexpr int kNoSuchConfigurationStatus = 65;
 inline constexpr int kNotInstalledStatus = 66;     // no TAV.CFG in the home directory
 inline constexpr int kRootFilesDifferStatus = 67;  // the root files are not the active pair
-inline constexpr int kBusyStatus = 75;             // a drive, image or home directory in use
+inline constexpr int kInternalFailureStatus = 70;  // a command ran out of memory or failed inside
+// A command's drive, home directory or image that cannot be written (read-only, permissions,
+// write-protected, too little free space), found before anything is written.
+inline constexpr int kCannotWriteStatus = 73;
+inline constexpr int kInputOutputStatus = 74;  // a command's read or write failed on the disk
+inline constexpr int kBusyStatus = 75;         // a drive, image or home directory in use
 inline constexpr int kPasswordRefusedStatus = 77;
 // A device the user may not open, refused as a permission is (the same status as a password).
 inline constexpr int kNoPermissionStatus = 77;

@@ -231,9 +231,11 @@ TEST_F(ScriptCommandsE2e, TheRunTimeErrorReportGoesToStandardError) {
   const std::string list = ReadHostFile(c_ + "/TAV/TAV.DAT");
   WriteHostFile(c_ + "/TAV/TAV.DAT", list.substr(0, 5 * kConfigEntrySize));
   const ProgramRun run = Tav("--list --json");
-  EXPECT_EQ(run.status, 100);
+  // The run-time error of a command is one line with the DOS path and the error, and status 74
+  // (never the DOS error number, which a script would take for one of the table's statuses).
+  EXPECT_EQ(run.status, 74);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err.rfind("Runtime error 100 at ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err, "tav: reading C:\\TAV\\TAV.DAT: disk read error\n");
 }
 
 TEST_F(ScriptCommandsE2e, HelpNamesTheCommandsAndTheirStatuses) {

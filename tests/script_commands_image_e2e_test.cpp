@@ -139,9 +139,9 @@ TEST_F(ScriptCommandsImageE2e, ACrossLinkedRootFileStopsTheActivationBeforeAnyWr
   // Reading goes on; the activation is refused with the drive named, and nothing is written.
   EXPECT_EQ(Tav("--list").status, 0);
   const ProgramRun run = Tav("--activate WORK");
-  EXPECT_EQ(run.status, kDamagedDisk);
-  EXPECT_NE(run.err.find("\n  C: is damaged: run CHKDSK or fsck.fat\n"), std::string::npos)
-      << run.err;
+  // A command ends with a status of its table, never the DOS error number: 74, one line.
+  EXPECT_EQ(run.status, kInputOutputStatus);
+  EXPECT_EQ(run.err, "tav: C: is damaged: run CHKDSK or fsck.fat\n");
   EXPECT_EQ(ImageBytes(image_) == before, true) << "no byte of the image changed";
 }
 

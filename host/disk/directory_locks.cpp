@@ -13,49 +13,14 @@
 
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <string>
 
+#include "host/disk/fat/lock_holders.h"
 #include "program/status_numbers.h"
 
 namespace bv {
-
-namespace {
-
-// The process /proc/locks names for the flock on the file (device, inode); 0 when none.
-int FlockHolder(const struct stat& st) {
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  while (std::getline(locks, line)) {
-    std::istringstream fields(line);
-    std::string number, kind, mode, access, file;
-    long pid = 0;
-    if (!(fields >> number >> kind) || kind == "->") continue;  // a waiter, not a holder
-    if (kind != "FLOCK" || !(fields >> mode >> access >> pid >> file)) continue;
-    unsigned major = 0, minor = 0;
-    unsigned long inode = 0;
-    if (std::sscanf(file.c_str(), "%x:%x:%lu", &major, &minor, &inode) != 3) continue;
-    if (major == major(st.st_dev) && minor == minor(st.st_dev) && inode == st.st_ino) {
-      return pid > 0 ? static_cast<int>(pid) : 0;
-    }
-  }
-  return 0;
-}
-
-std::string CommandOf(int pid) {
-  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  std::getline(comm, name);
-  return name;
-}
-
-}  // namespace
 
 DirectoryLocks::~DirectoryLocks() {
   for (const Held& lock : held_) close(lock.fd);
@@ -77,8 +42,7 @@ int DirectoryLocks::Lock(int fd, LockHolder* holder) {
     const int error = errno;
     close(fd);
     if (error != EWOULDBLOCK && error != EINTR) return 0;  // a file system that keeps no locks
-    holder->pid = FlockHolder(st);
-    if (holder->pid != 0) holder->command = CommandOf(holder->pid);
+    *holder = FlockHolderOf(st.st_dev, st.st_ino);
     return kBusyStatus;
   }
   held_.push_back(Held{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), fd});

@@ -232,6 +232,13 @@ int DosDisk::FreeSpace(char drive, uint32_t* bytes) const {
   return 0;
 }
 
+void DosDisk::NoteTimePassed() {
+  ++epoch_;
+  for (auto& [letter, drive] : drives_) {
+    if (drive.backend) drive.backend->ProgramWaits();
+  }
+}
+
 int DosDisk::LockForRun(const std::string& dosDirectory, LockHolder* holder) {
   *holder = LockHolder{};
   ResolvedPath r;

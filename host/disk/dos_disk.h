@@ -72,6 +72,10 @@ class DosDisk {
 
   // Drives and directories.
   bool DriveExists(char letter) const;
+  // Whether the program may change the drive's files at all: not the host's own tree, not an
+  // image its file lets no one write (permissions, an immutable file, a read-only mount). A
+  // command that writes asks before its first write.
+  bool DriveWritable(char letter) const;
   char CurrentDrive() const;  // capital letter
   // The current directory of a drive (0: the current drive) as DOS names it: C:\TAV, C:\.
   std::string CurrentDirectory(char drive = 0) const;
@@ -161,7 +165,8 @@ class DosDisk {
   // Between two waits nothing but this disk changes the files (the lock keeps the other
   // programs of this system out), so kept files are looked at again only after a wait or a
   // change this disk made.
-  void NoteTimePassed() { ++epoch_; }
+  // The drives that lock writes more strictly than reads (a disk image) let readers in again.
+  void NoteTimePassed();
 
   int FileSize(const std::string& path, uint32_t* size) const;
   int GetStamp(const std::string& path, DosStamp* stamp) const;

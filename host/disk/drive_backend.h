@@ -116,6 +116,9 @@ class DriveBackend {
   // One program at a time: locks an existing directory of the drive for as long as the disk
   // lives (0, kBusyStatus with its holder, or a DOS error).
   virtual int LockForRun(const ResolvedPath& directory, LockHolder* holder) = 0;
+  // The program waits (a key, a pause, a program it runs): a drive that locks its writes more
+  // strictly than its reads lets the readers in again (a disk image, fat_drive.h).
+  virtual void ProgramWaits() {}
   // Removes the temporary files that processes now gone left in an existing directory.
   virtual void RemoveStaleTemporaryFiles(const ResolvedPath& directory) = 0;
   // Frees the lost chains an interrupted switch can have left (a drive that keeps clusters of

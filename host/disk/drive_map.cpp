@@ -67,4 +67,9 @@ DriveBackend* DosDisk::BackendOf(char letter) const {
   return it == drives_.end() ? nullptr : it->second.backend.get();
 }
 
+bool DosDisk::DriveWritable(char letter) const {
+  auto it = drives_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  return it != drives_.end() && it->second.backend != nullptr && !it->second.readOnly;
+}
+
 }  // namespace bv

@@ -19,8 +19,21 @@
 
 namespace bv {
 
-FatDrive::FatDrive(std::shared_ptr<FatVolume> volume, DriveContext& context)
-    : volume_(std::move(volume)), context_(context) {}
+FatDrive::FatDrive(std::shared_ptr<FatVolume> volume, std::shared_ptr<ImageLock> lock,
+                   DriveContext& context)
+    : volume_(std::move(volume)), lock_(std::move(lock)), context_(context) {}
+
+int FatDrive::LockForRun(const ResolvedPath&, LockHolder* holder) {
+  if (!volume_->Writable()) return 0;  // nothing on it is ever changed
+  return lock_->TakeExclusive(holder) == 0 ? 0 : kBusyStatus;
+}
+
+int FatDrive::BeforeWrite() const {
+  if (!volume_->Writable()) return 0;  // the volume refuses the change itself
+  LockHolder holder;
+  if (lock_->TakeExclusive(&holder) != 0) return kAccessDenied;
+  return volume_->CheckChains();
+}
 
 FatStamp FatDrive::NowStamp() { return FatOfStamp(StampFromHostTime(time(nullptr), 0)); }
 
@@ -203,19 +216,23 @@ int FatDrives::Open(const std::string& value, std::unique_ptr<DriveBackend>* dri
     st.st_dev = 0;
     st.st_ino = st.st_rdev;
   }
-  bool locked = false;
-  for (const auto& [device, inode] : images_) {
-    locked = locked || (device == st.st_dev && inode == st.st_ino);
+  std::shared_ptr<ImageLock> lock;
+  for (size_t i = 0; i < images_.size(); ++i) {
+    if (images_[i].first == st.st_dev && images_[i].second == st.st_ino) lock = locks_[i];
   }
-  int status = OpenImageDrive(value, locked, volume.get(), readOnly, problem);
+  const bool locked = lock != nullptr;
+  int status = OpenImageDrive(value, locked, volume.get(), readOnly, &lock, problem);
   const std::string volumeKey = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "@" +
                                 std::to_string(volume->Offset());
   if (status == 0 && std::find(volumes_.begin(), volumes_.end(), volumeKey) != volumes_.end()) {
     status = kUnusableSettingStatus;
     *problem = "this volume is mapped to another drive letter already";
   }
-  if (status == 0 && known) {
+  if (status == 0 && known && !locked) {
     images_.push_back({st.st_dev, st.st_ino});
+    locks_.push_back(lock);
+  }
+  if (status == 0 && known) {
     volumes_.push_back(volumeKey);
   }
   if (status != 0) return status;
@@ -224,7 +241,7 @@ int FatDrives::Open(const std::string& value, std::unique_ptr<DriveBackend>* dri
   std::shared_ptr<FaultSeam> faults = context_.faults;
   volume->SetFaultSeam([faults] { return faults->FailThis(FileStep::kWrite, false); });
   volume->SetReadFaultSeam([faults] { return faults->FailRead(FileStep::kRead); });
-  *drive = std::make_unique<FatDrive>(std::move(volume), context_);
+  *drive = std::make_unique<FatDrive>(std::move(volume), std::move(lock), context_);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 
 #include "host/disk/drive_backend.h"
 #include "host/disk/fat/fat_volume.h"
+#include "host/disk/fat/image_lock.h"
 #include "program/status_numbers.h"
 
 namespace bv {
@@ -37,7 +38,8 @@ struct FatStaged : StagedContents {
 
 class FatDrive : public DriveBackend {
  public:
-  FatDrive(std::shared_ptr<FatVolume> volume, DriveContext& context);
+  FatDrive(std::shared_ptr<FatVolume> volume, std::shared_ptr<ImageLock> lock,
+           DriveContext& context);
 
   bool Present() const override { return true; }  // while its volume is open: the whole run
   bool HostPathsNameFiles() const override { return false; }
@@ -76,8 +78,12 @@ class FatDrive : public DriveBackend {
   const void* CommitScope() const override { return volume_.get(); }
   int Commit(const std::vector<StagedContents*>& files, std::string* failedHostPath) override;
 
-  // The image itself is locked for the run (see OpenImageDrive); nothing is ever left on it.
-  int LockForRun(const ResolvedPath&, LockHolder*) override { return 0; }
+  // The image itself is locked for the run (see OpenImageDrive), shared: a program that is to
+  // write it takes it exclusively here, before its first write (kBusyStatus with the holder
+  // when another program has it open), and again before each write after a wait. Nothing is
+  // ever left on it.
+  int LockForRun(const ResolvedPath&, LockHolder* holder) override;
+  void ProgramWaits() override { lock_->ReleaseToShared(); }
   void RemoveStaleTemporaryFiles(const ResolvedPath&) override {}
 
  private:
@@ -87,13 +93,16 @@ class FatDrive : public DriveBackend {
   // What every change of the volume asks first: 0, or kDamagedDisk when the volume's chains
   // run into each other, before anything is written (a volume open for reading alone is left
   // to refuse the change itself).
-  int BeforeWrite() const { return volume_->Writable() ? volume_->CheckChains() : 0; }
+  // Before it, the image lock is taken exclusively; an image another program still holds is
+  // refused (access denied), nothing written.
+  int BeforeWrite() const;
   // The cluster of a resolved directory.
   uint32_t DirectoryOf(const ResolvedPath& r) const;
   // The stamp of a file written now: the local date and time.
   static FatStamp NowStamp();
 
   std::shared_ptr<FatVolume> volume_;
+  std::shared_ptr<ImageLock> lock_;  // shared by the partitions of one image
   DriveContext& context_;
 };
 
@@ -112,6 +121,7 @@ class FatDrives {
   // partitions of one image share its lock; one volume mapped twice would be two caches of
   // one allocation table.
   std::vector<std::pair<dev_t, ino_t>> images_;
+  std::vector<std::shared_ptr<ImageLock>> locks_;  // of each of images_
   std::vector<std::string> volumes_;
 };
 

@@ -376,10 +376,14 @@ TEST_F(ImageDriveMapTest, AnImageAnotherProgramHoldsIsRefusedWithStatus75) {
   MakeImage(ImageKind::kFloppy12, "floppy.img", &offset);
   const std::string before = ReadHost("floppy.img");
   {
-    // The first program has it: a second is refused, and the image is unchanged.
+    // A program that only reads lets another one read beside it.
     DosDisk first("A=" + Host("floppy.img"), "/");
     std::string line;
     ASSERT_EQ(first.ImageRefusal(&line), 0) << line;
+    EXPECT_EQ(DosDisk("A=" + Host("floppy.img"), "/").ImageRefusal(&line), 0) << line;
+    // The first program has it for writing: a second is refused, and the image is unchanged.
+    LockHolder holder;
+    ASSERT_EQ(first.LockForRun("A:\\", &holder), 0);
     DosDisk second("A=" + Host("floppy.img"), "/");
     EXPECT_EQ(second.ImageRefusal(&line), 75);
     EXPECT_EQ(line, "BOOTVANE_DRIVES entry \"A=" + Host("floppy.img") +
@@ -421,12 +425,17 @@ TEST_F(ImageDriveMapTest, AFlockHolderIsRefusedAndTheProgramHoldsAFlockItself) {
     close(other);
   }
   {
-    // While the program runs, a program that takes only flock locks finds the image held.
+    // While the program runs, a program that takes only flock locks finds the image held:
+    // for an exclusive lock (an emulator's) while it reads, for any lock while it writes.
     DosDisk disk("A=" + Host("floppy.img"), "/");
     std::string line;
     ASSERT_EQ(disk.ImageRefusal(&line), 0) << line;
     const int other = open(Host("floppy.img").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    LockHolder holder;
+    ASSERT_EQ(disk.LockForRun("A:\\", &holder), 0);
     EXPECT_NE(flock(other, LOCK_SH | LOCK_NB), 0);
     EXPECT_EQ(errno, EWOULDBLOCK);
     close(other);
@@ -435,6 +444,44 @@ TEST_F(ImageDriveMapTest, AFlockHolderIsRefusedAndTheProgramHoldsAFlockItself) {
   EXPECT_EQ(flock(after, LOCK_EX | LOCK_NB), 0) << "the lock goes with the program";
   close(after);
   EXPECT_EQ(ReadHost("floppy.img"), before);
+}
+
+// Programs that only read share the image; a program that is to write takes it alone, and two
+// that both read and both want to write are refused, never left waiting for each other, and
+// neither writes. Once a writer waits (a key, a pause) readers are let in again.
+TEST_F(ImageDriveMapTest, ReadersShareTheImageAndAWriterTakesItAlone) {
+  uint64_t offset = 0;
+  MakeImage(ImageKind::kFloppy12, "floppy.img", &offset);
+  const std::string drives = "A=" + Host("floppy.img");
+  const std::string before = ReadHost("floppy.img");
+  std::string line;
+  {
+    DosDisk first(drives, "/"), second(drives, "/");
+    ASSERT_EQ(first.ImageRefusal(&line), 0) << line;
+    ASSERT_EQ(second.ImageRefusal(&line), 0) << line;
+    LockHolder holder;
+    EXPECT_EQ(first.LockForRun("A:\\", &holder), kBusyStatus);
+    EXPECT_EQ(second.LockForRun("A:\\", &holder), kBusyStatus);
+    // A write without the hold is refused as well, before anything is written.
+    const std::vector<uint8_t> text = {'R', 'E', 'M', '\r', '\n'};
+    EXPECT_EQ(first.ReplaceFile("A:\\NEW.TXT", text), kAccessDenied);
+    EXPECT_EQ(ReadHost("floppy.img"), before);
+  }
+  DosDisk writer(drives, "/");
+  ASSERT_EQ(writer.ImageRefusal(&line), 0) << line;
+  LockHolder holder;
+  ASSERT_EQ(writer.LockForRun("A:\\", &holder), 0);
+  ASSERT_EQ(writer.ReplaceFile("A:\\NEW.TXT", {'R', 'E', 'M'}), 0);
+  // While it writes a reader is refused (after its wait); once it waits, a reader opens.
+  EXPECT_EQ(DosDisk(drives, "/").ImageRefusal(&line), kBusyStatus);
+  writer.NoteTimePassed();
+  DosDisk reader(drives, "/");
+  ASSERT_EQ(reader.ImageRefusal(&line), 0) << line;
+  std::vector<uint8_t> read;
+  ASSERT_EQ(reader.ReadFile("A:\\NEW.TXT", &read), 0);
+  EXPECT_EQ(read, (std::vector<uint8_t>{'R', 'E', 'M'}));
+  // The writer's next write waits for the reader, and is refused while it stays.
+  EXPECT_EQ(writer.ReplaceFile("A:\\NEW.TXT", {'X'}), kAccessDenied);
 }
 
 }  // namespace

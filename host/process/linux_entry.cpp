@@ -58,18 +58,23 @@ const char* const kTavStatusText =
     "  66      a command found no TAV.CFG along PATH or in the current directory\n"
     "  67      --activate: the root files differ from the active configuration\n"
     "          (start TAV to reconcile them); nothing was written\n"
+    "  70      a command ran out of memory or failed inside\n"
+    "  73      --activate: a drive, home or disk image that cannot be written,\n"
+    "          or too little free space for the new root files; nothing written\n"
+    "  74      a command's input/output error: one line with the DOS path\n"
     "  77      --activate: the password was refused\n";
 const char* const kRuntimeStatusText =
-    "  other   the run-time error report \"Runtime error N at SSSS:OOOO\"; N is\n"
-    "          the exit status, a DOS error number: 1 invalid function (the file\n"
-    "          system lacks the operation), 2 file not found, 3 path not found,\n"
-    "          4 too many open files, 5 access denied, 100 disk read error,\n"
-    "          101 disk write error (disk full), 103 file not open\n"
+    "  other   the screens' run-time error report \"Runtime error N at\n"
+    "          SSSS:OOOO\"; N is the exit status, a DOS error number: 1 invalid\n"
+    "          function (the file system lacks the operation), 2 file not found,\n"
+    "          3 path not found, 4 too many open files, 5 access denied, 100 disk\n"
+    "          read error, 101 disk write error (disk full), 103 file not open\n"
     "\n";
 
 const char* const kTavText =
     "Usage: tav [/NAME | -Tn]\n"
-    "       tav --list [--json] | --diff [NAME] | --check NAME | --activate NAME\n"
+    "       tav --list [--json] | --diff [NAME] | --check NAME\n"
+    "       tav --activate NAME [--restart]\n"
     "       tav --help | --version\n"
     "\n"
     "TAV keeps up to 20 named AUTOEXEC.BAT / CONFIG.SYS pairs of a DOS machine\n"
@@ -99,7 +104,10 @@ const char* const kTavText =
     "                   missing, status 1 when any is\n"
     "  --activate NAME  /NAME for scripts: copies NAME to the root files and\n"
     "                   restarts (80, 81); a password is read from standard\n"
-    "                   input; a refusal is one line on standard error\n"
+    "                   input; a refusal is one line on standard error. NAME\n"
+    "                   active and in the root already: \"NAME is already\n"
+    "                   active\", status 0, no write, no restart (--restart:\n"
+    "                   activate and restart all the same)\n"
     "\n";
 
 const char* const kInstallText =
@@ -145,11 +153,13 @@ std::optional<EntryCommand> ParseEntryCommand(int argc, char** argv, std::string
                                 {"--diff", EntryCommandKind::kDiff},
                                 {"--check", EntryCommandKind::kCheck},
                                 {"--activate", EntryCommandKind::kActivate}};
+  // An option is "--name" or "--name=value", as getopt_long reads them.
+  const auto nameOf = [](const std::string& arg) { return arg.substr(0, arg.find('=')); };
   std::optional<EntryCommand> command;
   std::string word;
   for (int i = 1; i < argc; ++i) {
     for (const Word& w : kWords) {
-      if (std::strcmp(argv[i], w.text) != 0) continue;
+      if (nameOf(argv[i]) != w.text) continue;
       if (command) {
         *problem = std::string(w.text) + ": only one command at a time (" + word + " given)";
         return command;
@@ -160,22 +170,34 @@ std::optional<EntryCommand> ParseEntryCommand(int argc, char** argv, std::string
   }
   if (!command) return std::nullopt;
 
+  const bool takesName = command->kind != EntryCommandKind::kList;
+  const bool needsName =
+      command->kind == EntryCommandKind::kCheck || command->kind == EntryCommandKind::kActivate;
   std::vector<std::string> names;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == word) continue;
-    if (arg == "--json" && command->kind == EntryCommandKind::kList) {
+    const std::string name = nameOf(arg);
+    const bool valued = name.size() < arg.size();
+    const bool option = arg.size() > 1 && arg[0] == '-' && arg[1] == '-';
+    if (name == word) {
+      // --check=NAME is --check NAME; the command words that take no value refuse one.
+      if (valued && !takesName) {
+        *problem = word + " takes no value (" + arg + " given)";
+        return command;
+      }
+      if (valued) names.push_back(arg.substr(name.size() + 1));
+    } else if (option && !valued && arg == "--json" && command->kind == EntryCommandKind::kList) {
       command->json = true;
-    } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+    } else if (option && !valued && arg == "--restart" &&
+               command->kind == EntryCommandKind::kActivate) {
+      command->restart = true;
+    } else if (option) {
       *problem = word + ": unknown option " + arg;
       return command;
     } else {
       names.push_back(arg);
     }
   }
-  const bool takesName = command->kind != EntryCommandKind::kList;
-  const bool needsName =
-      command->kind == EntryCommandKind::kCheck || command->kind == EntryCommandKind::kActivate;
   if (names.size() > (takesName ? 1u : 0u)) {
     *problem = word + ": unexpected argument " + names[takesName ? 1 : 0];
   } else if (!names.empty() && names[0].empty()) {
@@ -186,6 +208,14 @@ std::optional<EntryCommand> ParseEntryCommand(int argc, char** argv, std::string
     command->name = names[0];
   }
   return command;
+}
+
+std::string UnknownOptionProblem(int argc, char** argv) {
+  if (argc < 2 || std::strncmp(argv[1], "--", 2) != 0) return "";
+  const std::string arg = argv[1];
+  if (arg == "--json") return "--json goes with --list: tav --list --json";
+  if (arg == "--restart") return "--restart goes with --activate: tav --activate NAME --restart";
+  return "unknown option " + arg + " (tav --help lists the commands)";
 }
 
 std::string VersionLine(LinuxCommand command) {
@@ -208,6 +238,9 @@ std::optional<int> AnswerBeforeStart(LinuxCommand command, int argc, char** argv
   if (command == LinuxCommand::kTav && entryCommand != nullptr) {
     std::string problem;
     *entryCommand = ParseEntryCommand(argc, argv, &problem);
+    // A tail that begins with "--" is the entry's, never the DOS program's: a mistyped
+    // command must not reach the DOS screen, whose refusals end with status 0.
+    if (!*entryCommand) problem = UnknownOptionProblem(argc, argv);
     if (!problem.empty()) {
       std::fprintf(err, "%s: %s\n", CommandName(command), problem.c_str());
       return kUnusableSettingStatus;

@@ -26,8 +26,9 @@ enum class LinuxCommand { kTav, kInstall };
 enum class EntryCommandKind { kList, kDiff, kCheck, kActivate };
 struct EntryCommand {
   EntryCommandKind kind = EntryCommandKind::kList;
-  std::string name;   // the configuration's file name; "" for --list and a --diff without one
-  bool json = false;  // --list --json
+  std::string name;      // the configuration's file name; "" for --list and a --diff without one
+  bool json = false;     // --list --json
+  bool restart = false;  // --activate NAME --restart: activates and restarts even when active
 };
 
 const char* CommandName(LinuxCommand command);  // "tav", "tav-install"
@@ -46,7 +47,13 @@ std::optional<int> AnswerBeforeStart(LinuxCommand command, int argc, char** argv
 // The command that TAV's arguments name: nullopt when they name none (they are then the
 // command tail); a wrong use (a missing or extra NAME, --json without --list, two commands)
 // sets `problem` to the line that refuses it.
+// Options are "--name value" or "--name=value" (--check=WORK), as getopt_long reads them.
 std::optional<EntryCommand> ParseEntryCommand(int argc, char** argv, std::string* problem);
+
+// The refusal of TAV's arguments that begin with "--" and name no command (a mistyped
+// "--lsit", "--json" alone): the line for status 64; "" when they do not begin with "--" (they
+// are then the DOS program's command tail, its own texts and status 0).
+std::string UnknownOptionProblem(int argc, char** argv);
 
 // The arguments as the programs read them: UTF-8 turned into CP437, text that is not UTF-8
 // taken as raw CP437 bytes (LinuxTextToCp437). nullopt when every argument has a CP437 form,

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "host/disk/fat/block_device.h"
 #include "host/disk/fat/image_location.h"
@@ -40,7 +41,9 @@ int OpenAndLocate(const std::string& value, bool forWriting, bool exclusive, int
   } else {
     const int flags = O_CLOEXEC | O_NOCTTY;
     *fd = open(file.c_str(), (forWriting ? O_RDWR : O_RDONLY) | flags);
-    if (*fd < 0 && forWriting && (errno == EACCES || errno == EROFS)) {
+    // Permissions, a read-only mount or an immutable file (which refuses even root): the image
+    // is read, and every write to it refused.
+    if (*fd < 0 && forWriting && (errno == EACCES || errno == EROFS || errno == EPERM)) {
       *readOnly = true;
       *fd = open(file.c_str(), O_RDONLY | flags);
     }
@@ -75,7 +78,7 @@ std::string ImageDriveProblem(const std::string& value) {
 }
 
 int OpenImageDrive(const std::string& value, bool locked, FatVolume* volume, bool* readOnly,
-                   std::string* problem) {
+                   std::shared_ptr<ImageLock>* lock, std::string* problem) {
   int fd = -1;
   uint64_t offset = 0, length = 0;
   // A device this program holds already (another partition of it is a drive too) is open
@@ -85,32 +88,33 @@ int OpenImageDrive(const std::string& value, bool locked, FatVolume* volume, boo
     if (fd >= 0) close(fd);
     return status;
   }
-  // The whole image, for as long as it is open, with both kinds of lock: an emulator holding
-  // any lock on it (an open-file-description or fcntl lock, or flock(2), which the other kind
-  // does not see) refuses this one, and this one refuses an emulator started meanwhile.
-  // The commands that only look would take the shared kind here, beside a running TAV; a
-  // device they open for that is opened without O_EXCL, which a running TAV holds.
+  // The whole image, for as long as it is open, shared while this program only reads (see
+  // ImageLock): an emulator holding any lock on it exclusively (an open-file-description or
+  // fcntl lock, or flock(2), which the other kind does not see) refuses this one, and this one
+  // refuses an emulator started meanwhile.
+  // A device is held with O_EXCL besides, for as long as it is open.
   if (!locked) {
-    struct flock lock = {};
-    lock.l_type = *readOnly ? F_RDLCK : F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    int error = 0;
-    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-      error = errno;
-    } else if (flock(fd, (*readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
-      error = errno == EWOULDBLOCK ? EAGAIN : errno;
-    }
+    auto taken = std::make_shared<ImageLock>(fd);
+    LockHolder holder;
+    int error = taken->TakeShared(&holder);
+    // Another program's lock that the kernel lets a shared one beside (a few bytes, or a
+    // flock alone) still means an emulator has the image.
+    if (error == 0 && taken->ForeignLockHeld()) error = EAGAIN;
     if (error != 0) {
       close(fd);
-      if (error == EAGAIN || error == EACCES) {
-        *problem =
-            "the image is in use by another program (an emulator running it?); close that "
-            "program first";
+      if (error == EAGAIN) {
+        *problem = holder.pid == 0
+                       ? "the image is in use by another program (an emulator running it?); "
+                         "close that program first"
+                       : "the image is in use by process " + std::to_string(holder.pid) +
+                             (holder.command.empty() ? "" : " (" + holder.command + ")") +
+                             "; try again when it has ended";
         return kBusyStatus;
       }
       *problem = std::string("the image cannot be locked (") + strerror(error) + ")";
       return kUnusableSettingStatus;
     }
+    *lock = std::move(taken);
   }
   *problem = volume->Open(fd, offset, length, !*readOnly);
   return problem->empty() ? 0 : kUnusableSettingStatus;

@@ -8,9 +8,11 @@
 // Once open, the volume answers DOS error numbers (fat_volume.h).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "host/disk/fat/fat_volume.h"
+#include "host/disk/fat/image_lock.h"
 #include "program/status_numbers.h"
 
 namespace bv {
@@ -20,9 +22,10 @@ namespace bv {
 std::string ImageDriveProblem(const std::string& value);
 
 // Opens the image for the run (for writing where its permissions allow, else read-only) and
-// locks it, unless `locked` says this program holds its lock already (another partition of the
-// same image is a drive too). 0, or the status of the refusal with `*problem` saying why.
+// locks it shared (*lock), unless `locked` says this program holds its lock already (another
+// partition of the same image is a drive too). 0, or the status of the refusal with `*problem`
+// saying why: busy names the program that holds the image where the kernel names it.
 int OpenImageDrive(const std::string& value, bool locked, FatVolume* volume, bool* readOnly,
-                   std::string* problem);
+                   std::shared_ptr<ImageLock>* lock, std::string* problem);
 
 }  // namespace bv

@@ -1,0 +1,58 @@
+// The lock of a disk image for a run, with both an open-file-description lock and a flock(2)
+// lock (some programs take only the one kind, some only the other). A program holds it shared
+// while it only reads and exclusive only while it writes, so the commands that only look answer
+// beside a running TAV, and an emulator (which locks the image exclusively) is refused while
+// any program of this system has the image open, and refuses this one.
+//
+// Two programs that both hold it shared and both want to write never deadlock: neither waits
+// for more than kImageLockWait, and one that cannot have it exclusive is refused (busy) before
+// it writes, so their writes are never mixed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "host/disk/lock_holder.h"
+
+namespace bv {
+
+// How long a program waits for another one to finish its write (or its reading) before it is
+// refused: a switch takes far less.
+inline constexpr int kImageLockWaitMilliseconds = 2000;
+
+class ImageLock {
+ public:
+  // The image open as fd: the lock is taken on a duplicate of it, which shares its open file
+  // description and lives as long as this lock.
+  explicit ImageLock(int fd);
+  ~ImageLock();
+  ImageLock(const ImageLock&) = delete;
+  ImageLock& operator=(const ImageLock&) = delete;
+
+  // Takes the shared lock, waiting for a writer to finish: 0, or the errno that refused it
+  // (EAGAIN while another program still holds it exclusively), with its holder.
+  int TakeShared(LockHolder* holder);
+  // Makes the lock exclusive before a write, waiting for readers to finish: 0, or EAGAIN when
+  // another program still holds the image (its holder named where the kernel names it); the
+  // shared lock is kept then.
+  int TakeExclusive(LockHolder* holder);
+  // Back to the shared lock once the program waits (for a key, a pause, a program it runs).
+  void ReleaseToShared();
+  bool Exclusive() const { return exclusive_; }
+  // Whether a program not of this system holds a lock on the image too (ForeignLockOn).
+  bool ForeignLockHeld() const;
+
+ private:
+  // One attempt at the lock of that kind (F_RDLCK or F_WRLCK): 0 or the errno.
+  int TryLock(short kind);
+  // Waits for the lock as TryLock takes it: 0 or the errno of the last attempt.
+  int WaitFor(short kind, LockHolder* holder);
+
+  int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  bool exclusive_ = false;
+};
+
+}  // namespace bv
