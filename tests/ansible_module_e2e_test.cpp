@@ -226,5 +226,99 @@ TEST_F(AnsibleModuleE2e, TheFleetPlaybookSwitchesTwentyMachinesOnceAndItsCheckMo
   }
 }
 
+// One machine a case, all in one run of the fleet playbook, first in check mode: the restart
+// program's own status is the task's, restart: false leaves the restart to the caller, and a
+// refusal is the task's failure with TAV's line and nothing written.
+struct HostCase {
+  std::string host;
+  std::string vars;                   // host variables, indented for the inventory
+  std::string checkState, checkText;  // what check mode reports
+  std::string state, text;            // what the switch reports
+  std::string root;                   // the configuration the root files are afterwards
+  std::string hookLog;                // what the restart program was run with
+};
+
+TEST_F(AnsibleModuleE2e, TheRestartProgramPasswordAndRefusalsDecideEachMachinesResult) {
+  const std::string hook = dir_ + "/restart-hook";
+  WriteHostFile(hook, "#!/bin/sh\necho \"$1\" >>\"$HOOK_LOG\"\nexit \"$HOOK_STATUS\"\n");
+  fs::permissions(hook, fs::perms::owner_all);
+  auto withHook = [&](const std::string& host, const std::string& status) {
+    return "      bootvane_environment:\n        BOOTVANE_RESTART: " + hook +
+           "\n        HOOK_LOG: " + dir_ + "/" + host + ".log\n        HOOK_STATUS: \"" + status +
+           "\"\n";
+  };
+  const std::string games = "      configuration: GAMES\n";
+  const std::string password = "      configuration_password: joystick\n";
+  const std::vector<HostCase> cases = {
+      {"hooked", games + password + withHook("hooked", "0"), "changed", "\"restarted\": false",
+       "changed", "\"restarted\": true", "GAMES", "warm\n"},
+      {"hookfails", games + password + withHook("hookfails", "3"), "changed", "", "fatal",
+       "GAMES is active, but the restart program " + hook + " ended with status 3", "GAMES",
+       "warm\n"},
+      {"norestart", games + password + "      restart: false\n" + withHook("norestart", "0"),
+       "changed", "", "changed", "\"restart_requested\": true", "GAMES", ""},
+      {"active", "      configuration: default\n" + withHook("active", "0"), "ok", "", "ok",
+       "\"changed\": false", "DEFAULT", ""},
+      {"wrongpassword", games + "      configuration_password: paddle\n", "changed", "", "fatal",
+       "the password for GAMES was refused", "DEFAULT", ""},
+      {"nopassword", games, "fatal", "GAMES has a password: give it in the password option",
+       "fatal", "GAMES has a password: give it in the password option", "DEFAULT", ""},
+      {"handedited", games + password, "fatal",
+       "tav --activate GAMES would refuse: the root files differ from the active configuration "
+       "DEFAULT",
+       "fatal", "start TAV to reconcile the root files; nothing was written", "", ""},
+      {"nosuchname", "      configuration: NOSUCH\n", "fatal", "no configuration NOSUCH", "fatal",
+       "no configuration NOSUCH", "DEFAULT", ""},
+  };
+  std::vector<std::pair<std::string, std::string>> hosts;
+  for (const HostCase& c : cases) {
+    MakeMachine(c.host);
+    hosts.push_back({c.host, c.vars});
+  }
+  WriteHostFile(C("handedited") + "/AUTOEXEC.BAT",
+                ReadHostFile(C("handedited") + "/AUTOEXEC.BAT") + "REM changed by hand\r\n");
+  const std::string edited = Root("handedited");
+  WriteInventory(hosts);
+  const std::string playbook = kSource + "/doc/fleet/switch.yml";
+  const std::string forks = "-f " + std::to_string(cases.size());
+
+  const auto fresh = Stamps(dir_ + "/fleet");
+  const ProgramRun look = Play(playbook, forks + " --check");
+  EXPECT_EQ(Stamps(dir_ + "/fleet"), fresh) << "check mode wrote to a drive";
+  for (const HostCase& c : cases) {
+    SCOPED_TRACE(c.host);
+    const TaskLine task = HostTask(look.out, c.host);
+    EXPECT_EQ(task.state, c.checkState) << look.out;
+    EXPECT_NE(task.json.find(Json(c.checkText)), std::string::npos) << task.json;
+    EXPECT_FALSE(fs::exists(dir_ + "/" + c.host + ".log")) << "check mode ran the restart";
+  }
+
+  std::map<std::string, std::map<std::string, std::string>> before;
+  for (const HostCase& c : cases) before[c.host] = Stamps(C(c.host));
+  const ProgramRun run = Play(playbook, forks);
+  for (const HostCase& c : cases) {
+    SCOPED_TRACE(c.host);
+    const TaskLine task = HostTask(run.out, c.host);
+    EXPECT_EQ(task.state, c.state) << run.out;
+    EXPECT_NE(task.json.find(Json(c.text)), std::string::npos) << task.json;
+    const std::string log = dir_ + "/" + c.host + ".log";
+    EXPECT_EQ(fs::exists(log) ? ReadHostFile(log) : "", c.hookLog);
+    if (c.root == "GAMES") {
+      EXPECT_EQ(Root(c.host), Stored(c.host, "GAMES", "03"));
+      EXPECT_EQ(Active(c.host), kGamesDescription);
+    } else {
+      EXPECT_EQ(Stamps(C(c.host)), before[c.host]) << "nothing is written";
+      if (c.root == "DEFAULT") {
+        EXPECT_EQ(Root(c.host), Stored(c.host, "DEFAULT", "01"));
+      }
+    }
+  }
+  EXPECT_EQ(Root("handedited"), edited);
+  for (const ProgramRun* r : {&look, &run}) {
+    EXPECT_EQ(r->out.find("joystick"), std::string::npos) << "the password is never logged";
+    EXPECT_EQ(r->out.find("paddle"), std::string::npos) << "the password is never logged";
+  }
+}
+
 }  // namespace
 }  // namespace bv::e2e
