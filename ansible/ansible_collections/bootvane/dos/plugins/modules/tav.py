@@ -24,7 +24,7 @@ description:
     files to the configuration's pair.
   - A password is given to C(tav) on its standard input, never on its command line.
 author:
-  - Bootvane developers
+  - Bootvane developers (!UNKNOWN)
 options:
   name:
     description:
@@ -44,7 +44,7 @@ options:
     type: str
   cwd:
     description:
-      - The DOS drive and directory C(tav) starts in, as C(BOOTVANE_CWD) gives it: TAV's
+      - The DOS drive and directory C(tav) starts in, as C(BOOTVANE_CWD) gives it; TAV's
         home directory, such as C(C:\TAV).
       - Without it the C(BOOTVANE_CWD) of the task's environment holds.
     type: str
@@ -64,8 +64,10 @@ options:
     default: tav
 attributes:
   check_mode:
+    description: Reads the drive only, and reports whether the configuration would be switched.
     support: full
   diff_mode:
+    description: Shows how the root AUTOEXEC.BAT and CONFIG.SYS would change, as a unified diff.
     support: full
 notes:
   - Check mode cannot try the password; the activation itself refuses a wrong one.
@@ -135,7 +137,7 @@ missing:
 restart_requested:
   description:
     - True when C(tav) switched the root files and ended with its restart request (exit status
-      80 or 81) without a restart program: the machine still runs on the old files until
+      80 or 81) without a restart program; the machine still runs on the old files until
       something restarts it.
   returned: always
   type: bool
