@@ -33,18 +33,20 @@ struct TaskLine {
   std::string state, json;
 };
 
+// The host's last task line (the play's later task where there are two).
 TaskLine HostTask(const std::string& out, const std::string& host) {
+  TaskLine last;
+  size_t lastAt = 0;
   for (const std::string state : {"ok", "changed", "fatal"}) {
     for (const std::string tail : {"] => {", "]: FAILED! => {"}) {
-      const std::string head = state + ": [" + host + tail;
-      size_t at = out.rfind("\n" + head);
-      if (at == std::string::npos && out.compare(0, head.size(), head) == 0) at = 0;
-      if (at == std::string::npos) continue;
+      const size_t at = out.rfind("\n" + state + ": [" + host + tail);
+      if (at == std::string::npos || (!last.state.empty() && at < lastAt)) continue;
       const size_t json = out.find('{', at);
-      return {state, out.substr(json, out.find('\n', json) - json)};
+      last = {state, out.substr(json, out.find('\n', json) - json)};
+      lastAt = at;
     }
   }
-  return {};
+  return last;
 }
 
 // Every file and directory below `root` with its size, inode and change and modification
@@ -266,7 +268,7 @@ TEST_F(AnsibleModuleE2e, TheRestartProgramPasswordAndRefusalsDecideEachMachinesR
       {"handedited", games + password, "fatal",
        "tav --activate GAMES would refuse: the root files differ from the active configuration "
        "DEFAULT",
-       "fatal", "start TAV to reconcile the root files; nothing was written", "", ""},
+       "fatal", "would refuse: the root files differ", "", ""},
       {"nosuchname", "      configuration: NOSUCH\n", "fatal", "no configuration NOSUCH", "fatal",
        "no configuration NOSUCH", "DEFAULT", ""},
   };
