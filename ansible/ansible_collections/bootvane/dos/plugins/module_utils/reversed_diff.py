@@ -40,9 +40,10 @@ def reversed_unified_diff(lines):
         old_left = 1 if old_count is None else int(old_count)
         new_left = 1 if new_count is None else int(new_count)
         removed, added = [], []
-        last = out  # where the line before a "\\ No newline at end of file" went
+        last = out  # where the line before a "\ No newline at end of file" went
         i += 1
-        while i < len(lines) and (old_left > 0 or new_left > 0):
+        # A hunk ends after its counted lines and the marker that may follow the last one.
+        while i < len(lines) and (old_left > 0 or new_left > 0 or lines[i].startswith('\\')):
             body = lines[i]
             if body.startswith('-'):
                 added.append('+' + body[1:])
@@ -54,7 +55,7 @@ def reversed_unified_diff(lines):
                 new_left -= 1
             elif body.startswith('\\'):
                 # "\ No newline at end of file" belongs to the line before it.
-                (added if added else removed if removed else out).append(body)
+                last.append(body)
             else:
                 out.extend(removed + added)
                 removed, added = [], []
