@@ -217,14 +217,14 @@ class Tav(object):
         except ValueError as e:
             self.module.fail_json(msg='tav --list --json gave no JSON list: %s' % e, **result)
 
-    def diff(self, *args):
-        """tav --diff [NAME]: the diff's lines, or None when the root files are equal."""
-        rc, out, err = self.run('--diff', *args)
+    def diff(self, configuration, **result):
+        """tav --diff NAME: the diff's lines, or None when the root files are NAME's pair."""
+        rc, out, err = self.run('--diff', configuration)
         if rc == 0:
             return None
         if rc == 1:
             return out
-        self.fail(' '.join(('--diff',) + args), rc, err)
+        self.fail('--diff ' + configuration, rc, err, **result)
 
 
 def entry_named(configurations, name):
@@ -278,7 +278,7 @@ def main():
     entry = entry_named(configurations, name)
     if entry is None:
         module.fail_json(msg='no configuration %s (tav --list shows them)' % name, **result)
-    differences = tav.diff(name)
+    differences = tav.diff(name, **result)
     if entry.get('active') and differences is None:
         module.exit_json(**result)
 
@@ -290,7 +290,7 @@ def main():
         # refuses to switch when they differ.
         active = active_entry(configurations)
         if active is not None:
-            own = differences if active is entry else tav.diff(active['fileName'])
+            own = differences if active is entry else tav.diff(active['fileName'], **result)
             if own is not None:
                 module.fail_json(msg='tav --activate %s would refuse: the root files differ '
                                  'from the active configuration %s (start TAV to reconcile '
@@ -310,7 +310,7 @@ def main():
     after = tav.configurations(**result)
     result['configurations'] = after
     switched = entry_named(after, name)
-    switched = switched is not None and switched.get('active') and tav.diff(name) is None
+    switched = switched is not None and switched.get('active') and tav.diff(name, **result) is None
     result['changed'] = bool(switched) and not any(l.endswith(' is already active') for l in out)
     if not switched:
         tav.fail('--activate ' + name, rc, err, **result)
