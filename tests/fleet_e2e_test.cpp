@@ -96,6 +96,7 @@ TEST_F(FleetE2e, ThePlaybookSwitchesEveryMachineButTheOneItsCheckStops) {
       dir_,
       {{"HOME", dir_ + "/home"},
        {"ANSIBLE_CONFIG", dir_ + "/ansible.cfg"},
+       {"ANSIBLE_COLLECTIONS_PATH", std::string(BOOTVANE_SOURCE_DIR) + "/ansible"},
        {"ANSIBLE_HOME", dir_ + "/home/.ansible"},
        {"ANSIBLE_LOCAL_TEMP", dir_ + "/home/tmp"},
        {"ANSIBLE_REMOTE_TEMP", dir_ + "/home/tmp"},
