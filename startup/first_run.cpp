@@ -52,9 +52,10 @@ int RunField(Screen& s, int row, int column, int width, std::string& text) {
   return key;
 }
 
-// The line below the screen when the user leaves the AUTOEXEC.BAT path window with Esc.
-std::string NoAutoexecLine(const std::string& bootDrive) {
-  return "TAV needs an AUTOEXEC.BAT on drive " + bootDrive.substr(0, 1) +
+// The line below the screen when the user leaves a root file's path window with Esc.
+std::string NoRootFileLine(const std::string& article, const std::string& name,
+                           const std::string& bootDrive) {
+  return "TAV needs " + article + " " + name + " on drive " + bootDrive.substr(0, 1) +
          ": to manage it (an empty one will do).";
 }
 
@@ -130,9 +131,10 @@ struct RootFileSearch {
   const char* pathPrompt;  // of the path window
   int promptColumn, fieldColumn;
   bool cursorForPath;  // the cursor is shown for the path entry
-  // Esc in the path window ends the program, writing nothing: without the file there is
-  // nothing for TAV to manage, and the window has no other way out.
-  bool escEnds;
+  // Esc in the path window ends the program, writing nothing (nothing is written before both
+  // files are found): without the file there is nothing for TAV to manage, and the window has
+  // no other way out. The article of the line that says so.
+  const char* article;
 };
 
 const RootFileSearch kAutoexecSearch{"AUTOEXEC.BAT",
@@ -142,7 +144,7 @@ const RootFileSearch kAutoexecSearch{"AUTOEXEC.BAT",
                                      18,
                                      47,
                                      true,
-                                     true};
+                                     "an"};
 const RootFileSearch kConfigSearch{"CONFIG.SYS",
                                    "Default Config.Sys Installation",
                                    " File Not Found On Drive ",
@@ -150,7 +152,7 @@ const RootFileSearch kConfigSearch{"CONFIG.SYS",
                                    19,
                                    46,
                                    false,
-                                   false};
+                                   "a"};
 
 // The directory search of the root file; the last match decides. A search the disk cannot
 // make ends the run: a drive that cannot be read is no drive without the file.
@@ -182,9 +184,9 @@ std::string LocateRootFile(Tav& tav, std::string bootDrive, const RootFileSearch
       WriteAt(s, 12, search.promptColumn, Pair(s, kBodyPair), search.pathPrompt);
       std::string entry = bootDrive;
       const int key = RunField(s, 12, search.fieldColumn, 15, entry);
-      if (search.escEnds && key == field_key::kEsc) {
+      if (key == field_key::kEsc) {
         HideCursor(s);
-        EndProgram(0, NoAutoexecLine(bootDrive));
+        EndProgram(0, NoRootFileLine(search.article, search.name, bootDrive));
       }
       bootDrive = Cut(entry);
       ClosePlainWindow(s, path);

@@ -259,25 +259,32 @@ TEST_F(FirstRunTest, EnteredBootDriveIsConfirmedAgain) {
   EXPECT_EQ(Lines("C:\\AUTOEXEC.BAT"), kRootAutoexec);  // the other drive's is not touched
 }
 
-// Esc in the AUTOEXEC.BAT path window ends the program with status 0 and one line saying what
-// the drive lacks, writing nothing; typed text before Esc does not matter, nor does an earlier
-// visit of the window.
-TEST_F(FirstRunTest, EscAtTheAutoexecPathWindowEndsWritingNothing) {
+// Esc in the AUTOEXEC.BAT or the CONFIG.SYS path window ends the program with status 0 and one
+// line saying what the drive lacks, writing nothing; typed text before Esc does not matter, nor
+// does an earlier visit of the window.
+TEST_F(FirstRunTest, EscAtARootFilesPathWindowEndsWritingNothing) {
   struct Case {
     const char* what;
+    std::string missing;                   // the root file C: lacks
     std::vector<std::string> typedBefore;  // paths entered (with Enter) before the Esc
     std::string typedAtEsc;                // typed into the field just before Esc
     char driveNamed;
   };
   const std::vector<Case> cases = {
-      {"Esc at once", {}, "", 'C'},
-      {"a path typed, then Esc", {}, "d:\\", 'C'},
-      {"a drive without the file, then Esc", {"e:\\"}, "", 'E'},
+      {"Esc at once", "an AUTOEXEC.BAT", {}, "", 'C'},
+      {"a path typed, then Esc", "an AUTOEXEC.BAT", {}, "d:\\", 'C'},
+      {"a drive without the file, then Esc", "an AUTOEXEC.BAT", {"e:\\"}, "", 'E'},
+      {"CONFIG.SYS missing, Esc at once", "a CONFIG.SYS", {}, "", 'C'},
+      {"CONFIG.SYS missing, a drive without it, then Esc", "a CONFIG.SYS", {"e:\\"}, "", 'E'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fresh(true);
-    RemoveRoot("C:\\");
+    if (c.missing == "a CONFIG.SYS") {
+      disk().Delete("C:\\CONFIG.SYS");
+    } else {
+      RemoveRoot("C:\\");
+    }
     WriteRoot("D:\\");
     // The fixture writes the setup and the list when it opens the store; the rest is compared.
     const std::set<std::string> storeFiles = {"TAV.CFG", "TAV.DAT"};
@@ -292,7 +299,7 @@ TEST_F(FirstRunTest, EscAtTheAutoexecPathWindowEndsWritingNothing) {
     host().PushKey(Ordinary(27));
     ASSERT_EQ(First(), Outcome::Ended);
     EXPECT_EQ(code_, 0);
-    EXPECT_EQ(endLine_, std::string("TAV needs an AUTOEXEC.BAT on drive ") + c.driveNamed +
+    EXPECT_EQ(endLine_, "TAV needs " + c.missing + " on drive " + c.driveNamed +
                             ": to manage it (an empty one will do).");
     EXPECT_EQ(MachineFiles(storeFiles), before);
   }
