@@ -131,17 +131,23 @@ void CarryV1(const SetupRecordV1& old, const OldList* list, SetupRecord& record)
 
 // A v2 list whose active configuration lies in a slot with another slot's extensions: that slot
 // takes its own extensions in the conversion, and the setup record follows it. A slot that owns
-// the active extensions keeps them.
+// the active extensions keeps them. Of several slots naming the active extensions, the one with
+// the record's active description is the active one; else the first.
 void FollowActiveSlot(const OldList& list, size_t recordSize, SetupRecord& record) {
   const std::string active = record.ActiveAutoexecExt();
   int moved = 0;
+  bool described = false;
   for (int i = 0; i < kSlotCount; ++i) {
     if (!UsedOldSlot(list[i])) continue;
     ConfigEntry old;
     std::copy_n(list[i].begin(), recordSize, old.bytes.begin());
     if (old.AutoexecExt() != active) continue;
     if (SlotExtensions(i + 1).autoexecExt == active) return;
-    if (moved == 0) moved = i + 1;
+    const bool named = old.Description() == record.ActiveDescription();
+    if (moved == 0 || (named && !described)) {
+      moved = i + 1;
+      described = named;
+    }
   }
   if (moved == 0) return;
   const SlotExtensionPair ext = SlotExtensions(moved);

@@ -379,17 +379,20 @@ TEST_F(DataUpgradeTest, ASlotWithAnotherSlotsExtensionsTakesItsOwnWithItsFiles) 
 
 // Two slots of a v2 list name the active extensions A07/C07: a slot that owns them (slot 7)
 // keeps them, and the record stays with it; when neither owns them, each takes its own, and
-// the record follows the first.
+// the record follows the one its active description names (the first when it names neither).
 TEST_F(DataUpgradeTest, TwoSlotsNamingTheActiveExtensionsLeaveTheRecordWithOne) {
   struct Case {
     const char* what;
-    int first, second;       // the slots holding A07/C07
-    std::string activeExt;   // what the record names afterwards
-    std::string firstAfter;  // the first slot's extension afterwards
+    int first, second;                 // the slots holding A07/C07
+    std::string activeExt;             // what the record names afterwards
+    std::string firstAfter;            // the first slot's extension afterwards
+    std::string description = "Work";  // the record's active description
   };
   const Case cases[] = {
       {"the second owns them", 3, 7, "07", "03"},
       {"neither owns them", 2, 5, "02", "02"},
+      {"neither owns them, the record names the second", 2, 5, "05", "02", "Games"},
+      {"neither owns them, the record names neither", 2, 5, "02", "02", "Office"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -399,6 +402,7 @@ TEST_F(DataUpgradeTest, TwoSlotsNamingTheActiveExtensionsLeaveTheRecordWithOne) 
     old_release::V2Setup setup = UserSettings();
     setup.activeAutoexecExt = "A07";
     setup.activeConfigExt = "C07";
+    setup.activeDescription = c.description;
     WriteHost("c/TAV/TAV.CFG", setup.Bytes(246));
     old_release::V2Slot work = UsedSlot(c.first, "Work", "WORK");
     old_release::V2Slot games = UsedSlot(c.second, "Games", "GAMES");
