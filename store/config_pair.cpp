@@ -177,23 +177,26 @@ void MoveStoredPair(Store& store, const ConfigEntry& from, const ConfigEntry& to
   // A run ended between the moves or before the slot names the new name leaves the intent
   // record, and the next start puts the files under the names the slot gives.
   if (!intent.moves.empty()) WritePairMoveIntent(store, intent);
-  size_t moved = 0;
   bool recording = false;
   try {
-    for (const auto& [source, target] : intent.moves) {
-      Check(disk.Rename(source, target), site);
-      ++moved;
-    }
+    for (const auto& [source, target] : intent.moves) Check(disk.Rename(source, target), site);
     recording = true;
     record();
   } catch (RuntimeFailure& failure) {
     // What failed is named before the disk is used again; a move back that fails too cannot
-    // be reported beyond the failure that is already ending the program.
+    // be reported beyond the failure that is already ending the program. A rename that failed
+    // may have been made all the same (its sync failed): each file found under its new name
+    // alone goes back, last moved first.
     failure.detail = ReportDetail(failure, disk);
     bool back = true;
-    while (moved > 0) {
-      --moved;
-      back = disk.Rename(intent.moves[moved].second, intent.moves[moved].first) == kDosOk && back;
+    for (size_t k = intent.moves.size(); k-- > 0;) {
+      const auto& [source, target] = intent.moves[k];
+      bool moved = false, stayed = false;
+      if (disk.LookUpFile(target, &moved) != kDosOk || disk.LookUpFile(source, &stayed) != kDosOk) {
+        back = false;
+        continue;
+      }
+      if (moved && !stayed) back = disk.Rename(target, source) == kDosOk && back;
     }
     // Where the slot may have been written after all, or a file did not move back, the intent
     // stays for the next start, which reads the slot.

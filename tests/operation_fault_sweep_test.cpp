@@ -1,9 +1,10 @@
 // Every read of TAV's operations made to fail, one per run: each open of a file for reading,
 // each read and each directory listing on a host directory drive, each read of the image and
-// each listing on a FAT16 image (sampled evenly where a run makes many). A failed read is
-// never taken for a file that is not there: the run ends in the run-time error report, or it
-// ends as it does without the fault with the files it makes; every file is then whole, as it
-// was or as the run makes it, and the root pair one configuration's. A second plain run on
+// each listing on a FAT16 image (sampled evenly where a run makes many); and in the same way
+// every write, sync, close, rename and delete. A failed read is never taken for a file that is
+// not there, and no failure is taken for success: the run ends in the run-time error report,
+// or it ends as it does without the fault with the files it makes; every file is then whole, as
+// it was or as the run makes it, and the root pair one configuration's. A second plain run on
 // what the failed one left (the same keys again, where the files are not yet as the run makes
 // them) ends as the uninterrupted run does, with its files.
 #include <gtest/gtest.h>
@@ -184,7 +185,8 @@ enum class SweptDrive { kDirectory, kImage, kDevice };
 
 class ReadFaultSweep : public TavMachine, public ::testing::WithParamInterface<size_t> {
  protected:
-  explicit ReadFaultSweep(SweptDrive kind) : kind_(kind) {}
+  // The steps failed in turn: the reads (FileStep::kAnyRead) or the changes (FileStep::kAny).
+  ReadFaultSweep(SweptDrive kind, FileStep steps) : kind_(kind), steps_(steps) {}
 
   std::string Image() const { return hostDir() + "/hd.img"; }
   std::string Drive() const {
@@ -241,15 +243,19 @@ class ReadFaultSweep : public TavMachine, public ::testing::WithParamInterface<s
     s.prepare(*this);
   }
 
-  // Runs the scenario's keys with the nth read step failing (0: none): the read steps it made.
+  // Runs the scenario's keys with the nth step of the swept kind failing (0: none): the steps
+  // of that kind it made.
   uint64_t RunFailing(const Scenario& s, uint64_t n) {
     s.keys(*this);
+    const auto count = [&] {
+      return steps_ == FileStep::kAnyRead ? ReadStepCount(disk()) : FileOperationCount(disk());
+    };
     uint64_t start = 0;
     Run([&] {
-      start = ReadStepCount(disk());
-      FailNthFileOperation(disk(), static_cast<int>(n), FileStep::kAnyRead);
+      start = count();
+      FailNthFileOperation(disk(), static_cast<int>(n), steps_);
     });
-    return ReadStepCount(disk()) - start;
+    return count() - start;
   }
 
   // A second run on what the machine holds now (its store as the files hold it), with the
@@ -290,7 +296,7 @@ class ReadFaultSweep : public TavMachine, public ::testing::WithParamInterface<s
     int failedRuns = 0, endedAsUsual = 0;
     for (uint64_t i = 0; i < samples; ++i) {
       const uint64_t n = samples == 1 ? 1 : 1 + i * (reads - 1) / (samples - 1);
-      SCOPED_TRACE(testing::Message() << "read step " << n << " of " << reads);
+      SCOPED_TRACE(testing::Message() << Kind() << " step " << n << " of " << reads);
       Fresh(s);
       RunFailing(s, n);
       const RunEndKind first = end();
@@ -325,9 +331,11 @@ class ReadFaultSweep : public TavMachine, public ::testing::WithParamInterface<s
                            In(now, "CONFIG.SYS") == In(after, "CONFIG.SYS");
         EXPECT_TRUE(old || fresh) << "the root holds half of each configuration";
       } else {
-        // A read the run could do without: it ends as usual, with the files it makes.
+        // A read the run could do without, a directory's sync the disk answers as done once its
+        // renames are made, or an image's table write it makes again: the run ends as usual,
+        // with the files it makes.
         ++endedAsUsual;
-        EXPECT_EQ(first, s.end) << "a failed read ended the run another way";
+        EXPECT_EQ(first, s.end) << "a failed " << Kind() << " ended the run another way";
 
         EXPECT_EQ(Differences(now, after), "") << "ended as usual, but not with its files";
       }
@@ -346,34 +354,48 @@ class ReadFaultSweep : public TavMachine, public ::testing::WithParamInterface<s
           << "the second run did not end with the files of an uninterrupted one";
     }
     std::printf(
-        "%s on %s: %llu read steps, %llu failed in turn: %d runs ended in the run-time "
+        "%s on %s: %llu %s steps, %llu failed in turn: %d runs ended in the run-time "
         "error report, %d as usual\n",
         s.what.c_str(),
         kind_ == SweptDrive::kDevice
             ? "a block device"
             : (kind_ == SweptDrive::kImage ? "a FAT16 image" : "a directory drive"),
-        static_cast<unsigned long long>(reads), static_cast<unsigned long long>(samples),
+        static_cast<unsigned long long>(reads), Kind(), static_cast<unsigned long long>(samples),
         failedRuns, endedAsUsual);
   }
 
  private:
+  const char* Kind() const { return steps_ == FileStep::kAnyRead ? "read" : "change"; }
+
   SweptDrive kind_;
+  FileStep steps_;
   std::unique_ptr<LoopDevice> loop_;
 };
 
 class DirectoryReadFaultSweepTest : public ReadFaultSweep {
  protected:
-  DirectoryReadFaultSweepTest() : ReadFaultSweep(SweptDrive::kDirectory) {}
+  DirectoryReadFaultSweepTest() : ReadFaultSweep(SweptDrive::kDirectory, FileStep::kAnyRead) {}
 };
 
 class ImageReadFaultSweepTest : public ReadFaultSweep {
  protected:
-  ImageReadFaultSweepTest() : ReadFaultSweep(SweptDrive::kImage) {}
+  ImageReadFaultSweepTest() : ReadFaultSweep(SweptDrive::kImage, FileStep::kAnyRead) {}
 };
 
 class DeviceReadFaultSweepTest : public ReadFaultSweep {
  protected:
-  DeviceReadFaultSweepTest() : ReadFaultSweep(SweptDrive::kDevice) {}
+  DeviceReadFaultSweepTest() : ReadFaultSweep(SweptDrive::kDevice, FileStep::kAnyRead) {}
+};
+
+// The same operations with each write, sync, close, rename and delete failing in turn.
+class DirectoryChangeFaultSweepTest : public ReadFaultSweep {
+ protected:
+  DirectoryChangeFaultSweepTest() : ReadFaultSweep(SweptDrive::kDirectory, FileStep::kAny) {}
+};
+
+class ImageChangeFaultSweepTest : public ReadFaultSweep {
+ protected:
+  ImageChangeFaultSweepTest() : ReadFaultSweep(SweptDrive::kImage, FileStep::kAny) {}
 };
 
 // One operation a test, so that the sweeps of the operations run side by side.
@@ -382,6 +404,14 @@ TEST_P(DirectoryReadFaultSweepTest, EveryFailedReadEndsTheRunOrLeavesItsResult) 
 }
 
 TEST_P(ImageReadFaultSweepTest, EveryFailedReadEndsTheRunOrLeavesItsResult) {
+  Sweep(Scenarios()[GetParam()]);
+}
+
+TEST_P(DirectoryChangeFaultSweepTest, EveryFailedChangeEndsTheRunOrLeavesItsResult) {
+  Sweep(Scenarios()[GetParam()]);
+}
+
+TEST_P(ImageChangeFaultSweepTest, EveryFailedChangeEndsTheRunOrLeavesItsResult) {
   Sweep(Scenarios()[GetParam()]);
 }
 
@@ -406,6 +436,10 @@ std::string OperationName(const testing::TestParamInfo<size_t>& info) {
 INSTANTIATE_TEST_SUITE_P(Operations, DirectoryReadFaultSweepTest,
                          testing::Range(size_t{0}, Scenarios().size()), OperationName);
 INSTANTIATE_TEST_SUITE_P(Operations, ImageReadFaultSweepTest,
+                         testing::Range(size_t{0}, Scenarios().size()), OperationName);
+INSTANTIATE_TEST_SUITE_P(Operations, DirectoryChangeFaultSweepTest,
+                         testing::Range(size_t{0}, Scenarios().size()), OperationName);
+INSTANTIATE_TEST_SUITE_P(Operations, ImageChangeFaultSweepTest,
                          testing::Range(size_t{0}, Scenarios().size()), OperationName);
 
 }  // namespace
