@@ -220,10 +220,39 @@ class SwitchTransactionTest : public TavMachine {
   int mixedBefore_ = 0;  // the runs after which the root held one file of each
 };
 
-const Layout kLayouts[] = {Layout::kDirectory, Layout::kImageTwoSectors, Layout::kImageOneSector};
+// The layouts a sweep runs over, one test each so that they run side by side: every layout;
+// those where the switch takes two root writes; the images.
+class SwitchKillTest : public SwitchTransactionTest, public testing::WithParamInterface<Layout> {};
+class SwitchTwoRootWritesTest : public SwitchTransactionTest,
+                                public testing::WithParamInterface<Layout> {};
+class SwitchImageTest : public SwitchTransactionTest, public testing::WithParamInterface<Layout> {};
 
-TEST_F(SwitchTransactionTest, AKillAtEveryStepIsFinishedOrUndoneByTheNextStart) {
-  for (Layout layout : kLayouts) {
+std::string LayoutTestName(const testing::TestParamInfo<Layout>& info) {
+  switch (info.param) {
+    case Layout::kDirectory:
+      return "DirectoryDrive";
+    case Layout::kImageTwoSectors:
+      return "ImageEntriesInTwoSectors";
+    case Layout::kImageOneSector:
+      return "ImageEntriesInOneSector";
+  }
+  return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SwitchKillTest,
+                         testing::Values(Layout::kDirectory, Layout::kImageTwoSectors,
+                                         Layout::kImageOneSector),
+                         LayoutTestName);
+INSTANTIATE_TEST_SUITE_P(Layouts, SwitchTwoRootWritesTest,
+                         testing::Values(Layout::kDirectory, Layout::kImageTwoSectors),
+                         LayoutTestName);
+INSTANTIATE_TEST_SUITE_P(Layouts, SwitchImageTest,
+                         testing::Values(Layout::kImageTwoSectors, Layout::kImageOneSector),
+                         LayoutTestName);
+
+TEST_P(SwitchKillTest, AKillAtEveryStepIsFinishedOrUndoneByTheNextStart) {
+  {
+    const Layout layout = GetParam();
     SCOPED_TRACE(LayoutName(layout));
     const uint64_t steps = CountSteps(layout);
     ASSERT_GT(steps, 8u);
@@ -265,8 +294,9 @@ TEST_F(SwitchTransactionTest, AKillAtEveryStepIsFinishedOrUndoneByTheNextStart) 
 // A step that fails: whatever the run leaves, the next start finishes or undoes it. A failure once
 // the root holds Home (the record or the intent's removal not written) is finished forward, so the
 // record never names the pair the root left.
-TEST_F(SwitchTransactionTest, AFailedStepIsFinishedOrUndoneByTheNextStart) {
-  for (Layout layout : {Layout::kDirectory, Layout::kImageTwoSectors}) {
+TEST_P(SwitchTwoRootWritesTest, AFailedStepIsFinishedOrUndoneByTheNextStart) {
+  {
+    const Layout layout = GetParam();
     SCOPED_TRACE(LayoutName(layout));
     const uint64_t steps = CountSteps(layout);
     int failures = 0;
@@ -296,7 +326,7 @@ TEST_F(SwitchTransactionTest, AFailedStepIsFinishedOrUndoneByTheNextStart) {
 // The rename of an entry moves its stored pair under an intent record: wherever the run is
 // killed, the next start leaves both files under the name the slot gives, none under the
 // other, and no intent record.
-TEST_F(SwitchTransactionTest, AKillAtEveryStepOfARenameLeavesThePairUnderTheSlotsName) {
+TEST_P(SwitchTwoRootWritesTest, AKillAtEveryStepOfARenameLeavesThePairUnderTheSlotsName) {
   // Home (slot 2) renamed to HOUSE with F2: the file name field emptied and typed again.
   const auto rename = [&](const std::function<void()>& seam) {
     EndHost();
@@ -312,7 +342,8 @@ TEST_F(SwitchTransactionTest, AKillAtEveryStepOfARenameLeavesThePairUnderTheSlot
     if (seam) seam();
     return CatchRunEnd([&] { RunTav(tav); }, disk());
   };
-  for (Layout layout : {Layout::kDirectory, Layout::kImageTwoSectors}) {
+  {
+    const Layout layout = GetParam();
     SCOPED_TRACE(LayoutName(layout));
     Prepare(layout);
     uint64_t start = 0;
@@ -379,8 +410,9 @@ std::vector<SectorWrite> ChangedSectors(const std::string& from, const std::stri
   return writes;
 }
 
-TEST_F(SwitchTransactionTest, EveryPowerCutStateOfAnImageIsFinishedOrUndone) {
-  for (Layout layout : {Layout::kImageTwoSectors, Layout::kImageOneSector}) {
+TEST_P(SwitchImageTest, EveryPowerCutStateOfAnImageIsFinishedOrUndone) {
+  {
+    const Layout layout = GetParam();
     SCOPED_TRACE(LayoutName(layout));
     // The run recorded: the image before every step and at the end.
     Prepare(layout);
