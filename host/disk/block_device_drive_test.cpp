@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,6 +113,129 @@ TEST_F(BlockDeviceDriveTest, TwoPartitionsOfOneDeviceAreTwoDrives) {
     ShellResult read = Shell("mtype -i " + Mtools("two.img", offset) + " ::AUTOEXEC.BAT");
     EXPECT_EQ(read.output, text);
   }
+}
+
+// A second disk on a device the first holds, as --list beside a running TAV: it reads beside
+// it under the shared lock, and cannot write (after the lock's wait) while the first holds it;
+// once the first has ended it writes, and holds the device exclusively itself from then on.
+TEST_F(BlockDeviceDriveTest, ASecondProgramReadsBesideTheHolderAndWritesOnlyOnceItHasEnded) {
+  {
+    DosDisk setup("C=" + Host("disk.img"), "/");
+    ASSERT_EQ(setup.ReplaceFile("C:\\AUTOEXEC.BAT", Bytes("REM FIRST\r\n")), 0);
+  }
+  LoopDevice loop(Host("disk.img"));
+  BV_NEED_LOOP(loop);
+  auto holder = std::make_unique<DosDisk>("C=" + loop.Node(), "/");
+  std::string refusal;
+  ASSERT_EQ(holder->ImageRefusal(&refusal), 0) << refusal;
+  DosDisk reader("C=" + loop.Node(), "/");
+  ASSERT_EQ(reader.ImageRefusal(&refusal), 0) << refusal;
+  std::vector<uint8_t> back;
+  ASSERT_EQ(reader.ReadFile("C:\\AUTOEXEC.BAT", &back), 0);
+  EXPECT_EQ(std::string(back.begin(), back.end()), "REM FIRST\r\n");
+  EXPECT_EQ(reader.ReplaceFile("C:\\AUTOEXEC.BAT", Bytes("REM SECOND\r\n")), kAccessDenied);
+  ASSERT_EQ(reader.ReadFile("C:\\AUTOEXEC.BAT", &back), 0);
+  EXPECT_EQ(std::string(back.begin(), back.end()), "REM FIRST\r\n");
+  holder.reset();
+  ASSERT_EQ(reader.ReplaceFile("C:\\AUTOEXEC.BAT", Bytes("REM SECOND\r\n")), 0);
+  // Having written, it holds the device as the first did: no other exclusive opener now.
+  const int other = open(loop.Node().c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+  EXPECT_LT(other, 0);
+  if (other >= 0) close(other);
+}
+
+// A loop device with partition devices of its own (losetup -P), their nodes made in the test's
+// directory where nothing makes them in /dev.
+class PartitionedLoop {
+ public:
+  PartitionedLoop(const std::string& file, const std::string& directory) {
+    ShellResult made = RunShell("losetup -f --show -P " + Quoted(file));
+    if (made.status != 0 || made.output.rfind("/dev/loop", 0) != 0) {
+      why_ = "losetup -P fails here: " + made.output;
+      return;
+    }
+    node_ = made.output.substr(0, made.output.find('\n'));
+    for (int n = 1; n <= 2; ++n) {
+      const std::string name = node_.substr(5) + "p" + std::to_string(n);
+      std::string number;
+      for (int wait = 0; wait < 50 && number.empty(); ++wait) {
+        number = RunShell("cat /sys/class/block/" + name + "/dev 2>/dev/null").output;
+        if (number.empty()) usleep(20000);
+      }
+      unsigned major = 0, minor = 0;
+      const std::string part = directory + "/" + name;
+      if (sscanf(number.c_str(), "%u:%u", &major, &minor) != 2 ||
+          mknod(part.c_str(), S_IFBLK | 0600, makedev(major, minor)) != 0) {
+        why_ = "no partition device " + name + " can be made here";
+        return;
+      }
+      parts_.push_back(part);
+    }
+  }
+  ~PartitionedLoop() {
+    if (!node_.empty()) RunShell("losetup -d " + node_);
+  }
+  bool Made() const { return parts_.size() == 2; }
+  const std::string& Why() const { return why_; }
+  const std::string& Node() const { return node_; }
+  const std::string& Part(int n) const { return parts_[n - 1]; }
+
+ private:
+  std::string node_, why_;
+  std::vector<std::string> parts_;
+};
+
+// The whole disk and a partition device of it in one drive map: the same volume by two nodes
+// is a volume mapped twice; another partition through the partition device while the whole
+// disk is a drive is refused with the form that serves it; two partition devices are two
+// drives.
+TEST_F(BlockDeviceDriveTest, AWholeDiskAndAPartitionDeviceOfItAreOneDisk) {
+  ShellResult made = Shell(
+      "truncate -s 16M " + Quoted(Host("two.img")) +
+      " && printf 'start=2048, size=8192, type=6\\nstart=10240, type=6\\n' | sfdisk -q " +
+      Quoted(Host("two.img")) + " && mkfs.fat -F 12 --offset 2048 " + Quoted(Host("two.img")) +
+      " 4096 && mkfs.fat -F 16 --offset 10240 " + Quoted(Host("two.img")) + " 11264");
+  ASSERT_EQ(made.status, 0) << made.output;
+  PartitionedLoop loop(Host("two.img"), Host(""));
+  if (!loop.Made()) GTEST_SKIP() << loop.Why();
+  const std::string whole = loop.Node();
+  struct MapCase {
+    std::string drives;
+    int status;
+    std::string line;
+  };
+  const std::vector<MapCase> cases = {
+      {"C=" + whole + "@1;D=" + loop.Part(1), kUnusableSettingStatus,
+       "this volume is mapped to another drive letter already"},
+      {"C=" + loop.Part(1) + ";D=" + whole + "@1", kUnusableSettingStatus,
+       "this volume is mapped to another drive letter already"},
+      {"C=" + loop.Part(1) + ";D=" + whole, kUnusableSettingStatus,
+       "this volume is mapped to another drive letter already"},
+      {"C=" + whole + "@1;D=" + loop.Part(2), kUnusableSettingStatus,
+       "this disk is mapped to another drive letter already, through " + whole +
+           "; map all its volumes through " + whole + "@2"},
+      {"C=" + loop.Part(2) + ";D=" + whole + "@1", kUnusableSettingStatus,
+       "this disk is mapped to another drive letter already, through " + loop.Part(2) +
+           "; map all its volumes through " + whole + "@N"},
+      {"C=" + loop.Part(1) + ";D=" + loop.Part(2), 0, ""},
+  };
+  for (const MapCase& c : cases) {
+    DosDisk disk(c.drives, "/");
+    std::string refusal;
+    EXPECT_EQ(disk.ImageRefusal(&refusal), c.status) << c.drives << ": " << refusal;
+    EXPECT_NE(refusal.find(c.line), std::string::npos) << c.drives << ": " << refusal;
+    EXPECT_TRUE(disk.DriveExists('C')) << c.drives;
+    EXPECT_EQ(disk.DriveExists('D'), c.status == 0) << c.drives;
+    if (c.status == 0) {
+      EXPECT_EQ(disk.ReplaceFile("C:\\AUTOEXEC.BAT", Bytes("REM ON C\r\n")), 0);
+      EXPECT_EQ(disk.ReplaceFile("D:\\AUTOEXEC.BAT", Bytes("REM ON D\r\n")), 0);
+    }
+  }
+  // Each refusal came before the device was held apart: the first drive is still the only one
+  // holding it, and the disk has let go of it when it ends.
+  const int other = open(whole.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+  EXPECT_GE(other, 0);
+  if (other >= 0) close(other);
 }
 
 class BlockDeviceRefusalTest : public ImageTest {
@@ -242,7 +366,8 @@ TEST_F(BlockDeviceRefusalTest, AMountedDeviceIsBusyAndItsMountPointNamed) {
     EXPECT_EQ(Refusal(loop.Node(), &line), kBusyStatus);
     EXPECT_NE(line.find("the device is mounted on " + Host("mount point") + ";"), std::string::npos)
         << line;
-    EXPECT_NE(line.find("umount " + Host("mount point")), std::string::npos) << line;
+    // The command a user copies gets the blank quoted.
+    EXPECT_NE(line.find("umount '" + Host("mount point") + "',"), std::string::npos) << line;
     EXPECT_NE(line.find("udisksctl unmount -b " + loop.Node()), std::string::npos) << line;
   }
 }

@@ -13,6 +13,7 @@
 #include "host/disk/dos_case.h"
 #include "host/disk/dos_name_rules.h"
 #include "host/disk/dos_wildcard.h"
+#include "host/disk/fat/block_device_disk.h"
 #include "host/disk/fat/image_drive.h"
 #include "host/disk/fat/image_location.h"
 #include "host/disk/fat_file_reader.h"
@@ -211,8 +212,13 @@ int FatDrives::Open(const std::string& value, std::unique_ptr<DriveBackend>* dri
   auto volume = std::make_shared<FatVolume>();
   struct stat st = {};
   const bool known = stat(file.c_str(), &st) == 0;
-  // A device is known by its number: two nodes may name the same one.
-  if (known && S_ISBLK(st.st_mode)) {
+  // A device is known by its number: two nodes may name the same one. Its volumes are known by
+  // where they lie on its whole disk, which another entry may name through another node.
+  MappedDevice device;
+  const bool isDevice = known && S_ISBLK(st.st_mode);
+  if (isDevice) {
+    const DeviceOnDisk onDisk = DiskOfDevice(st.st_rdev);
+    device = {st.st_rdev, onDisk.disk, onDisk.start, onDisk.partition, file};
     st.st_dev = 0;
     st.st_ino = st.st_rdev;
   }
@@ -220,17 +226,38 @@ int FatDrives::Open(const std::string& value, std::unique_ptr<DriveBackend>* dri
   for (size_t i = 0; i < images_.size(); ++i) {
     if (images_[i].first == st.st_dev && images_[i].second == st.st_ino) lock = locks_[i];
   }
+  // The whole disk and a partition device of it, the one held exclusively already: the other is
+  // looked at through that hold, never opened exclusively beside it (which the kernel refuses).
+  const MappedDevice* sameDisk = nullptr;
+  for (const MappedDevice& mapped : devices_) {
+    if (isDevice && !device.disk.empty() && mapped.disk == device.disk &&
+        mapped.number != device.number && (mapped.partition == 0 || device.partition == 0)) {
+      sameDisk = &mapped;
+    }
+  }
   const bool locked = lock != nullptr;
-  int status = OpenImageDrive(value, locked, volume.get(), readOnly, &lock, problem);
-  const std::string volumeKey = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "@" +
-                                std::to_string(volume->Offset());
+  int status =
+      OpenImageDrive(value, locked || sameDisk != nullptr, volume.get(), readOnly, &lock, problem);
+  const std::string volumeKey =
+      isDevice && !device.disk.empty()
+          ? "disk " + device.disk + "@" + std::to_string(device.start + volume->Offset())
+          : std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "@" +
+                std::to_string(volume->Offset());
   if (status == 0 && std::find(volumes_.begin(), volumes_.end(), volumeKey) != volumes_.end()) {
     status = kUnusableSettingStatus;
     *problem = "this volume is mapped to another drive letter already";
+  } else if (status == 0 && sameDisk != nullptr) {
+    // Two nodes of one disk would be two holds of it, one of them not exclusive.
+    status = kUnusableSettingStatus;
+    const std::string whole = device.partition == 0 ? file : sameDisk->node;
+    *problem = "this disk is mapped to another drive letter already, through " + sameDisk->node +
+               "; map all its volumes through " + whole + "@" +
+               (device.partition == 0 ? std::string("N") : std::to_string(device.partition));
   }
   if (status == 0 && known && !locked) {
     images_.push_back({st.st_dev, st.st_ino});
     locks_.push_back(lock);
+    if (isDevice) devices_.push_back(device);
   }
   if (status == 0 && known) {
     volumes_.push_back(volumeKey);

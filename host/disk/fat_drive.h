@@ -123,6 +123,15 @@ class FatDrives {
   std::vector<std::pair<dev_t, ino_t>> images_;
   std::vector<std::shared_ptr<ImageLock>> locks_;  // of each of images_
   std::vector<std::string> volumes_;
+  // The devices opened so far: their numbers, and the whole disk each lies on.
+  struct MappedDevice {
+    dev_t number = 0;
+    std::string disk;  // the whole disk's number ("8:16"), empty where /sys does not say
+    uint64_t start = 0;
+    int partition = 0;
+    std::string node;  // as the drive map names it
+  };
+  std::vector<MappedDevice> devices_;
 };
 
 }  // namespace bv

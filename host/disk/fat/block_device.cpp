@@ -1,5 +1,6 @@
-// Block devices as drives: the exclusive open, the refusals that name a mount or what helps,
-// and the device's size and sector size from the kernel.
+// Block devices as drives: the exclusive open (or the open beside another program of this
+// system), the refusals that name a mount, a holder or what helps, and the device's size and
+// sector size from the kernel.
 #include "host/disk/fat/block_device.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +19,8 @@
 #include <set>
 #include <sstream>
 
+#include "host/disk/fat/image_lock.h"
+#include "host/disk/fat/lock_holders.h"
 #include "program/status_numbers.h"
 
 namespace bv {
@@ -56,15 +60,54 @@ std::string Unescaped(const std::string& field) {
   return out;
 }
 
-std::string BusyLine(const std::string& path) {
-  const DeviceMount mount = MountOfDevice(path);
-  if (mount.point.empty()) {
+// A word as a shell takes it: as it is when it holds nothing a shell reads, else in single
+// quotes (a mount point with a blank in its name).
+std::string ShellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789/._-+:,@%=") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string MountedLine(const std::string& path, const DeviceMount& mount) {
+  const std::string source = mount.source.empty() ? path : mount.source;
+  return "the device is mounted on " + mount.point + "; unmount it first (umount " +
+         ShellWord(mount.point) + ", or udisksctl unmount -b " + ShellWord(source) + ")";
+}
+
+std::string HeldLine(const LockHolder& holder) {
+  if (holder.pid == 0) {
     return "the device is in use by another program (a running mkfs, or an emulator given the "
            "device?); close that program first";
   }
-  const std::string source = mount.source.empty() ? path : mount.source;
-  return "the device is mounted on " + mount.point + "; unmount it first (umount " + mount.point +
-         ", or udisksctl unmount -b " + source + ")";
+  return "the device is in use by process " + std::to_string(holder.pid) +
+         (holder.command.empty() ? "" : " (" + holder.command + ")") +
+         "; try again when it has ended";
+}
+
+// The node's own file (on /dev), whose locks the programs of this system hold.
+bool NodeFile(const std::string& path, dev_t* device, ino_t* inode) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  *device = st.st_dev;
+  *inode = st.st_ino;
+  return true;
+}
+
+// One open, with the read-only fallback of a write-protected card or a device the user may
+// only read: 0 or the errno.
+int OpenOnce(const std::string& path, bool forWriting, bool exclusive, int* fd, bool* readOnly) {
+  const int flags = O_CLOEXEC | O_NOCTTY | (exclusive ? O_EXCL : 0);
+  *readOnly = !forWriting;
+  *fd = open(path.c_str(), (forWriting ? O_RDWR : O_RDONLY) | flags);
+  if (*fd < 0 && forWriting && (errno == EACCES || errno == EROFS)) {
+    *readOnly = true;
+    *fd = open(path.c_str(), O_RDONLY | flags);
+  }
+  return *fd < 0 ? errno : 0;
 }
 
 std::string NoPermissionLine(const std::string& path, int error) {
@@ -126,22 +169,34 @@ DeviceMount MountOfDevice(const std::string& path) {
   return mount;
 }
 
-int OpenBlockDevice(const std::string& path, bool forWriting, bool exclusive, int* fd,
-                    bool* readOnly, std::string* problem) {
-  const int flags = O_CLOEXEC | O_NOCTTY | (exclusive ? O_EXCL : 0);
-  *readOnly = !forWriting;
-  *fd = open(path.c_str(), (forWriting ? O_RDWR : O_RDONLY) | flags);
-  if (*fd < 0 && forWriting && (errno == EACCES || errno == EROFS)) {
-    // A write-protected card, or a device the user may only read.
-    *readOnly = true;
-    *fd = open(path.c_str(), O_RDONLY | flags);
-  }
-  if (*fd < 0) {
-    const int error = errno;
-    if (error == EBUSY) {
-      *problem = BusyLine(path);
+int OpenBlockDevice(const std::string& path, bool forWriting, DeviceOpen how, int* fd,
+                    bool* readOnly, bool* claimed, std::string* problem) {
+  *claimed = how != DeviceOpen::kHeldAlready;
+  int error = 0;
+  for (int waited = 0;; waited += 20) {
+    error = OpenOnce(path, forWriting, *claimed, fd, readOnly);
+    if (error != EBUSY) break;
+    // A mount is never waited for, nor read beside.
+    const DeviceMount mount = MountOfDevice(path);
+    if (!mount.point.empty()) {
+      *problem = MountedLine(path, mount);
       return kBusyStatus;
     }
+    dev_t device = 0;
+    ino_t inode = 0;
+    if (NodeFile(path, &device, &inode) && ThisSystemLockOn(device, inode)) {
+      *claimed = false;
+      error = OpenOnce(path, forWriting, false, fd, readOnly);
+      break;
+    }
+    if (how == DeviceOpen::kForCheck || waited >= kImageLockWaitMilliseconds) {
+      *problem = HeldLine(FlockHolderOf(device, inode, getpid()));
+      return kBusyStatus;
+    }
+    struct timespec step = {0, 20L * 1000 * 1000};
+    nanosleep(&step, nullptr);
+  }
+  if (*fd < 0) {
     if (error == EACCES || error == EPERM) {
       *problem = NoPermissionLine(path, error);
       return kNoPermissionStatus;

@@ -26,13 +26,21 @@ struct DeviceMount {
 };
 DeviceMount MountOfDevice(const std::string& path);
 
-// Opens the device for the run: for writing where its permissions allow (`*readOnly` false),
-// else for reading; exclusively unless `exclusive` is false (this program holds the device
-// already, as the drive of another of its partitions). 0 with the descriptor, or the status of
-// the refusal with the line that says why: kBusyStatus mounted or held, kNoPermissionStatus
-// where the user may not open it, kUnusableSettingStatus for anything else (a logical sector
-// size other than 512 bytes among them).
-int OpenBlockDevice(const std::string& path, bool forWriting, bool exclusive, int* fd,
-                    bool* readOnly, std::string* problem);
+// How a device is opened: for the run (exclusively; a device another program of this system
+// holds is opened beside it, unclaimed), by the drive-map check (the same, without waiting), or
+// through the claim this program holds already (another node or partition of it is a drive).
+enum class DeviceOpen { kForRun, kForCheck, kHeldAlready };
+
+// Opens the device: for writing where its permissions allow (`*readOnly` false), else for
+// reading. Held exclusively by another program of this system (its lock on the device node says
+// so), the device is opened without the exclusive open and `*claimed` is false: it is read under
+// the shared image lock, and claimed before anything is written (ImageLock). Held by anything
+// else, the open waits kImageLockWaitMilliseconds for it to end (a reader of this system ends
+// its short run meanwhile). 0 with the descriptor, or the status of the refusal with the line
+// that says why: kBusyStatus mounted or held, kNoPermissionStatus where the user may not open
+// it, kUnusableSettingStatus for anything else (a logical sector size other than 512 bytes
+// among them).
+int OpenBlockDevice(const std::string& path, bool forWriting, DeviceOpen how, int* fd,
+                    bool* readOnly, bool* claimed, std::string* problem);
 
 }  // namespace bv

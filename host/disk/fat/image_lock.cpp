@@ -40,6 +40,7 @@ ImageLock::ImageLock(int fd) : fd_(fcntl(fd, F_DUPFD_CLOEXEC, 0)) {
 }
 
 ImageLock::~ImageLock() {
+  if (claimFd_ >= 0) close(claimFd_);
   if (fd_ >= 0) close(fd_);
 }
 
@@ -77,7 +78,28 @@ int ImageLock::TakeShared(LockHolder* holder) { return WaitFor(F_RDLCK, holder);
 
 int ImageLock::TakeExclusive(LockHolder* holder) {
   if (exclusive_) return 0;
-  return WaitFor(F_WRLCK, holder);
+  if (int error = WaitFor(F_WRLCK, holder)) return error;
+  if (int error = ClaimDevice()) {
+    ReleaseToShared();
+    if (holder != nullptr) *holder = LockHolder{};
+    return error == EBUSY ? EAGAIN : error;
+  }
+  return 0;
+}
+
+int ImageLock::ClaimDevice() {
+  if (claimNode_.empty() || claimFd_ >= 0) return 0;
+  // The program of this system that held the device lets go of its locks a moment before its
+  // exclusive open ends.
+  int error = 0;
+  for (int waited = 0;; waited += 20) {
+    claimFd_ = open(claimNode_.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC | O_NOCTTY);
+    error = claimFd_ < 0 ? errno : 0;
+    if (error != EBUSY || waited >= kImageLockWaitMilliseconds) break;
+    struct timespec step = {0, 20L * 1000 * 1000};
+    nanosleep(&step, nullptr);
+  }
+  return error;
 }
 
 void ImageLock::ReleaseToShared() {

@@ -42,17 +42,26 @@ class ImageLock {
   bool Exclusive() const { return exclusive_; }
   // Whether a program not of this system holds a lock on the image too (ForeignLockOn).
   bool ForeignLockHeld() const;
+  // The image is a device opened beside another program of this system, without its exclusive
+  // open: TakeExclusive then claims the device too (an exclusive open of `node`, kept for the
+  // rest of the run), so that nothing is written to a device that is mounted or that another
+  // program holds exclusively; a device it cannot claim is refused as busy.
+  void ClaimDeviceBeforeWrite(const std::string& node) { claimNode_ = node; }
 
  private:
   // One attempt at the lock of that kind (F_RDLCK or F_WRLCK): 0 or the errno.
   int TryLock(short kind);
   // Waits for the lock as TryLock takes it: 0 or the errno of the last attempt.
   int WaitFor(short kind, LockHolder* holder);
+  // The exclusive open of the device once the exclusive lock is held: 0 or the errno.
+  int ClaimDevice();
 
   int fd_ = -1;
   dev_t device_ = 0;
   ino_t inode_ = 0;
   bool exclusive_ = false;
+  std::string claimNode_;
+  int claimFd_ = -1;
 };
 
 }  // namespace bv

@@ -47,21 +47,39 @@ void ForEachLockOn(dev_t device, ino_t inode, const Each& each) {
   }
 }
 
+// The locks on the file by kind: whether one is neither a flock lock nor an
+// open-file-description lock of the whole file.
+struct LockCounts {
+  int flocks = 0, wholeOfdLocks = 0;
+  bool other = false;
+};
+
+LockCounts CountLocksOn(dev_t device, ino_t inode) {
+  LockCounts counts;
+  ForEachLockOn(device, inode, [&](const ListedLock& lock) {
+    if (lock.kind == "FLOCK") {
+      ++counts.flocks;
+    } else if (lock.kind == "OFDLCK" && lock.start == "0" && lock.end == "EOF") {
+      ++counts.wholeOfdLocks;
+    } else {
+      counts.other = true;
+    }
+  });
+  return counts;
+}
+
 }  // namespace
 
 bool ForeignLockOn(dev_t device, ino_t inode) {
-  int flocks = 0, wholeOfdLocks = 0;
-  bool foreign = false;
-  ForEachLockOn(device, inode, [&](const ListedLock& lock) {
-    if (lock.kind == "FLOCK") {
-      ++flocks;
-    } else if (lock.kind == "OFDLCK" && lock.start == "0" && lock.end == "EOF") {
-      ++wholeOfdLocks;
-    } else {
-      foreign = true;
-    }
-  });
-  return foreign || flocks > wholeOfdLocks;
+  const LockCounts counts = CountLocksOn(device, inode);
+  return counts.other || counts.flocks > counts.wholeOfdLocks;
+}
+
+bool ThisSystemLockOn(dev_t device, ino_t inode) {
+  const LockCounts counts = CountLocksOn(device, inode);
+  // A program of this system takes its open-file-description lock before its flock one, so
+  // one that is still taking them shows more of the first kind for a moment.
+  return !counts.other && counts.flocks > 0 && counts.flocks <= counts.wholeOfdLocks;
 }
 
 LockHolder FlockHolderOf(dev_t device, ino_t inode, pid_t self) {

@@ -19,4 +19,8 @@ LockHolder FlockHolderOf(dev_t device, ino_t inode, pid_t self = 0);
 // where the kernel would let a shared lock beside it.
 bool ForeignLockOn(dev_t device, ino_t inode);
 
+// Whether a program of this system holds the file, and no other program holds a lock on it:
+// both of its locks there, nothing else.
+bool ThisSystemLockOn(dev_t device, ino_t inode);
+
 }  // namespace bv
