@@ -229,9 +229,56 @@ std::string VersionLine(LinuxCommand command) {
   return std::string(CommandName(command)) + " (" + kProductBanner + ")";
 }
 
+std::vector<std::string> FullOptionWords(int argc, char** argv, std::string* problem) {
+  static const char* const kNames[] = {"list", "diff",    "check", "activate",
+                                       "json", "restart", "help",  "version"};
+  std::vector<std::string> words;
+  for (int i = 0; i < argc; ++i) {
+    std::string word = argv[i];
+    const size_t end = word.find('=');
+    const std::string given = word.substr(2, end == std::string::npos ? end : end - 2);
+    if (i == 0 || word.rfind("--", 0) != 0 || given.empty()) {
+      words.push_back(word);
+      continue;
+    }
+    std::vector<std::string> matches;
+    for (const char* name : kNames) {
+      if (given == name) {
+        matches = {name};
+        break;
+      }
+      if (std::string(name).rfind(given, 0) == 0) matches.push_back(name);
+    }
+    if (matches.size() > 1 && problem->empty()) {
+      *problem = "option --" + given + " is ambiguous (--" + matches[0];
+      for (size_t m = 1; m < matches.size(); ++m) *problem += ", --" + matches[m];
+      *problem += ")";
+    }
+    if (matches.size() == 1) {
+      word = "--" + matches[0] + (end == std::string::npos ? "" : word.substr(end));
+    }
+    words.push_back(word);
+  }
+  return words;
+}
+
 std::optional<int> AnswerBeforeStart(LinuxCommand command, int argc, char** argv,
                                      const char* drives, std::FILE* out, std::FILE* err,
                                      std::optional<EntryCommand>* entryCommand) {
+  // TAV's options may be shortened as getopt_long allows; INSTALL's tail stays as given.
+  std::string ambiguous;
+  std::vector<std::string> words;
+  std::vector<char*> fullArgv;
+  if (command == LinuxCommand::kTav) {
+    words = FullOptionWords(argc, argv, &ambiguous);
+    for (std::string& word : words) fullArgv.push_back(word.data());
+    fullArgv.push_back(nullptr);
+    argv = fullArgv.data();
+  }
+  if (!ambiguous.empty()) {
+    std::fprintf(err, "%s: %s\n", CommandName(command), ambiguous.c_str());
+    return kUnusableSettingStatus;
+  }
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(UsageText(command).c_str(), out);

@@ -35,6 +35,12 @@ const char* CommandName(LinuxCommand command);  // "tav", "tav-install"
 std::string UsageText(LinuxCommand command);    // the --help text
 std::string VersionLine(LinuxCommand command);  // "tav (Bootvane v2.62)"
 
+// The arguments with each "--" option of TAV given by a prefix of its name that no other
+// option shares (getopt_long's rule: "--act" is --activate, "--list=" keeps its value) written
+// out in full; a prefix that several options share would be named in *problem (today no two of
+// them share a first letter).
+std::vector<std::string> FullOptionWords(int argc, char** argv, std::string* problem);
+
 // The exit status when the entry has answered the arguments or refused the settings (what it
 // writes goes to `out` and `err`); nullopt when the DOS machine is to start. `drives` is the
 // BOOTVANE_DRIVES setting (nullptr when unset). For TAV, arguments that name one of its

@@ -93,5 +93,44 @@ TEST(LinuxEntry, AWrongUseOfACommandIsRefusedWithStatus64BeforeTheMachineStarts)
   EXPECT_FALSE(command.has_value());
 }
 
+// Options may be shortened to any prefix that names one, as getopt_long reads them; a word that
+// names none is left for the parse to refuse, and the DOS program's tail is never touched.
+TEST(LinuxEntry, AnOptionMayBeGivenByAPrefixOfItsName) {
+  struct Case {
+    std::vector<std::string> args, full;
+  };
+  const std::vector<Case> cases = {
+      {{"--act", "WORK", "--re"}, {"--activate", "WORK", "--restart"}},
+      {{"--l", "--j"}, {"--list", "--json"}},
+      {{"--che=WORK"}, {"--check=WORK"}},
+      {{"--lsit"}, {"--lsit"}},
+      {{"--listing"}, {"--listing"}},
+      {{"/WORK", "--d"}, {"/WORK", "--diff"}},
+      {{"--", "-x"}, {"--", "-x"}},
+      {{"--vers"}, {"--version"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv = {const_cast<char*>("tav")};
+    for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    std::string problem;
+    std::vector<std::string> words =
+        FullOptionWords(static_cast<int>(argv.size()), argv.data(), &problem);
+    EXPECT_EQ(problem, "");
+    ASSERT_FALSE(words.empty());
+    words.erase(words.begin());
+    EXPECT_EQ(words, c.full) << c.args.front();
+  }
+  // The whole entry: a shortened command runs as the full one would.
+  char* argv[] = {const_cast<char*>("tav"), const_cast<char*>("--che")};
+  std::FILE* err = std::tmpfile();
+  std::optional<EntryCommand> command;
+  EXPECT_EQ(AnswerBeforeStart(LinuxCommand::kTav, 2, argv, "", stdout, err, &command), 64);
+  std::rewind(err);
+  char line[200] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);
+  EXPECT_STREQ(line, "tav: --check needs the configuration's file name: tav --check NAME\n");
+  std::fclose(err);
+}
+
 }  // namespace
 }  // namespace bv
