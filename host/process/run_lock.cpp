@@ -21,9 +21,11 @@ char DriveOf(const DosDisk& disk, const std::string& dosPath) {
 
 void Hold(DosDisk& disk, const std::string& dosDirectory, const std::string& what) {
   LockHolder holder;
-  if (disk.LockForRun(dosDirectory, &holder) == kBusyStatus) {
-    throw ProgramBusy{what, holder};
-  }
+  const int locked = disk.LockForRun(dosDirectory, &holder);
+  if (locked == kBusyStatus) throw ProgramBusy{what, holder};
+  // A lock that cannot be taken for another reason ends the run before anything is written:
+  // it never goes on unheld.
+  Check(locked);
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <optional>
 
 #include "host/disk/disk_fixture.h"
+#include "host/process/program_end.h"
 
 namespace bv {
 namespace {
@@ -69,6 +73,37 @@ TEST_F(RunLockTest, OneProgramAtATimeOnAHomeAndADrive) {
 
   first.reset();  // the program ends: the locks go with it
   EXPECT_FALSE(BusyOf(second, "C:\\OTHER"));
+}
+
+// A lock that cannot be taken for another reason than a holder (here a home directory its user
+// may not read) ends the run in the run-time error report: it never goes on unheld.
+TEST_F(RunLockTest, ALockThatCannotBeTakenEndsTheRunInsteadOfGoingOnUnheld) {
+  MakeHostDir("c/TAV");
+  // Others may pass through the test's directory and the drive, but not read the home.
+  ASSERT_EQ(chmod(Host("").c_str(), 0711), 0);
+  ASSERT_EQ(chmod(Host("c/TAV").c_str(), 0711), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A user of its own in a child: the tests run as root, whom no mode refuses.
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+    DosDisk disk("C=" + Host("c"), Host("c/TAV"));
+    try {
+      HoldForRun(disk, "C:\\TAV");
+    } catch (const RuntimeFailure&) {
+      _exit(1);
+    } catch (const ProgramBusy&) {
+      _exit(2);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  chmod(Host("c/TAV").c_str(), 0755);
+  chmod(Host("").c_str(), 0700);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 99) << "the child could not become another user";
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "0: the run went on unheld; 2: taken for a holder";
 }
 
 // Nothing is made on the drive for the lock, and a directory that does not exist yet (a
