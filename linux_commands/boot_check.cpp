@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <string_view>
 
 namespace bv {
 
@@ -179,34 +180,53 @@ std::string LoadedFile(const std::string& keyword, const std::string& value) {
 
 }  // namespace
 
-std::vector<MissingFile> CheckConfigSys(const std::vector<std::string>& lines,
-                                        const std::string& bootDrive, const FileLookup& lookup) {
-  std::vector<MissingFile> missing;
-  Place place;
-  if (!bootDrive.empty()) place.drive = Upper(bootDrive.substr(0, 1))[0];
-  for (size_t n = 0; n < lines.size(); ++n) {
-    const std::string text = Trimmed(lines[n]);
+namespace {
+
+class ConfigSysChecker : public LineCheck {
+ public:
+  ConfigSysChecker(const std::string& bootDrive, const FileLookup& lookup) : lookup_(lookup) {
+    if (!bootDrive.empty()) place_.drive = Upper(bootDrive.substr(0, 1))[0];
+  }
+
+  void Line(int number, const std::string& line) override {
+    const std::string text = Trimmed(line);
     // The keyword: letters, a "?" (DOS 6 asks before it runs the line), then "=" or blanks.
     size_t i = 0;
     while (i < text.size() && IsLetter(text[i])) ++i;
     const std::string keyword = Upper(text.substr(0, i));
-    if (keyword.empty() || keyword == "REM") continue;
+    if (keyword.empty() || keyword == "REM") return;
     if (i < text.size() && text[i] == '?') ++i;
     while (i < text.size() && IsBlank(text[i])) ++i;
     if (i < text.size() && text[i] == '=') {
       ++i;
     } else if (i == keyword.size()) {
-      continue;  // a keyword run on into something else: not a directive
+      return;  // a keyword run on into something else: not a directive
     }
     const std::string file = LoadedFile(keyword, text.substr(i));
-    if (file.empty() || file.find('%') != std::string::npos) continue;
-    const std::optional<std::string> full = place.FullPath(file);
-    if (!full) continue;
-    if (LookFor(lookup, {*full}) == Found::kNo) {
-      missing.push_back({static_cast<int>(n + 1), text, *full + " not found"});
+    if (file.empty() || file.find('%') != std::string::npos) return;
+    const std::optional<std::string> full = place_.FullPath(file);
+    if (!full) return;
+    if (LookFor(lookup_, {*full}) == Found::kNo) {
+      missing.push_back({number, text, *full + " not found"});
     }
   }
-  return missing;
+
+ private:
+  const FileLookup& lookup_;
+  Place place_;
+};
+
+}  // namespace
+
+std::unique_ptr<LineCheck> ConfigSysCheck(const std::string& bootDrive, const FileLookup& lookup) {
+  return std::make_unique<ConfigSysChecker>(bootDrive, lookup);
+}
+
+std::vector<MissingFile> CheckConfigSys(const std::vector<std::string>& lines,
+                                        const std::string& bootDrive, const FileLookup& lookup) {
+  ConfigSysChecker checker(bootDrive, lookup);
+  for (size_t n = 0; n < lines.size(); ++n) checker.Line(static_cast<int>(n + 1), lines[n]);
+  return std::move(checker.missing);
 }
 
 namespace {
@@ -223,26 +243,27 @@ const char* const kInternalCommands[] = {
 
 // The internal command a line's first word is, also where the word runs on into its argument
 // as DOS allows ("CD\GAMES", "ECHO.", "CD.."); "" when it is none.
+// Every line of a long file asks, so the names are compared in place.
 std::string InternalCommand(const std::string& word) {
   const std::string upper = Upper(word);
+  const std::string_view runOn = "\\.[\"";
   for (const char* command : kInternalCommands) {
-    const std::string name = command;
-    if (upper == name) return name;
-    if (upper.size() > name.size() && upper.compare(0, name.size(), name) == 0 &&
-        std::string("\\.[\"").find(upper[name.size()]) != std::string::npos) {
-      return name;
+    const std::string_view name = command;
+    if (upper.size() < name.size() || upper.compare(0, name.size(), name) != 0) continue;
+    if (upper.size() == name.size() || runOn.find(upper[name.size()]) != std::string_view::npos) {
+      return std::string(name);
     }
   }
   return "";
 }
 
-class BatchChecker {
+class BatchChecker : public LineCheck {
  public:
   BatchChecker(const std::string& bootDrive, const FileLookup& lookup) : lookup_(lookup) {
     if (!bootDrive.empty()) place_.drive = Upper(bootDrive.substr(0, 1))[0];
   }
 
-  void Line(int number, const std::string& line) {
+  void Line(int number, const std::string& line) override {
     const std::string text = Trimmed(line);
     std::string expanded = Expanded(text);
     size_t start = 0;
@@ -257,12 +278,11 @@ class BatchChecker {
     }
   }
 
-  std::vector<MissingFile> missing;
-
  private:
   // The line with its variables replaced by their values: %% is %, a variable the file has set
   // is its value, PATH the PATH it has set, any other (%1, %CONFIG%) unknown.
   std::string Expanded(const std::string& text) const {
+    if (text.find('%') == std::string::npos) return text;
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
       if (text[i] != '%') {
@@ -419,11 +439,16 @@ class BatchChecker {
 
 }  // namespace
 
+std::unique_ptr<LineCheck> AutoexecBatCheck(const std::string& bootDrive,
+                                            const FileLookup& lookup) {
+  return std::make_unique<BatchChecker>(bootDrive, lookup);
+}
+
 std::vector<MissingFile> CheckAutoexecBat(const std::vector<std::string>& lines,
                                           const std::string& bootDrive, const FileLookup& lookup) {
   BatchChecker checker(bootDrive, lookup);
   for (size_t n = 0; n < lines.size(); ++n) checker.Line(static_cast<int>(n + 1), lines[n]);
-  return checker.missing;
+  return std::move(checker.missing);
 }
 
 }  // namespace bv
