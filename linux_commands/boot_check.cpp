@@ -14,11 +14,11 @@ constexpr char kUnknown = '\0';
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string Trimmed(const std::string& text) {
+std::string Trimmed(std::string_view text) {
   size_t begin = 0, end = text.size();
   while (begin < end && IsBlank(text[begin])) ++begin;
   while (end > begin && (IsBlank(text[end - 1]) || text[end - 1] == '\r')) --end;
-  return text.substr(begin, end - begin);
+  return std::string(text.substr(begin, end - begin));
 }
 
 std::string Upper(std::string text) {
@@ -188,7 +188,7 @@ class ConfigSysChecker : public LineCheck {
     if (!bootDrive.empty()) place_.drive = Upper(bootDrive.substr(0, 1))[0];
   }
 
-  void Line(int number, const std::string& line) override {
+  void Line(int number, std::string_view line) override {
     const std::string text = Trimmed(line);
     // The keyword: letters, a "?" (DOS 6 asks before it runs the line), then "=" or blanks.
     size_t i = 0;
@@ -234,7 +234,7 @@ namespace {
 // ---- AUTOEXEC.BAT
 
 // The commands of the command processor itself: nothing to look for on a disk.
-const char* const kInternalCommands[] = {
+constexpr std::string_view kInternalCommands[] = {
     "BREAK",  "CALL",     "CD",       "CHCP",   "CHDIR",  "CLS",    "COPY", "CTTY",
     "DATE",   "DEL",      "DIR",      "ECHO",   "ERASE",  "EXIT",   "FOR",  "GOTO",
     "IF",     "LH",       "LOADHIGH", "LOCK",   "MD",     "MKDIR",  "PATH", "PAUSE",
@@ -242,13 +242,13 @@ const char* const kInternalCommands[] = {
     "TIME",   "TRUENAME", "TYPE",     "UNLOCK", "VER",    "VERIFY", "VOL"};
 
 // The internal command a line's first word is, also where the word runs on into its argument
-// as DOS allows ("CD\GAMES", "ECHO.", "CD.."); "" when it is none.
-// Every line of a long file asks, so the names are compared in place.
+// as DOS allows ("CD\GAMES", "ECHO.", "CD.."); "" when it is none. Every line of a long file
+// asks, so the names are compared in place.
 std::string InternalCommand(const std::string& word) {
   const std::string upper = Upper(word);
   const std::string_view runOn = "\\.[\"";
-  for (const char* command : kInternalCommands) {
-    const std::string_view name = command;
+  for (const std::string_view name : kInternalCommands) {
+    if (upper.empty() || upper[0] != name[0]) continue;
     if (upper.size() < name.size() || upper.compare(0, name.size(), name) != 0) continue;
     if (upper.size() == name.size() || runOn.find(upper[name.size()]) != std::string_view::npos) {
       return std::string(name);
@@ -263,15 +263,18 @@ class BatchChecker : public LineCheck {
     if (!bootDrive.empty()) place_.drive = Upper(bootDrive.substr(0, 1))[0];
   }
 
-  void Line(int number, const std::string& line) override {
+  void Line(int number, std::string_view line) override {
     const std::string text = Trimmed(line);
-    std::string expanded = Expanded(text);
+    // Most lines name no variable: they are their own expansion, and are not copied.
+    const bool variables = text.find('%') != std::string::npos;
+    const std::string expandedText = variables ? Expanded(text) : std::string();
+    const std::string& expanded = variables ? expandedText : text;
     size_t start = 0;
     // Each command of a pipe starts a program of its own.
     for (;;) {
       const size_t bar = expanded.find('|', start);
-      const std::string command =
-          expanded.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+      const std::string_view command = std::string_view(expanded).substr(
+          start, bar == std::string::npos ? std::string::npos : bar - start);
       if (!Command(number, text, command)) break;
       if (bar == std::string::npos) break;
       start = bar + 1;
@@ -282,7 +285,6 @@ class BatchChecker : public LineCheck {
   // The line with its variables replaced by their values: %% is %, a variable the file has set
   // is its value, PATH the PATH it has set, any other (%1, %CONFIG%) unknown.
   std::string Expanded(const std::string& text) const {
-    if (text.find('%') == std::string::npos) return text;
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
       if (text[i] != '%') {
@@ -312,7 +314,7 @@ class BatchChecker : public LineCheck {
   }
 
   // One command of a line; false when the rest of the line is not to be looked at (IF, FOR).
-  bool Command(int number, const std::string& text, const std::string& command) {
+  bool Command(int number, const std::string& text, std::string_view command) {
     std::string rest = Trimmed(command);
     while (!rest.empty() && rest[0] == '@') rest = Trimmed(rest.substr(1));
     if (rest.empty() || rest[0] == ':') return false;  // a label, or a "::" remark

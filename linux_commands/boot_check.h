@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bv {
@@ -45,7 +46,7 @@ class LineCheck {
  public:
   virtual ~LineCheck() = default;
   // `number` is 1 for the file's first line.
-  virtual void Line(int number, const std::string& line) = 0;
+  virtual void Line(int number, std::string_view line) = 0;
   std::vector<MissingFile> missing;
 };
 

@@ -44,7 +44,7 @@ void CheckConfiguration(Tav& tav, const std::string& givenName) {
     int number = 0;
     const int result =
         stored.empty() ? kFileNotFound : disk.ForEachTextLine(stored, [&](std::string_view line) {
-          check->Line(++number, std::string(line));
+          check->Line(++number, line);
         });
     if (result == kFileNotFound || result == kPathNotFound) {
       tav.host.WriteLine(Host::Stream::kOutput, label + ": " + label + " not found");
