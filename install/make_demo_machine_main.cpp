@@ -3,6 +3,8 @@
 // as a used system has it: the setup file, the list file with three configurations (one with
 // a password) and their stored pairs, the root files matching the active one. The second
 // argument is the build's dist/ folder, whose program and documents are installed too.
+// `--entries N` before them (3 to 20) fills the list to N configurations, the ones after the
+// three named "Configuration number 4" and on, for measuring TAV with a full list.
 //
 // The files are written with the store's own code on a headless DOS machine, so they are what
 // TAV itself would have written. The DOS programs the configurations start are real ones
@@ -14,6 +16,7 @@
 // so a wrong argument never deletes someone's files.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,7 +39,9 @@ struct DemoConfiguration {
   std::vector<std::string> config;
 };
 
-const std::vector<DemoConfiguration> kConfigurations = {
+constexpr int kMostEntries = 20;
+
+const std::vector<DemoConfiguration> kNamedConfigurations = {
     {"Default Configuration",
      "DEFAULT",
      "",
@@ -63,6 +68,25 @@ const std::vector<DemoConfiguration> kConfigurations = {
      {"DEVICE=C:\\DOS\\HIMEM.SYS", "DEVICE=C:\\DOS\\EMM386.EXE NOEMS NOVCPI", "DOS=HIGH,UMB",
       "FILES=20", "BUFFERS=10", "STACKS=0,0"}},
 };
+
+// The three named configurations, then plain ones up to `entries`.
+std::vector<DemoConfiguration> ConfigurationsOf(int entries, std::vector<std::string>* texts) {
+  std::vector<DemoConfiguration> configurations = kNamedConfigurations;
+  texts->reserve(2 * kMostEntries);  // the descriptions and names point into it
+  for (int n = static_cast<int>(configurations.size()) + 1; n <= entries; ++n) {
+    const std::string number = std::to_string(n);
+    texts->push_back("Configuration number " + number);
+    const char* description = texts->back().c_str();
+    texts->push_back((n < 10 ? "CONF0" : "CONF") + number);
+    configurations.push_back({description,
+                              texts->back().c_str(),
+                              "",
+                              {"@ECHO OFF", "ECHO Configuration number " + number, "PROMPT $P$G",
+                               "PATH C:\\DOS", "LH C:\\DOS\\MOUSE.COM"},
+                              {"DEVICE=C:\\DOS\\HIMEM.SYS", "DOS=HIGH", "FILES=30"}});
+  }
+  return configurations;
+}
 
 // The editor on this host, in DOS form on drive Z:.
 std::string HostEditor() {
@@ -107,7 +131,8 @@ std::string RefusalOf(const fs::path& machine) {
 // ends at once. DOS runs an .EXE without the MZ header as it runs a .COM.
 const std::vector<uint8_t> kReturnAtOnce = {0xC3};
 
-void MakeMachine(const fs::path& machine, const fs::path& dist) {
+void MakeMachine(const fs::path& machine, const fs::path& dist,
+                 const std::vector<DemoConfiguration>& configurations) {
   fs::remove_all(machine);
   fs::create_directories(machine);
   std::ofstream marker(machine / kMarker);
@@ -150,7 +175,7 @@ void MakeMachine(const fs::path& machine, const fs::path& dist) {
 
   const bv::DosStamp stamp = bv::StampFromLocal(1994, 3, 12, 10, 20, 30);
   int slot = 1;
-  for (const DemoConfiguration& configuration : kConfigurations) {
+  for (const DemoConfiguration& configuration : configurations) {
     bv::ReadSlot(store, slot);
     store.entry.SetDescription(configuration.description);
     store.entry.SetFileName(configuration.fileName);
@@ -171,7 +196,7 @@ void MakeMachine(const fs::path& machine, const fs::path& dist) {
   }
 
   // The first configuration is active: the root files are copies of its stored pair.
-  store.setup.SetActiveDescription(kConfigurations[0].description);
+  store.setup.SetActiveDescription(configurations[0].description);
   store.setup.SetActiveAutoexecExt("A01");
   store.setup.SetActiveConfigExt("C01");
   bv::WriteSetupRecord(store);
@@ -184,10 +209,20 @@ void MakeMachine(const fs::path& machine, const fs::path& dist) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s MACHINE-DIRECTORY DIST-DIRECTORY\n", argv[0]);
+  const char* program = argv[0];
+  int entries = static_cast<int>(kNamedConfigurations.size());
+  if (argc == 5 && std::string(argv[1]) == "--entries") {
+    entries = std::atoi(argv[2]);
+    argv += 2;
+    argc -= 2;
+  }
+  if (argc != 3 || entries < static_cast<int>(kNamedConfigurations.size()) ||
+      entries > kMostEntries) {
+    std::fprintf(stderr, "usage: %s [--entries 3-20] MACHINE-DIRECTORY DIST-DIRECTORY\n", program);
     return 64;
   }
+  std::vector<std::string> texts;
+  const std::vector<DemoConfiguration> configurations = ConfigurationsOf(entries, &texts);
   const std::string refusal = RefusalOf(fs::absolute(argv[1]));
   if (!refusal.empty()) {
     std::fprintf(stderr, "make-demo-machine: refusing to clear %s: %s; nothing was changed\n",
@@ -195,7 +230,7 @@ int main(int argc, char** argv) {
     return 64;
   }
   try {
-    MakeMachine(fs::absolute(argv[1]), fs::absolute(argv[2]));
+    MakeMachine(fs::absolute(argv[1]), fs::absolute(argv[2]), configurations);
   } catch (const bv::RuntimeFailure& failure) {
     std::fprintf(stderr, "make-demo-machine: %s\n", bv::RuntimeErrorLine(failure).c_str());
     return failure.number;
@@ -205,7 +240,7 @@ int main(int argc, char** argv) {
   }
   std::printf("Demo machine ready: drive C: is %s/c\n", fs::absolute(argv[1]).c_str());
   // A demo's passwords are no secret: whoever tries a protected configuration needs them.
-  for (const DemoConfiguration& configuration : kConfigurations) {
+  for (const DemoConfiguration& configuration : configurations) {
     if (configuration.password[0] == '\0') continue;
     std::printf("The configuration %s (%s) has the password %s.\n", configuration.fileName,
                 configuration.description, configuration.password);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <string_view>
 
 namespace bv {
 
@@ -13,11 +14,11 @@ constexpr char kUnknown = '\0';
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string Trimmed(const std::string& text) {
+std::string Trimmed(std::string_view text) {
   size_t begin = 0, end = text.size();
   while (begin < end && IsBlank(text[begin])) ++begin;
   while (end > begin && (IsBlank(text[end - 1]) || text[end - 1] == '\r')) --end;
-  return text.substr(begin, end - begin);
+  return std::string(text.substr(begin, end - begin));
 }
 
 std::string Upper(std::string text) {
@@ -179,34 +180,53 @@ std::string LoadedFile(const std::string& keyword, const std::string& value) {
 
 }  // namespace
 
-std::vector<MissingFile> CheckConfigSys(const std::vector<std::string>& lines,
-                                        const std::string& bootDrive, const FileLookup& lookup) {
-  std::vector<MissingFile> missing;
-  Place place;
-  if (!bootDrive.empty()) place.drive = Upper(bootDrive.substr(0, 1))[0];
-  for (size_t n = 0; n < lines.size(); ++n) {
-    const std::string text = Trimmed(lines[n]);
+namespace {
+
+class ConfigSysChecker : public LineCheck {
+ public:
+  ConfigSysChecker(const std::string& bootDrive, const FileLookup& lookup) : lookup_(lookup) {
+    if (!bootDrive.empty()) place_.drive = Upper(bootDrive.substr(0, 1))[0];
+  }
+
+  void Line(int number, std::string_view line) override {
+    const std::string text = Trimmed(line);
     // The keyword: letters, a "?" (DOS 6 asks before it runs the line), then "=" or blanks.
     size_t i = 0;
     while (i < text.size() && IsLetter(text[i])) ++i;
     const std::string keyword = Upper(text.substr(0, i));
-    if (keyword.empty() || keyword == "REM") continue;
+    if (keyword.empty() || keyword == "REM") return;
     if (i < text.size() && text[i] == '?') ++i;
     while (i < text.size() && IsBlank(text[i])) ++i;
     if (i < text.size() && text[i] == '=') {
       ++i;
     } else if (i == keyword.size()) {
-      continue;  // a keyword run on into something else: not a directive
+      return;  // a keyword run on into something else: not a directive
     }
     const std::string file = LoadedFile(keyword, text.substr(i));
-    if (file.empty() || file.find('%') != std::string::npos) continue;
-    const std::optional<std::string> full = place.FullPath(file);
-    if (!full) continue;
-    if (LookFor(lookup, {*full}) == Found::kNo) {
-      missing.push_back({static_cast<int>(n + 1), text, *full + " not found"});
+    if (file.empty() || file.find('%') != std::string::npos) return;
+    const std::optional<std::string> full = place_.FullPath(file);
+    if (!full) return;
+    if (LookFor(lookup_, {*full}) == Found::kNo) {
+      missing.push_back({number, text, *full + " not found"});
     }
   }
-  return missing;
+
+ private:
+  const FileLookup& lookup_;
+  Place place_;
+};
+
+}  // namespace
+
+std::unique_ptr<LineCheck> ConfigSysCheck(const std::string& bootDrive, const FileLookup& lookup) {
+  return std::make_unique<ConfigSysChecker>(bootDrive, lookup);
+}
+
+std::vector<MissingFile> CheckConfigSys(const std::vector<std::string>& lines,
+                                        const std::string& bootDrive, const FileLookup& lookup) {
+  ConfigSysChecker checker(bootDrive, lookup);
+  for (size_t n = 0; n < lines.size(); ++n) checker.Line(static_cast<int>(n + 1), lines[n]);
+  return std::move(checker.missing);
 }
 
 namespace {
@@ -214,7 +234,7 @@ namespace {
 // ---- AUTOEXEC.BAT
 
 // The commands of the command processor itself: nothing to look for on a disk.
-const char* const kInternalCommands[] = {
+constexpr std::string_view kInternalCommands[] = {
     "BREAK",  "CALL",     "CD",       "CHCP",   "CHDIR",  "CLS",    "COPY", "CTTY",
     "DATE",   "DEL",      "DIR",      "ECHO",   "ERASE",  "EXIT",   "FOR",  "GOTO",
     "IF",     "LH",       "LOADHIGH", "LOCK",   "MD",     "MKDIR",  "PATH", "PAUSE",
@@ -222,42 +242,44 @@ const char* const kInternalCommands[] = {
     "TIME",   "TRUENAME", "TYPE",     "UNLOCK", "VER",    "VERIFY", "VOL"};
 
 // The internal command a line's first word is, also where the word runs on into its argument
-// as DOS allows ("CD\GAMES", "ECHO.", "CD.."); "" when it is none.
+// as DOS allows ("CD\GAMES", "ECHO.", "CD.."); "" when it is none. Every line of a long file
+// asks, so the names are compared in place.
 std::string InternalCommand(const std::string& word) {
   const std::string upper = Upper(word);
-  for (const char* command : kInternalCommands) {
-    const std::string name = command;
-    if (upper == name) return name;
-    if (upper.size() > name.size() && upper.compare(0, name.size(), name) == 0 &&
-        std::string("\\.[\"").find(upper[name.size()]) != std::string::npos) {
-      return name;
+  const std::string_view runOn = "\\.[\"";
+  for (const std::string_view name : kInternalCommands) {
+    if (upper.empty() || upper[0] != name[0]) continue;
+    if (upper.size() < name.size() || upper.compare(0, name.size(), name) != 0) continue;
+    if (upper.size() == name.size() || runOn.find(upper[name.size()]) != std::string_view::npos) {
+      return std::string(name);
     }
   }
   return "";
 }
 
-class BatchChecker {
+class BatchChecker : public LineCheck {
  public:
   BatchChecker(const std::string& bootDrive, const FileLookup& lookup) : lookup_(lookup) {
     if (!bootDrive.empty()) place_.drive = Upper(bootDrive.substr(0, 1))[0];
   }
 
-  void Line(int number, const std::string& line) {
+  void Line(int number, std::string_view line) override {
     const std::string text = Trimmed(line);
-    std::string expanded = Expanded(text);
+    // Most lines name no variable: they are their own expansion, and are not copied.
+    const bool variables = text.find('%') != std::string::npos;
+    const std::string expandedText = variables ? Expanded(text) : std::string();
+    const std::string& expanded = variables ? expandedText : text;
     size_t start = 0;
     // Each command of a pipe starts a program of its own.
     for (;;) {
       const size_t bar = expanded.find('|', start);
-      const std::string command =
-          expanded.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+      const std::string_view command = std::string_view(expanded).substr(
+          start, bar == std::string::npos ? std::string::npos : bar - start);
       if (!Command(number, text, command)) break;
       if (bar == std::string::npos) break;
       start = bar + 1;
     }
   }
-
-  std::vector<MissingFile> missing;
 
  private:
   // The line with its variables replaced by their values: %% is %, a variable the file has set
@@ -292,7 +314,7 @@ class BatchChecker {
   }
 
   // One command of a line; false when the rest of the line is not to be looked at (IF, FOR).
-  bool Command(int number, const std::string& text, const std::string& command) {
+  bool Command(int number, const std::string& text, std::string_view command) {
     std::string rest = Trimmed(command);
     while (!rest.empty() && rest[0] == '@') rest = Trimmed(rest.substr(1));
     if (rest.empty() || rest[0] == ':') return false;  // a label, or a "::" remark
@@ -419,11 +441,16 @@ class BatchChecker {
 
 }  // namespace
 
+std::unique_ptr<LineCheck> AutoexecBatCheck(const std::string& bootDrive,
+                                            const FileLookup& lookup) {
+  return std::make_unique<BatchChecker>(bootDrive, lookup);
+}
+
 std::vector<MissingFile> CheckAutoexecBat(const std::vector<std::string>& lines,
                                           const std::string& bootDrive, const FileLookup& lookup) {
   BatchChecker checker(bootDrive, lookup);
   for (size_t n = 0; n < lines.size(); ++n) checker.Line(static_cast<int>(n + 1), lines[n]);
-  return checker.missing;
+  return std::move(checker.missing);
 }
 
 }  // namespace bv

@@ -19,8 +19,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bv {
@@ -37,7 +39,22 @@ struct MissingFile {
   std::string missing;
 };
 
-// bootDrive is a root such as "C:\".
+// A check fed the file's lines one at a time, in order, so that a file of any length is judged
+// without holding it: what it keeps is the state DOS would have at the line (the drives'
+// directories, PATH and the variables set) and what it found missing.
+class LineCheck {
+ public:
+  virtual ~LineCheck() = default;
+  // `number` is 1 for the file's first line.
+  virtual void Line(int number, std::string_view line) = 0;
+  std::vector<MissingFile> missing;
+};
+
+// bootDrive is a root such as "C:\". The lookup must outlive the check.
+std::unique_ptr<LineCheck> ConfigSysCheck(const std::string& bootDrive, const FileLookup& lookup);
+std::unique_ptr<LineCheck> AutoexecBatCheck(const std::string& bootDrive, const FileLookup& lookup);
+
+// The checks of a whole file held as lines.
 std::vector<MissingFile> CheckConfigSys(const std::vector<std::string>& lines,
                                         const std::string& bootDrive, const FileLookup& lookup);
 std::vector<MissingFile> CheckAutoexecBat(const std::vector<std::string>& lines,

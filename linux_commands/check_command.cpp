@@ -1,6 +1,8 @@
 #include "linux_commands/check_command.h"
 
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "host/process/linux_entry.h"
@@ -35,17 +37,22 @@ void CheckConfiguration(Tav& tav, const std::string& givenName) {
     const std::string stored = StoredFilePath(tav.store, entry, slot, part);
     const std::string label =
         stored.empty() ? InHomeDirectory(tav.store, StoredFileName(entry, part)) : stored;
-    std::vector<std::string> lines;
-    const int result = stored.empty() ? kFileNotFound : disk.ReadTextLines(stored, &lines);
+    // The file is judged as it is read, line by line: a stored file of any length is checked
+    // in the memory of one line and what it was found to miss.
+    const std::unique_ptr<LineCheck> check =
+        part == FilePart::Config ? ConfigSysCheck(boot, lookup) : AutoexecBatCheck(boot, lookup);
+    int number = 0;
+    const int result =
+        stored.empty() ? kFileNotFound : disk.ForEachTextLine(stored, [&](std::string_view line) {
+          check->Line(++number, line);
+        });
     if (result == kFileNotFound || result == kPathNotFound) {
       tav.host.WriteLine(Host::Stream::kOutput, label + ": " + label + " not found");
       anyMissing = true;
       continue;
     }
     Check(result);
-    const std::vector<MissingFile> missing = part == FilePart::Config
-                                                 ? CheckConfigSys(lines, boot, lookup)
-                                                 : CheckAutoexecBat(lines, boot, lookup);
+    const std::vector<MissingFile>& missing = check->missing;
     for (const MissingFile& m : missing) {
       tav.host.WriteLine(Host::Stream::kOutput,
                          stored + ":" + std::to_string(m.line) + ": " + m.text + ": " + m.missing);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -50,6 +51,31 @@ int CountedKernelCopy(FaultSeam& seam, int from, int to, bool* copied) {
     }
     started = true;
     if (done == 0) break;
+  }
+  *copied = true;
+  return 0;
+}
+
+int CountedKernelCopyRange(FaultSeam& seam, int from, int64_t offset, int to, size_t size,
+                           bool first, bool* copied) {
+  *copied = false;
+  bool started = false;
+  loff_t at = offset;
+  while (size > 0) {
+    if (seam.FailThis(FileStep::kWrite, first && !started)) return ENOSPC;
+    ssize_t done = copy_file_range(from, &at, to, nullptr, std::min(size, kKernelCopyChunk), 0);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      if (!started && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                       errno == EOPNOTSUPP || errno == EBADF || errno == EPERM)) {
+        return 0;
+      }
+      return errno;
+    }
+    // The file ended early: it shrank while it was read.
+    if (done == 0) return EIO;
+    started = true;
+    size -= static_cast<size_t>(done);
   }
   *copied = true;
   return 0;

@@ -18,6 +18,11 @@ int CountedWrite(FaultSeam& seam, int fd, const uint8_t* data, size_t size, bool
 // Copies the rest of `from` into `to` in the kernel, a write of the seam per chunk; copied
 // false (and 0) when the kernel cannot copy between these files.
 int CountedKernelCopy(FaultSeam& seam, int from, int to, bool* copied);
+// Copies `size` bytes of `from` at `offset` to the end of `to` in the kernel (neither file's
+// position moves but `to`'s), a write of the seam per chunk, `first` marking the first write of
+// a staged file; copied false (and 0) when the kernel cannot copy between these files.
+int CountedKernelCopyRange(FaultSeam& seam, int from, int64_t offset, int to, size_t size,
+                           bool first, bool* copied);
 int CountedSync(FaultSeam& seam, int fd);
 int CountedClose(FaultSeam& seam, int fd);
 int CountedRename(FaultSeam& seam, int fromDir, const std::string& from, int toDir,

@@ -107,6 +107,15 @@ int DosDisk::ReadTextLines(const std::string& path, std::vector<std::string>* li
   return error;
 }
 
+int DosDisk::ForEachTextLine(const std::string& path,
+                             const std::function<void(std::string_view line)>& each) const {
+  TextLineSplitter splitter(each);
+  const int error = ScanTextFile(path, splitter, nullptr);
+  // `each` may have used the disk meanwhile: a failure names the file being read.
+  if (error != 0) Note(Operation::kRead, path);
+  return error;
+}
+
 int DosDisk::ReadFirstTextLine(const std::string& path, std::string* line) const {
   line->clear();
   bool found = false;

@@ -132,6 +132,11 @@ class DosDisk {
   // line keeps at most 255 characters. Writing puts CR LF after every line.
   int ReadTextLines(const std::string& path, std::vector<std::string>* lines) const;
   int WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
+  // Every line of a text file as ReadTextLines reads it, handed to `each` in order while the file
+  // is read piece by piece, so memory does not grow with the file. A read that fails part way
+  // answers its error after the lines before it were handed on.
+  int ForEachTextLine(const std::string& path,
+                      const std::function<void(std::string_view line)>& each) const;
   // The first line of a text file as ReadTextLines reads it ("" for an empty file); only as
   // much of the file is read as that line takes.
   int ReadFirstTextLine(const std::string& path, std::string* line) const;

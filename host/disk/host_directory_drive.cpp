@@ -105,15 +105,29 @@ int HostDirectoryDrive::Resolve(const std::vector<std::string>& parts, ResolvedP
     hostStat = matchStat;
   }
   location->hostPath = host;
+  location->statKnown = !S_ISLNK(hostStat.st_mode);
+  location->st = hostStat;
   out->location = std::move(location);
   out->exists = true;
   out->isDirectory = S_ISDIR(hostStat.st_mode);
   return 0;
 }
 
+// The stat of a resolved path: the resolution's own when it took one, else a new one.
+int HostDirectoryDrive::StatOf(const ResolvedPath& r, struct stat* st) {
+  if (!r.isNulDevice) {
+    const auto& location = static_cast<const HostLocation&>(*r.location);
+    if (location.statKnown) {
+      *st = location.st;
+      return 0;
+    }
+  }
+  return stat(HostPathOf(r).c_str(), st) == 0 ? 0 : errno;
+}
+
 bool HostDirectoryDrive::IsFile(const ResolvedPath& r) const {
   struct stat st;
-  return stat(HostPathOf(r).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return StatOf(r, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool HostDirectoryDrive::FileExistsAsSpelled(const ResolvedPath& directory,
@@ -129,7 +143,7 @@ int HostDirectoryDrive::OpenForReading(const ResolvedPath& r,
 
 int HostDirectoryDrive::FileSize(const ResolvedPath& r, uint32_t* size) const {
   struct stat st;
-  if (stat(HostPathOf(r).c_str(), &st) != 0) return DosErrorOf(errno, kDiskReadError);
+  if (int e = StatOf(r, &st)) return DosErrorOf(e, kDiskReadError);
   if (!S_ISREG(st.st_mode)) return kAccessDenied;
   const uint64_t bytes = static_cast<uint64_t>(st.st_size);
   *size = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
@@ -138,13 +152,17 @@ int HostDirectoryDrive::FileSize(const ResolvedPath& r, uint32_t* size) const {
 
 int HostDirectoryDrive::GetStamp(const ResolvedPath& r, DosStamp* stamp) const {
   struct stat st;
-  if (stat(HostPathOf(r).c_str(), &st) != 0) return DosErrorOf(errno, kAccessDenied);
+  if (int e = StatOf(r, &st)) return DosErrorOf(e, kAccessDenied);
   *stamp = StampFromHostTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   return 0;
 }
 
 int HostDirectoryDrive::LookAt(const ResolvedPath& r, FindEntry* entry) const {
   const std::string& hostPath = HostPathOf(r);
+  if (!r.isNulDevice && static_cast<const HostLocation&>(*r.location).statKnown) {
+    return HostEntryInfoOfStat(hostPath, static_cast<const HostLocation&>(*r.location).st,
+                               KeepsDosAttributes(hostPath), entry);
+  }
   return HostEntryInfo(hostPath, KeepsDosAttributes(hostPath), entry);
 }
 

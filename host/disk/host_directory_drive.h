@@ -4,6 +4,8 @@
 // targets and renamed over them (temporary_files.h).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,11 @@ struct HostDirectoryCommon {
 // of that name exists).
 struct HostLocation : DriveLocation {
   std::string hostPath;
+  // The stat the resolution took of an existing path (through its links), so that the question
+  // asked of the path in the same operation (is it a file, its size, its stamp) does not look
+  // it up again; unknown for a link that leads nowhere.
+  bool statKnown = false;
+  struct stat st {};
 };
 
 // A replacement staged on a host directory: the temporary file in the target's directory.
@@ -85,6 +92,7 @@ class HostDirectoryDrive : public DriveBackend {
 
  private:
   // The host path of a path resolved here; /dev/null for the null device.
+  static int StatOf(const ResolvedPath& r, struct stat* st);
   static const std::string& HostPathOf(const ResolvedPath& r);
   // OpenPlace for the entry a resolved path names (the root is no entry to change).
   int OpenPlaceOf(const ResolvedPath& r, bool throughLastLink, Place* place);

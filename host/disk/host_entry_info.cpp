@@ -70,6 +70,11 @@ bool KeepsDosAttributes(const std::string& hostPath) {
 int HostEntryInfo(const std::string& hostPath, bool keepsDosAttributes, FindEntry* entry) {
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) return DosErrorOf(errno, kFileNotFound);
+  return HostEntryInfoOfStat(hostPath, st, keepsDosAttributes, entry);
+}
+
+int HostEntryInfoOfStat(const std::string& hostPath, const struct stat& st, bool keepsDosAttributes,
+                        FindEntry* entry) {
   if (int error = EntryFromStat(st, entry)) return error;
   if (keepsDosAttributes) AddFatAttributes(hostPath, entry);
   return 0;

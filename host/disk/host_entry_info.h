@@ -4,6 +4,8 @@
 // attributes itself (vfat, through its attribute ioctls).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -17,6 +19,9 @@ bool KeepsDosAttributes(const std::string& hostPath);
 // Name aside, the entry of an existing host file or directory; kFileNotFound when it is
 // missing, or is a device, pipe or socket (no file a DOS program could see).
 int HostEntryInfo(const std::string& hostPath, bool keepsDosAttributes, FindEntry* entry);
+// The same from a stat of the file taken in the same operation.
+int HostEntryInfoOfStat(const std::string& hostPath, const struct stat& st, bool keepsDosAttributes,
+                        FindEntry* entry);
 // The same for `name` in an open directory (its host path `directory`).
 int HostEntryInfoAt(int directoryFd, const std::string& directory, const char* name,
                     bool keepsDosAttributes, FindEntry* entry);

@@ -2,6 +2,7 @@
 #include "host/disk/host_name_lookup.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,36 @@ namespace {
 
 constexpr size_t kKeptListingNames = 4096;
 
+// A directory whose entries take this many bytes (about 700 names on ext4) costs more to list
+// than asking the kernel for each spelling of a short name: the 64 spellings of TAV.CFG are
+// looked up in a tenth of the time /usr/bin's 1 500 names take to be read.
+constexpr off_t kProbedDirectoryBytes = 32768;
+constexpr size_t kMostProbedSpellings = 64;
+
+// The spellings a name of these characters has on the host: each letter in either case.
+std::vector<std::string> Spellings(const std::string& upper) {
+  std::vector<std::string> spellings{""};
+  for (char c : upper) {
+    const size_t count = spellings.size();
+    if (c >= 'A' && c <= 'Z') {
+      for (size_t i = 0; i < count; ++i) spellings.push_back(spellings[i] + char(c - 'A' + 'a'));
+    }
+    for (size_t i = 0; i < count; ++i) spellings[i] += c;
+  }
+  return spellings;
+}
+
+size_t LettersIn(const std::string& text) {
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
+}
+
+// Whether every user may list and search the directory: then the names a listing would show
+// are the names a lookup finds, and the spellings can be asked for instead.
+bool OpenToEveryone(const struct stat& st) {
+  return (st.st_mode & (S_IROTH | S_IXOTH)) == (S_IROTH | S_IXOTH);
+}
+
 int64_t ModifiedNanoseconds(const struct stat& st) {
   return int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
 }
@@ -33,6 +64,7 @@ int HostNameLookup::Match(FaultSeam* seam, const std::string& directory,
   // What this disk wrote, renamed or deleted since may have changed any directory's names.
   if (changes != listedChanges_) {
     listings_.clear();
+    probes_.clear();
     listedChanges_ = changes;
   }
   auto fits = [&](const std::string& hostName) {
@@ -76,10 +108,32 @@ int HostNameLookup::Match(FaultSeam* seam, const std::string& directory,
 
   std::vector<std::string> candidates;
   if (kept == nullptr) kept = standing(dirStat);
+  const std::string probeKey = identityOf(dirStat) + "/" + key;
+  auto probed = probes_.find(probeKey);
   if (kept != nullptr) {
     for (const std::string& name : kept->names) {
       if (name.size() == key.size() && DosUpper(name) == key) candidates.push_back(name);
     }
+  } else if (probed != probes_.end() && probed->second.modified == ModifiedNanoseconds(dirStat)) {
+    candidates = probed->second.names;
+  } else if (dirStat.st_size >= kProbedDirectoryBytes && OpenToEveryone(dirStat) &&
+             LettersIn(key) < 64 && (size_t{1} << LettersIn(key)) <= kMostProbedSpellings) {
+    // A name matches when it has the key's length and each letter in either case: those
+    // spellings are all there is to look for. A link that leads nowhere is a name as well.
+    if (int e = CountedListing(seam)) return DosErrorOf(e, kDiskReadError);
+    for (const std::string& spelling : Spellings(key)) {
+      struct stat st;
+      const std::string path = directory == "/" ? "/" + spelling : directory + "/" + spelling;
+      if (fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        candidates.push_back(spelling);
+      } else if (errno != ENOENT) {
+        return DosErrorOf(errno, kDiskReadError);
+      }
+    }
+    Listing found;
+    found.modified = ModifiedNanoseconds(dirStat);
+    found.names = candidates;
+    probes_[probeKey] = std::move(found);
   } else {
     // A directory that cannot be read is an error, not a directory without the name; one whose
     // names this user may not see (a PATH directory of another user's) shows none, as to every

@@ -2,7 +2,8 @@
 // when it exists, else the case-insensitive match first in sorted order. The names of the
 // directories it reads are kept, each while the directory's modification time stays the same
 // and the disk changes nothing: resolving the PATH directories at start-up reads the same
-// parents again and again. Large directories are not kept.
+// parents again and again. Large directories are not kept: a short name is looked for there
+// in each of its spellings instead of listing them.
 #pragma once
 
 #include <sys/stat.h>
@@ -36,6 +37,9 @@ class HostNameLookup {
   // Kept by the directory's identity (device and inode), so that a directory reached by two
   // paths (/bin and /usr/bin through a link) is listed once.
   std::map<std::string, Listing> listings_;
+  // What the spellings of a name found in a large directory, by its identity and the name in
+  // capitals; kept as the listings are.
+  std::map<std::string, Listing> probes_;
   uint64_t listedChanges_ = 0;  // the disk's count of changes when listings_ was last valid
 };
 

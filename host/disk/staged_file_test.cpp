@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 
 #include "host/disk/disk_faults_fixture.h"
 #include "host/disk/disk_fixture.h"
@@ -218,6 +219,82 @@ TEST_F(StagedFileTest, ATextRewriteStreamsThroughTheFilterAndFailsCleanly) {
   ASSERT_EQ(disk().ReadFirstTextLine("C:\\TAV\\EMPTY.A01", &first), 0);
   EXPECT_EQ(first, "");
   EXPECT_EQ(disk().ReadFirstTextLine("C:\\TAV\\NONE.A01", &first), 2);
+}
+
+// Long runs of kept lines (a body without remark lines) are copied by the kernel from the
+// source file, across the pieces the rewrite reads: the result is the same line for line as
+// the filter gives, whatever comes where a piece ends (a line end, the middle of a line, a long
+// line, a lone LF, the end of the text), and a failed write of the kernel's copy leaves the
+// file as it was.
+TEST_F(StagedFileTest, ALongBodyCopiedByTheKernelIsTheFilteredText) {
+  struct Case {
+    const char* what;
+    int lines;
+    int remarkEvery;  // 0: none
+    std::string odd;  // a line put in the middle of the body
+    std::string tail;
+    bool even = false;  // lines of 16 bytes, so that every piece ends at a line end
+  };
+  const Case cases[] = {
+      {"a body with no remark line", 30000, 0, "", ""},
+      {"lines that end where the pieces end", 30000, 0, "", "", true},
+      {"a remark line now and then", 30000, 7000, "", "LAST"},
+      {"a remark line now and then, pieces ending at line ends", 30000, 7000, "", "", true},
+      {"a long line in the body", 30000, 0, std::string(400, 'W'), "", true},
+      {"a lone LF in the body", 30000, 0, "SET LF=1\n", "", true},
+      {"the text's end in the body", 30000, 0, "END\x1a", "", true},
+  };
+  auto even = [](int i) {
+    char line[16];
+    std::snprintf(line, sizeof line, "SET V%09d", i);
+    return std::string(line);
+  };
+  auto keep = [](std::string_view line) { return line.substr(0, 3) != "REM"; };
+  for (const Case& c : cases) {
+    std::string old = c.even ? "" : "REM Old / AUTOEXEC.BAT\r\n";
+    for (int i = 0; i < c.lines; ++i) {
+      // Lines of several lengths, so pieces end at line ends and inside lines alike.
+      std::string line = c.remarkEvery != 0 && i % c.remarkEvery == 0
+                             ? "REM note " + std::to_string(i)
+                         : c.even ? even(i)
+                                  : "SET V" + std::to_string(i) + "=" + std::string(i % 13, 'x');
+      if (i == c.lines / 2 && !c.odd.empty()) line = c.odd;
+      old += line + (line.back() == '\n' || line.back() == '\x1a' ? "" : "\r\n");
+    }
+    old += c.tail;
+    WriteHost("c/tav/BODY.A01", old);
+    std::vector<std::string> read;
+    ASSERT_EQ(disk().ReadTextLines("C:\\TAV\\BODY.A01", &read), 0);
+    std::string expected = "REM New / AUTOEXEC.BAT\r\n";
+    for (const std::string& line : read) {
+      if (keep(line)) expected += line + "\r\n";
+    }
+    StagedFile staged;
+    ASSERT_EQ(disk().StageTextRewrite("C:\\TAV\\BODY.A01", "C:\\TAV\\BODY.A01",
+                                      {"REM New / AUTOEXEC.BAT"}, keep, &staged),
+              0)
+        << c.what;
+    ASSERT_EQ(disk().Commit({&staged}), 0) << c.what;
+    EXPECT_EQ(ReadHost("c/tav/BODY.A01"), expected) << c.what;
+  }
+
+  std::string old;
+  for (int i = 0; i < 20000; ++i) old += even(i) + "\r\n";
+  WriteHost("c/tav/BODY.A01", old);
+  for (int n = 1;; ++n) {
+    FailNthFileOperation(disk(), n, FileStep::kWrite);
+    StagedFile staged;
+    int result = disk().StageTextRewrite("C:\\TAV\\BODY.A01", "C:\\TAV\\BODY.A01", {"REM New"},
+                                         keep, &staged);
+    if (result == 0) result = disk().Commit({&staged});
+    FailNthFileOperation(disk(), 0);
+    EXPECT_EQ(HostNames("c/tav"), (std::vector<std::string>{"BODY.A01"})) << n;
+    if (result == 0) break;
+    EXPECT_EQ(result, 101) << n;
+    EXPECT_EQ(ReadHost("c/tav/BODY.A01"), old) << n;
+    ASSERT_LT(n, 20);
+  }
+  EXPECT_EQ(ReadHost("c/tav/BODY.A01"), "REM New\r\n" + old);
 }
 
 // Temporary files a killed process left are removed before the next write in their

@@ -23,10 +23,11 @@ constexpr char kSetProgram[] = "TAV.EX_";
 #endif
 const char* const kSetPlaces[] = {"dist", BOOTVANE_DIST_FROM_BIN};
 
-// A setup file the directory search would find: an ordinary file, not hidden, not system.
+// A setup file the directory search would find: an ordinary file, not hidden, not system. An
+// empty directory is the current one.
 bool HoldsSetupFile(const DosDisk& disk, const std::string& directory) {
   std::string path = directory;
-  if (path.empty() || path.back() != '\\') path += '\\';
+  if (!path.empty() && path.back() != '\\') path += '\\';
   path += kSetupFile;
   uint8_t attributes = 0;
   if (disk.GetAttributes(path, &attributes) != 0) return false;
@@ -52,7 +53,10 @@ bool HoldsSet(const std::string& hostDirectory) {
 }  // namespace
 
 bool StartInTavInstallation(DosDisk& disk) {
-  if (HoldsSetupFile(disk, disk.CurrentDirectory())) return false;
+  // The current directory by its bare name, as the drive spells it: its DOS form in capitals
+  // would be looked up again, listing each of its parents on a host where names are in
+  // small letters (the start directory is often in /tmp or a home of many names).
+  if (HoldsSetupFile(disk, "")) return false;
   for (char letter = 'A'; letter < 'Z'; ++letter) {
     if (!disk.DriveExists(letter)) continue;
     const std::string home = std::string(1, letter) + ":" + kInstalledDirectory;
