@@ -86,11 +86,9 @@ void RecordHomeDirectory(Installer& in) {
 // A switch a TAV in the destination began and did not end, finished or undone with the
 // destination's own setup and list files.
 void FinishSwitchInDestination(Installer& in) {
-  const std::string setupFile = InDestination(in, "TAV.CFG");
-  if (!FileExists(in, setupFile)) return;
   Store& store = in.store;
   const std::string setupWas = store.setupFileName, listWas = store.listFileName;
-  store.setupFileName = setupFile;
+  store.setupFileName = InDestination(in, "TAV.CFG");
   store.listFileName = InDestination(in, "TAV.DAT");
   FinishInterruptedSwitch(store);
   store.setupFileName = setupWas;

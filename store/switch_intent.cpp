@@ -258,58 +258,12 @@ void DropSwitchIntent(Store& store) {
 // The clusters of an intent record's text: one, but for a record of very long names.
 constexpr uint64_t kLongestIntentBytes = 512;
 
-bool FinishInterruptedSwitch(Store& store, IntentOutcome* outcome) {
-  DosDisk& disk = store.host.Disk();
-  const std::string path = SwitchIntentPath(store);
-  // Only an installed home can hold one; anywhere else nothing is looked for.
-  FindEntry setupFile;
-  if (disk.GetFileEntry(store.setupFileName, &setupFile) != kDosOk) return false;
-  std::vector<std::string> lines;
-  const int read = disk.ReadTextLines(path, &lines);
-  if (read == kFileNotFound) return false;
-  Check(read);
-  // A program that holds the home is in the middle of its own switch: it ends it itself.
-  LockHolder holder;
-  const int locked = disk.LockForRun(
-      DirectoryPart(path).empty() ? disk.CurrentDirectory() : DirectoryPart(path), &holder);
-  if (locked == kBusyStatus) return false;
-  Check(locked);
-
-  if (!lines.empty() && lines.front() == kMoveHeader) {
-    PairMoveIntent move;
-    if (!ParsePairMoveIntent(lines, &move)) {
-      DropSwitchIntent(store);
-      return false;
-    }
-    const bool opened = !store.isOpen;
-    if (opened) OpenStore(store);
-    FinishPairMove(store, move);
-    DropSwitchIntent(store);
-    if (opened) CloseStore(store);
-    if (outcome != nullptr) *outcome = IntentOutcome::kMoved;
-    return true;
-  }
-  SwitchIntent intent;
-  if (!ParseSwitchIntent(lines, &intent)) {
-    // Nothing can be finished from it; the root check of the next start tells what the root
-    // holds. An empty one is a run ended while it wrote the record's text, before anything
-    // else: the one chain that text took is given back.
-    if (lines.empty()) {
-      const std::string home = disk.CurrentDirectory();
-      const char drive = path.size() > 1 && path[1] == ':' ? path[0] : home[0];
-      Check(disk.FreeLostChains(drive, {kLongestIntentBytes}));
-    }
-    DropSwitchIntent(store);
-    return false;
-  }
-  const bool opened = !store.isOpen;
-  if (opened) OpenStore(store);
+// What the root holds now decides: the record is written to name the new pair, the intent
+// dropped, or the stored pair copied again; then what the switch left taken is given back.
+IntentOutcome SettleSwitch(Store& store, const SwitchIntent& intent) {
   ReadSetupRecord(store);
-
-  const std::string autoexec = intent.bootDrive + "AUTOEXEC.BAT";
-  const std::string config = intent.bootDrive + "CONFIG.SYS";
-  const RootFileState rootA = LookAtRootFile(store, autoexec);
-  const RootFileState rootC = LookAtRootFile(store, config);
+  const RootFileState rootA = LookAtRootFile(store, intent.bootDrive + "AUTOEXEC.BAT");
+  const RootFileState rootC = LookAtRootFile(store, intent.bootDrive + "CONFIG.SYS");
   IntentOutcome done;
   if (HoldsStored(store, rootA, intent.storedAutoexec) &&
       HoldsStored(store, rootC, intent.storedConfig)) {
@@ -328,6 +282,52 @@ bool FinishInterruptedSwitch(Store& store, IntentOutcome* outcome) {
     SetActiveFields(store, intent);
   }
   FreeWhatTheSwitchLeft(store, intent, done);
+  return done;
+}
+
+bool FinishInterruptedSwitch(Store& store, IntentOutcome* outcome) {
+  DosDisk& disk = store.host.Disk();
+  const std::string path = SwitchIntentPath(store);
+  // Every start asks this once: the record's absence (or its directory's: a destination INSTALL
+  // is to make) is the one look of the usual start.
+  bool there = false;
+  Check(disk.LookUpFile(path, &there));
+  if (!there) return false;
+  std::vector<std::string> lines;
+  Check(disk.ReadTextLines(path, &lines));
+  // Only an installed home is settled; a record anywhere else is left as it is.
+  FindEntry setupFile;
+  if (disk.GetFileEntry(store.setupFileName, &setupFile) != kDosOk) return false;
+  // A program that holds the home is in the middle of its own switch: it ends it itself.
+  LockHolder holder;
+  const int locked = disk.LockForRun(
+      DirectoryPart(path).empty() ? disk.CurrentDirectory() : DirectoryPart(path), &holder);
+  if (locked == kBusyStatus) return false;
+  Check(locked);
+
+  const bool move = !lines.empty() && lines.front() == kMoveHeader;
+  PairMoveIntent moveIntent;
+  SwitchIntent switchIntent;
+  if (move ? !ParsePairMoveIntent(lines, &moveIntent) : !ParseSwitchIntent(lines, &switchIntent)) {
+    // Nothing can be finished from it; the root check of the next start tells what the root
+    // holds. An empty one is a run ended while it wrote the record's text, before anything
+    // else: the one chain that text took is given back.
+    if (lines.empty()) {
+      const std::string home = disk.CurrentDirectory();
+      const char drive = path.size() > 1 && path[1] == ':' ? path[0] : home[0];
+      Check(disk.FreeLostChains(drive, {kLongestIntentBytes}));
+    }
+    DropSwitchIntent(store);
+    return false;
+  }
+  const bool opened = !store.isOpen;
+  if (opened) OpenStore(store);
+  IntentOutcome done = IntentOutcome::kMoved;
+  if (move) {
+    FinishPairMove(store, moveIntent);
+  } else {
+    done = SettleSwitch(store, switchIntent);
+  }
   DropSwitchIntent(store);
   if (opened) CloseStore(store);
   if (outcome != nullptr) *outcome = done;

@@ -183,10 +183,10 @@ std::vector<Scenario> Scenarios() {
 // a loop device over that image (attached for each fresh image, detached when it goes).
 enum class SweptDrive { kDirectory, kImage, kDevice };
 
-class ReadFaultSweep : public TavMachine, public ::testing::WithParamInterface<size_t> {
+class OperationFaultSweep : public TavMachine, public ::testing::WithParamInterface<size_t> {
  protected:
   // The steps failed in turn: the reads (FileStep::kAnyRead) or the changes (FileStep::kAny).
-  ReadFaultSweep(SweptDrive kind, FileStep steps) : kind_(kind), steps_(steps) {}
+  OperationFaultSweep(SweptDrive kind, FileStep steps) : kind_(kind), steps_(steps) {}
 
   std::string Image() const { return hostDir() + "/hd.img"; }
   std::string Drive() const {
@@ -372,30 +372,30 @@ class ReadFaultSweep : public TavMachine, public ::testing::WithParamInterface<s
   std::unique_ptr<LoopDevice> loop_;
 };
 
-class DirectoryReadFaultSweepTest : public ReadFaultSweep {
+class DirectoryReadFaultSweepTest : public OperationFaultSweep {
  protected:
-  DirectoryReadFaultSweepTest() : ReadFaultSweep(SweptDrive::kDirectory, FileStep::kAnyRead) {}
+  DirectoryReadFaultSweepTest() : OperationFaultSweep(SweptDrive::kDirectory, FileStep::kAnyRead) {}
 };
 
-class ImageReadFaultSweepTest : public ReadFaultSweep {
+class ImageReadFaultSweepTest : public OperationFaultSweep {
  protected:
-  ImageReadFaultSweepTest() : ReadFaultSweep(SweptDrive::kImage, FileStep::kAnyRead) {}
+  ImageReadFaultSweepTest() : OperationFaultSweep(SweptDrive::kImage, FileStep::kAnyRead) {}
 };
 
-class DeviceReadFaultSweepTest : public ReadFaultSweep {
+class DeviceReadFaultSweepTest : public OperationFaultSweep {
  protected:
-  DeviceReadFaultSweepTest() : ReadFaultSweep(SweptDrive::kDevice, FileStep::kAnyRead) {}
+  DeviceReadFaultSweepTest() : OperationFaultSweep(SweptDrive::kDevice, FileStep::kAnyRead) {}
 };
 
 // The same operations with each write, sync, close, rename and delete failing in turn.
-class DirectoryChangeFaultSweepTest : public ReadFaultSweep {
+class DirectoryChangeFaultSweepTest : public OperationFaultSweep {
  protected:
-  DirectoryChangeFaultSweepTest() : ReadFaultSweep(SweptDrive::kDirectory, FileStep::kAny) {}
+  DirectoryChangeFaultSweepTest() : OperationFaultSweep(SweptDrive::kDirectory, FileStep::kAny) {}
 };
 
-class ImageChangeFaultSweepTest : public ReadFaultSweep {
+class ImageChangeFaultSweepTest : public OperationFaultSweep {
  protected:
-  ImageChangeFaultSweepTest() : ReadFaultSweep(SweptDrive::kImage, FileStep::kAny) {}
+  ImageChangeFaultSweepTest() : OperationFaultSweep(SweptDrive::kImage, FileStep::kAny) {}
 };
 
 // One operation a test, so that the sweeps of the operations run side by side.

@@ -14,6 +14,13 @@ namespace {
 
 constexpr size_t kKernelCopyChunk = 1 << 20;
 
+// The errors of copy_file_range that say the kernel cannot copy between these two files (other
+// file systems, a kernel without it), not that the copy failed.
+bool KernelCannotCopy(int error) {
+  return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP ||
+         error == EBADF || error == EPERM;
+}
+
 }  // namespace
 
 int CountedWrite(FaultSeam& seam, int fd, const uint8_t* data, size_t size, bool first) {
@@ -43,10 +50,7 @@ int CountedKernelCopy(FaultSeam& seam, int from, int to, bool* copied) {
     if (done < 0) {
       if (errno == EINTR) continue;
       // Nothing copied yet and the kernel cannot: the caller copies through its buffer.
-      if (!started && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                       errno == EOPNOTSUPP || errno == EBADF || errno == EPERM)) {
-        return 0;
-      }
+      if (!started && KernelCannotCopy(errno)) return 0;
       return errno;
     }
     started = true;
@@ -66,10 +70,7 @@ int CountedKernelCopyRange(FaultSeam& seam, int from, int64_t offset, int to, si
     ssize_t done = copy_file_range(from, &at, to, nullptr, std::min(size, kKernelCopyChunk), 0);
     if (done < 0) {
       if (errno == EINTR) continue;
-      if (!started && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                       errno == EOPNOTSUPP || errno == EBADF || errno == EPERM)) {
-        return 0;
-      }
+      if (!started && KernelCannotCopy(errno)) return 0;
       return errno;
     }
     // The file ended early: it shrank while it was read.

@@ -394,7 +394,9 @@ TEST_P(ImageDriveEdgeTest, NameFormsAreAnsweredOnTheImageAsOnADirectoryDrive) {
     std::vector<uint8_t> imageBytes;
     const int readImage = disk().ReadFile("C:\\" + f.read, &imageBytes);
     EXPECT_EQ(readImage, f.readError);
-    if (readImage == 0 && f.writeError == 0) EXPECT_EQ(Text(imageBytes), f.what);
+    if (readImage == 0 && f.writeError == 0) {
+      EXPECT_EQ(Text(imageBytes), f.what);
+    }
     if (!f.asOnHost) continue;
     EXPECT_EQ(disk().ReplaceFile("H:\\" + f.written, Bytes(f.what)), onImage);
     std::vector<uint8_t> hostBytes;

@@ -5,7 +5,7 @@
 # The tests that install their own requirements into a virtualenv (pip from the network, the
 # packages from PyPI) cannot run offline and are skipped by ansible-test here. The checkers of
 # four of them are run as ansible-test runs them, with Debian's packages: validate-modules
-# (the module's documentation against its argument_spec), pep8, yamllint and ansible-doc.
+# (the module's documentation against its declared arguments), pep8, yamllint and ansible-doc.
 # import and pylint stay skipped: they need that virtualenv. Exit 77: ansible-test missing.
 set -euo pipefail
 
@@ -46,8 +46,10 @@ python_files=(plugins/modules/*.py plugins/module_utils/*.py)
 ignored=$(sed -n 's/^\([^ ]*\) validate-modules:\([^ ]*\).*/\1 \2/p' tests/sanity/ignore-"$(ansible --version | sed -n '1s/.*core \([0-9]*\.[0-9]*\).*/\1/p')".txt 2>/dev/null || true)
 if "$python" -c 'import voluptuous' 2>/dev/null; then
   echo "validate-modules ${modules[*]}"
+  # --arg (argparse takes the unique start of an option) turns on the check of the module's
+  # declared arguments against its documentation.
   PYTHONPATH=$sanity/validate-modules "$python" "$sanity/validate-modules/validate.py" \
-    --format json --arg-spec --collection ansible_collections/bootvane/dos \
+    --format json --arg --collection ansible_collections/bootvane/dos \
     --collection-version "$(sed -n 's/^version: *//p' galaxy.yml)" "${modules[@]}" >"$scratch/vm.json" || true
   IGNORED=$ignored "$python" - "$scratch/vm.json" <<'EOF' || failed=1
 import json, os, sys

@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """The module's turning round of tav --diff's unified diff (NAME's pair against the root
 files) into the change an activation makes (the root files to NAME's pair)."""
-import importlib.util
 import os
 import sys
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.join(HERE, '..', '..', 'ansible', 'ansible_collections', 'bootvane', 'dos',
-                      'plugins', 'module_utils', 'reversed_diff.py')
-spec = importlib.util.spec_from_file_location('reversed_diff', SOURCE)
-reversed_diff = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(reversed_diff)
+MODULE_UTILS = os.path.join(HERE, '..', '..', 'ansible', 'ansible_collections', 'bootvane', 'dos',
+                            'plugins', 'module_utils')
+# The module's helper imported from the source tree, which the test leaves as it is: no byte
+# code is written beside it.
+sys.dont_write_bytecode = True
+sys.path.insert(0, MODULE_UTILS)
+import reversed_diff  # noqa: E402
 
 
 class ReversedUnifiedDiff(unittest.TestCase):
