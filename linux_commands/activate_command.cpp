@@ -1,8 +1,6 @@
 #include "linux_commands/activate_command.h"
 
 #include <cstdint>
-#include <optional>
-#include <vector>
 
 #include "activate/activate_by_name.h"
 #include "activate/start_failure_text.h"
@@ -35,19 +33,12 @@ namespace {
 // What an activation of a configuration would change, looked at before anything is written.
 struct ActivationSurvey {
   bool alreadyActive = false;  // NAME active, and the root files its pair byte for byte
-  uint32_t bytesNeeded = 0;    // the new root files' copies, in whole sectors
+  uint64_t bytesNeeded = 0;    // the new root files' copies, in whole sectors
   std::string bootDrive;       // the boot drive's root (C:\ for drive C)
 };
 
-// A file's bytes; nullopt when it is cleanly not there.
-std::optional<std::vector<uint8_t>> BytesOf(Tav& tav, const std::string& path) {
-  if (path.empty() || !FileFound(tav.host.Disk(), path)) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  Check(tav.host.Disk().ReadFile(path, &bytes));
-  return bytes;
-}
-
-ActivationSurvey Survey(Tav& tav, const std::string& name) {
+// With `compare` false (a forced switch) the root files are not compared with the pair.
+ActivationSurvey Survey(Tav& tav, const std::string& name, bool compare) {
   ActivationSurvey survey;
   OpenInstalledStore(tav);
   const int slot = FindSlotByFileName(tav.store, name);
@@ -61,15 +52,22 @@ ActivationSurvey Survey(Tav& tav, const std::string& name) {
   const ConfigEntry entry = tav.store.entry;
   survey.bootDrive = tav.store.setup.BootDrive();
   CloseStore(tav.store);
-  bool same = active;
+  // Looked at by their lengths and streamed, never held: a stored pair may be long.
+  DosDisk& disk = tav.host.Disk();
+  bool same = active && compare;
   for (const FilePart part : {FilePart::Autoexec, FilePart::Config}) {
-    const auto stored = BytesOf(tav, StoredFilePath(tav.store, entry, slot, part));
-    if (!stored) return ActivationSurvey{};  // the activation names the missing file itself
-    constexpr uint32_t kSector = 512;
-    survey.bytesNeeded += static_cast<uint32_t>((stored->size() + kSector - 1) / kSector * kSector);
+    const std::string stored = StoredFilePath(tav.store, entry, slot, part);
+    // A missing stored file: the activation names it itself.
+    if (stored.empty() || !FileFound(disk, stored)) return ActivationSurvey{};
+    uint32_t size = 0;
+    Check(disk.FileSize(stored, &size));
+    constexpr uint64_t kSector = 512;
+    survey.bytesNeeded += (size + kSector - 1) / kSector * kSector;
     if (same) {
-      same = stored == BytesOf(tav, survey.bootDrive + (part == FilePart::Autoexec ? "AUTOEXEC.BAT"
-                                                                                   : "CONFIG.SYS"));
+      const std::string root =
+          survey.bootDrive + (part == FilePart::Autoexec ? "AUTOEXEC.BAT" : "CONFIG.SYS");
+      same = FileFound(disk, root);
+      if (same) Check(disk.SameBytes(stored, root, &same));
     }
   }
   survey.alreadyActive = same;
@@ -117,7 +115,7 @@ void RefuseWhatCannotBeWritten(Tav& tav, const ActivationSurvey& survey) {
 
 void ActivateForScript(Tav& tav, const std::string& givenName, bool restart) {
   const std::string name = ConfigurationName(tav, givenName, "--activate");
-  const ActivationSurvey survey = Survey(tav, name);
+  const ActivationSurvey survey = Survey(tav, name, !restart);
   // Run again on a machine already switched (a second playbook run): nothing to do, and no
   // restart, unless one is asked for.
   if (survey.alreadyActive && !restart) {

@@ -195,11 +195,17 @@ TEST_F(ScriptStatusesE2e, TheSecondActivationOfTheSameConfigurationWritesNothing
   EXPECT_NE(run.out.find("Copying C:\\TAV\\WORK.A02 to C:\\AUTOEXEC.BAT"), std::string::npos);
   EXPECT_TRUE(HookRan());
 
-  // Active, but the root no longer its pair byte for byte: not "already active".
-  WriteHostFile(c_ + "/AUTOEXEC.BAT", ReadHostFile(c_ + "/AUTOEXEC.BAT") + "REM\r\n");
-  run = Tav("--activate WORK");
-  EXPECT_EQ(run.status, kRootFilesDifferStatus);
-  EXPECT_EQ(run.out, "");
+  // Active, but the root no longer its pair byte for byte: not "already active", whether its
+  // length changed or one byte of the same length did.
+  const std::string autoexec = ReadHostFile(c_ + "/AUTOEXEC.BAT");
+  std::string oneByte = autoexec;
+  oneByte[oneByte.size() / 2] ^= 1;
+  for (const std::string& edited : {autoexec + "REM\r\n", oneByte}) {
+    WriteHostFile(c_ + "/AUTOEXEC.BAT", edited);
+    run = Tav("--activate WORK");
+    EXPECT_EQ(run.status, kRootFilesDifferStatus);
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 TEST_F(ScriptStatusesE2e, AnImageThatCannotBeWrittenIsRefusedWith73BeforeAnyWrite) {

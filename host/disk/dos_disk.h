@@ -100,6 +100,10 @@ class DosDisk {
 
   // Whole files.
   int ReadFile(const std::string& path, std::vector<uint8_t>* bytes) const;
+  // Whether two files hold the same bytes (the null device holds none): their lengths first,
+  // then their bytes piece by piece, so memory does not grow with the files. Either file
+  // missing answers kFileNotFound as a read would.
+  int SameBytes(const std::string& first, const std::string& second, bool* same) const;
   // Replaces (or creates) the file with the bytes in one step. A read-only target refuses
   // with kAccessDenied as on DOS. With a stamp the new file carries it; ownerOnly gives mode 0600,
   // which TAV.DAT and DAT.TMP (they hold the entries' passwords as text) get whether asked or not.

@@ -110,10 +110,11 @@ int OpenImageDrive(const std::string& value, bool locked, FatVolume* volume, boo
     auto taken = std::make_shared<ImageLock>(fd);
     if (!opened.claimed) taken->ClaimDeviceBeforeWrite(opened.node);
     LockHolder holder;
+    const bool unlocked = taken->Unlocked();
     int error = taken->TakeShared(&holder);
     // Another program's lock that the kernel lets a shared one beside (a few bytes, or a
     // flock alone) still means an emulator has the image.
-    if (error == 0 && taken->ForeignLockHeld()) error = EAGAIN;
+    if (error == 0 && !unlocked && taken->ForeignLockHeld()) error = EAGAIN;
     if (error != 0) {
       close(fd);
       if (error == EAGAIN) {

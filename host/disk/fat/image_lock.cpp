@@ -74,6 +74,19 @@ int ImageLock::WaitFor(short kind, LockHolder* holder) {
 
 bool ImageLock::ForeignLockHeld() const { return ForeignLockOn(device_, inode_); }
 
+bool ImageLock::Unlocked() {
+  if (fd_ < 0 || exclusive_) return false;
+  // An exclusive lock of the whole image would conflict with any lock another holds.
+  struct flock probe = {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  if (fcntl(fd_, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK) return false;
+  // flock has no such question: an exclusive flock taken and let go at once answers it.
+  if (Flock(fd_, LOCK_EX) != 0) return false;
+  flock(fd_, LOCK_UN);
+  return true;
+}
+
 int ImageLock::TakeShared(LockHolder* holder) { return WaitFor(F_RDLCK, holder); }
 
 int ImageLock::TakeExclusive(LockHolder* holder) {

@@ -42,6 +42,10 @@ class ImageLock {
   bool Exclusive() const { return exclusive_; }
   // Whether a program not of this system holds a lock on the image too (ForeignLockOn).
   bool ForeignLockHeld() const;
+  // Whether no program holds a lock of either kind on the image: asked before this program
+  // takes its own, so that a start beside no other program needs no look at /proc/locks (whose
+  // reading waits for the kernel's lock lists to settle: tens of milliseconds).
+  bool Unlocked();
   // The image is a device opened beside another program of this system, without its exclusive
   // open: TakeExclusive then claims the device too (an exclusive open of `node`, kept for the
   // rest of the run), so that nothing is written to a device that is mounted or that another
