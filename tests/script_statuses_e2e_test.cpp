@@ -16,6 +16,7 @@
 #include "host/disk/dos_disk.h"
 #include "host/disk/scratch_directory.h"
 #include "program/status_numbers.h"
+#include "tests/fixtures/beside_interactive_tav_fixture.h"
 #include "tests/fixtures/fat_image_fixture.h"
 #include "tests/fixtures/host_files_fixture.h"
 #include "tests/fixtures/program_run_fixture.h"
@@ -270,19 +271,8 @@ TEST_F(ScriptStatusesE2e, BesideAnInteractiveTavOnAnImageReadersAnswerAndAWriter
   ASSERT_TRUE(s.Started());
   ASSERT_TRUE(s.WaitFor("Games")) << s.Screen();
 
-  ProgramRun run = Tav("--list --json");
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("\"fileName\": \"GAMES\""), std::string::npos) << run.out;
-  EXPECT_EQ(Tav("--diff").status, 0);
-  EXPECT_EQ(Tav("--check WORK").status, kFoundDifferenceStatus);
-
-  const std::string before = Machine();
-  run = Tav("--activate WORK");
-  EXPECT_EQ(run.status, kBusyStatus);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err.rfind("tav: drive C: is in use by process ", 0), 0u) << run.err;
-  EXPECT_NE(run.err.find(" (tav); try again when it has ended.\n"), std::string::npos) << run.err;
-  EXPECT_EQ(Machine(), before);
+  ExpectReadersAnswerAndAWriterNamed([this](const std::string& a) { return Tav(a); },
+                                     [this] { return Machine(); });
 
   // The interactive TAV still writes once it is asked to: Esc ends it with its exit screen.
   s.SendKeys({"Escape"});
