@@ -62,8 +62,8 @@ struct ListedEntry {
 };
 
 // Every entry the search delivers, in its order, and the totals over all of them. The entries
-// grow in blocks, never moved: no second copy of a long listing while it grows, and no room
-// taken for entries a drive's estimate promises and its search then passes over.
+// grow in blocks and are never moved: a long listing has no second copy while it grows, and
+// takes no room for entries it does not hold.
 struct DirectoryListing {
   std::deque<ListedEntry> entries;
   uint64_t files = 0;      // entries whose attribute is exactly the archive bit

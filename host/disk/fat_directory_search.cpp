@@ -41,8 +41,6 @@ class FatSearchCursor : public SearchCursor {
     }
   }
 
-  size_t Remaining() const override { return directory_.SlotsLeft(); }
-
  private:
   std::string fcbPattern_;
   uint8_t attributeMask_ = 0;

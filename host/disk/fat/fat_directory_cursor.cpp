@@ -13,7 +13,6 @@ namespace bv {
 int FatDirectoryCursor::Open(const FatVolume& volume, uint32_t directory) {
   volume_ = &volume;
   nextRegion_ = 0;
-  unreadBytes_ = 0;
   bytes_.clear();
   at_ = 0;
   ended_ = false;
@@ -22,7 +21,6 @@ int FatDirectoryCursor::Open(const FatVolume& volume, uint32_t directory) {
     End();
     return error;
   }
-  for (const auto& region : regions_) unreadBytes_ += region.second;
   return kDosOk;
 }
 
@@ -31,7 +29,6 @@ int FatDirectoryCursor::Next(FatEntry* entry) {
     if (at_ + kEntryBytes > bytes_.size()) {
       if (nextRegion_ == regions_.size()) break;
       const auto [offset, length] = regions_[nextRegion_++];
-      unreadBytes_ -= length;
       regionOffset_ = offset;
       at_ = 0;
       bytes_.resize(length);
@@ -73,7 +70,6 @@ void FatDirectoryCursor::End() {
   ended_ = true;
   bytes_ = {};
   at_ = 0;
-  unreadBytes_ = 0;
   longName_.clear();
 }
 

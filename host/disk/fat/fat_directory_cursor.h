@@ -27,16 +27,12 @@ class FatDirectoryCursor {
   // lies in, after which nothing more comes.
   int Next(FatEntry* entry);
 
-  // How many slots are still to be looked at: at most that many entries are still to come.
-  size_t SlotsLeft() const { return (bytes_.size() - at_ + unreadBytes_) / kEntryBytes; }
-
  private:
   void End();
 
   const FatVolume* volume_ = nullptr;
   std::vector<std::pair<uint64_t, uint64_t>> regions_;  // image offset and length of each
   size_t nextRegion_ = 0;                               // the first of regions_ not read
-  uint64_t unreadBytes_ = 0;                            // the bytes of the regions not read
   std::vector<uint8_t> bytes_;                          // the region being looked at
   uint64_t regionOffset_ = 0;                           // its image offset
   size_t at_ = 0;                                       // the next slot of it

@@ -122,7 +122,6 @@ TEST_F(FatDirectoryCursorTest, EveryEntryComesWithItsLongNameAClusterReadAtATime
     ASSERT_LT(cluster, chain_.size()) << entry.name;
     EXPECT_EQ(reads, static_cast<int>(cluster) + 1)
         << entry.name << ": the clusters up to this entry's, each read once, none after it";
-    EXPECT_GE(cursor.SlotsLeft(), expected.size() - seen.size() - 1) << entry.name;
     for (uint64_t piece : entry.longName) {
       longNameBeforeItsCluster = longNameBeforeItsCluster || ClusterIndex(piece) != cluster;
     }
@@ -131,7 +130,6 @@ TEST_F(FatDirectoryCursorTest, EveryEntryComesWithItsLongNameAClusterReadAtATime
   EXPECT_EQ(error, kNoMoreFiles);
   EXPECT_EQ(seen, expected);
   EXPECT_TRUE(longNameBeforeItsCluster) << "no long name runs across a cluster's end here";
-  EXPECT_EQ(cursor.SlotsLeft(), 0u);
   EXPECT_EQ(cursor.Next(&entry), kNoMoreFiles) << "the end stays the end";
 }
 
