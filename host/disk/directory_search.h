@@ -20,7 +20,8 @@ struct FindEntry {
 };
 
 // The entries of a search that a drive looks at only when FindNext reaches them, so that a
-// search of a large directory holds its names, not an entry of every file.
+// search of a large directory holds its names (a host directory) or one cluster of it (a FAT
+// volume), not an entry of every file.
 class SearchCursor {
  public:
   virtual ~SearchCursor() = default;
