@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string>
-#include <vector>
 
 #include "host/process/program_end.h"
 #include "manager/command_wait.h"
@@ -61,9 +61,11 @@ struct ListedEntry {
   std::string Name() const { return std::string(name.data(), strnlen(name.data(), name.size())); }
 };
 
-// Every entry the search delivers, in its order, and the totals over all of them.
+// Every entry the search delivers, in its order, and the totals over all of them. The entries
+// grow in blocks and are never moved: a long listing has no second copy while it grows, and
+// takes no room for entries it does not hold.
 struct DirectoryListing {
-  std::vector<ListedEntry> entries;
+  std::deque<ListedEntry> entries;
   uint64_t files = 0;      // entries whose attribute is exactly the archive bit
   uint64_t bytesUsed = 0;  // the sizes of every entry but the plain directories
 };
@@ -128,7 +130,6 @@ DirectoryListing SearchDirectory(const DosDisk& disk, const std::string& searchT
   FindEntry found;
   int error = disk.FindFirst(searchText, kSearchMask, &state, &found);
   for (; error == kDosOk; error = disk.FindNext(&state, &found)) {
-    if (listing.entries.empty()) listing.entries.reserve(state.Remaining() + 1);
     ListedEntry entry;
     found.name.copy(entry.name.data(), std::min(found.name.size(), entry.name.size()));
     entry.size = found.size;

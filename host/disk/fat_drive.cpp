@@ -1,6 +1,7 @@
 // The FAT volume drive: paths resolved against the volume's directories, and the operations of
 // the DOS machine on its files and directories, with the disk's own attributes and stamps.
-// Replacements are staged and switched in fat_drive_staging.cpp.
+// Replacements are staged and switched in fat_drive_staging.cpp, the directory search is in
+// fat_directory_search.cpp.
 #include "host/disk/fat_drive.h"
 
 #include <sys/stat.h>
@@ -12,7 +13,6 @@
 #include "host/disk/dos_attributes.h"
 #include "host/disk/dos_case.h"
 #include "host/disk/dos_name_rules.h"
-#include "host/disk/dos_wildcard.h"
 #include "host/disk/fat/block_device_disk.h"
 #include "host/disk/fat/image_drive.h"
 #include "host/disk/fat/image_location.h"
@@ -127,29 +127,6 @@ int FatDrive::LookAt(const ResolvedPath& r, FindEntry* entry) const {
   entry->size = e.IsDirectory() ? 0 : e.Size();
   entry->stamp = StampOfFat(e.Stamp());
   return 0;
-}
-
-int FatDrive::FindFirst(const ResolvedPath& directory, const std::string& name,
-                        uint8_t attributeMask, FindState* state) const {
-  if (context_.faults->FailRead(FileStep::kList)) return kDiskReadError;
-  // The matches are kept as the directory is read: no second copy of its entries.
-  const int error = volume_->Walk(DirectoryOf(directory), [&](FatEntry&& e) {
-    const uint8_t attributes = static_cast<uint8_t>(e.Attributes() & 0x3F);
-    // A search for the label alone finds the label; other searches pass it over.
-    if ((attributeMask == attr::kVolume) != e.IsLabel()) return;
-    if (!e.IsLabel() && !WantedByMask(attributes, attributeMask)) return;
-    std::string shown = e.name;
-    if (e.IsLabel()) shown.erase(std::remove(shown.begin(), shown.end(), '.'), shown.end());
-    if (!e.IsLabel() && !MatchesDosPattern(name, e.name)) return;
-    FindEntry found;
-    found.name = shown;
-    found.attributes = attributes;
-    found.size = e.IsDirectory() ? 0 : e.Size();
-    found.stamp = StampOfFat(e.Stamp());
-    state->matches.push_back(found);
-  });
-  if (error != kDosOk) state->matches.clear();  // a failed search finds nothing
-  return error;
 }
 
 int FatDrive::FreeSpace(uint64_t* bytes) const { return volume_->FreeSpace(bytes); }

@@ -61,7 +61,6 @@ class HostDirectoryCursor : public SearchCursor {
   // DOS error of a directory that cannot be read (its listing is a step of the seam).
   int List(FaultSeam* seam, const std::string& fcbPattern);
   int Next(FindEntry* entry) override;
-  size_t Remaining() const override { return order_.size() - nextName_; }
 
  private:
   std::string directoryPath_;  // the searched host directory

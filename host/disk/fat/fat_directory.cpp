@@ -40,38 +40,15 @@ int FatVolume::List(uint32_t directory, std::vector<FatEntry>* entries) const {
 }
 
 int FatVolume::Walk(uint32_t directory, const std::function<void(FatEntry&&)>& visit) const {
-  std::vector<std::pair<uint64_t, uint64_t>> regions;
-  if (int error = DirectoryRegions(directory, &regions)) return error;
-  std::vector<uint64_t> longName;  // the long-name entries just before the next short entry
-  uint8_t longChecksum = 0;
-  std::vector<uint8_t> bytes;
-  for (const auto& [offset, length] : regions) {
-    bytes.resize(length);
-    if (int error = io_.ReadAt(offset, bytes.data(), bytes.size())) return error;
-    for (uint64_t at = 0; at + kEntryBytes <= length; at += kEntryBytes) {
-      const uint8_t* raw = &bytes[at];
-      if (raw[kEntryName] == kEntryEndMark) return kDosOk;  // no entry after it is in use
-      if (raw[kEntryName] == kEntryFreeMark) {
-        longName.clear();
-        continue;
-      }
-      if (IsLongNameEntry(raw)) {
-        // A long name: skipped as DOS skips it, remembered for its file.
-        if (longName.empty() || raw[kLongNameChecksum] != longChecksum) longName.clear();
-        longChecksum = raw[kLongNameChecksum];
-        longName.push_back(offset + at);
-        continue;
-      }
-      FatEntry entry;
-      std::memcpy(entry.raw, raw, kEntryBytes);
-      entry.offset = offset + at;
-      if (!longName.empty() && longChecksum == LongNameChecksum(raw)) entry.longName = longName;
-      longName.clear();
-      entry.name = DosNameOfEntry(raw);
-      visit(std::move(entry));
-    }
+  FatDirectoryCursor cursor;
+  if (int error = cursor.Open(*this, directory)) return error;
+  for (;;) {
+    FatEntry entry;
+    const int error = cursor.Next(&entry);
+    if (error == kNoMoreFiles) return kDosOk;
+    if (error != kDosOk) return error;
+    visit(std::move(entry));
   }
-  return kDosOk;
 }
 
 int FatVolume::Find(uint32_t directory, const std::string& name11, FatEntry* entry,

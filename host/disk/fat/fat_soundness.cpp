@@ -48,14 +48,12 @@ int FatVolume::MarkOwnedClusters(std::vector<bool>* marks, bool* damaged) const 
   while (!*damaged && !directories.empty()) {
     const uint32_t directory = directories.back();
     directories.pop_back();
-    std::vector<FatEntry> entries;
-    if (int error = List(directory, &entries)) {
-      // A directory whose chain breaks is damage; a read the device fails is its own error.
-      if (error != kPathNotFound) return error;
-      *damaged = true;
-      break;
-    }
-    for (const FatEntry& entry : entries) {
+    // The directory is read a cluster at a time: only the subdirectories still to be walked are
+    // kept, not its entries.
+    FatDirectoryCursor cursor;
+    int error = cursor.Open(*this, directory);
+    FatEntry entry;
+    while (error == kDosOk && (error = cursor.Next(&entry)) == kDosOk) {
       if (entry.IsLabel() || IsDotEntry(entry)) continue;
       const uint32_t first = entry.FirstCluster();
       if (entry.IsDirectory()) {
@@ -75,6 +73,10 @@ int FatVolume::MarkOwnedClusters(std::vector<bool>* marks, bool* damaged) const 
         break;
       }
     }
+    if (*damaged || error == kNoMoreFiles) continue;
+    // A directory whose chain breaks is damage; a read the device fails is its own error.
+    if (error != kPathNotFound) return error;
+    *damaged = true;
   }
   // A chain that stopped where the image could not give the table is a read error, not damage,
   // and the check is made again next time.

@@ -34,6 +34,7 @@
 
 #include "host/disk/fat/fat_boot_sector.h"
 #include "host/disk/fat/fat_chain_map.h"
+#include "host/disk/fat/fat_directory_cursor.h"
 #include "host/disk/fat/fat_entry.h"
 #include "host/disk/fat/fat_image_io.h"
 #include "host/disk/fat/fat_layout.h"
@@ -81,10 +82,10 @@ class FatVolume {
   uint32_t Root() const { return params_.fatBits == 32 ? params_.rootCluster : 0; }
   uint32_t DirectoryOf(const FatEntry& entry) const;  // ".." of a root child names the root
 
-  // The visible entries of a directory in their order on the disk.
+  // The visible entries of a directory in their order on the disk (for the checks of tests; the
+  // program reads a directory through a FatDirectoryCursor or Walk, which keep none of them).
   int List(uint32_t directory, std::vector<FatEntry>* entries) const;
-  // The same entries handed one by one to `visit`, none kept: a search that keeps only what it
-  // matches holds no second copy of a long directory.
+  // The same entries handed one by one to `visit`, none kept.
   int Walk(uint32_t directory, const std::function<void(FatEntry&&)>& visit) const;
   // The entry of an 11-character name (blank-padded, capitals); found false when none.
   int Find(uint32_t directory, const std::string& name11, FatEntry* entry, bool* found) const;
@@ -163,6 +164,9 @@ class FatVolume {
   const FatTable& Table() const { return table_; }
 
  private:
+  // Reads a directory's regions as its entries are asked for.
+  friend class FatDirectoryCursor;
+
   uint64_t ClusterOffset(uint32_t cluster) const {
     return params_.dataOffset + uint64_t{cluster - kFirstCluster} * params_.clusterBytes;
   }
