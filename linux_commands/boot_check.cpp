@@ -1,6 +1,9 @@
 #include "linux_commands/boot_check.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <map>
 #include <string_view>
 
@@ -14,30 +17,49 @@ constexpr char kUnknown = '\0';
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string Trimmed(std::string_view text) {
+// The text without the blanks at its ends; a view of it, as every line of a long file asks.
+std::string_view Trimmed(std::string_view text) {
   size_t begin = 0, end = text.size();
   while (begin < end && IsBlank(text[begin])) ++begin;
   while (end > begin && (IsBlank(text[end - 1]) || text[end - 1] == '\r')) --end;
-  return std::string(text.substr(begin, end - begin));
+  return text.substr(begin, end - begin);
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
+constexpr char UpperOf(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperOf(c);
+  return out;
 }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool Known(const std::string& text) { return text.find(kUnknown) == std::string::npos; }
+bool Known(std::string_view text) { return text.find(kUnknown) == std::string_view::npos; }
 
 // The first word of a text, up to a blank or a character that ends a command's name.
-std::string FirstWord(const std::string& text, const std::string& ends) {
+std::string_view FirstWord(std::string_view text, std::string_view ends) {
   size_t end = 0;
-  while (end < text.size() && !IsBlank(text[end]) && ends.find(text[end]) == std::string::npos) {
+  while (end < text.size() && !IsBlank(text[end]) &&
+         ends.find(text[end]) == std::string_view::npos) {
     ++end;
   }
+  return text.substr(0, end);
+}
+
+// A character that ends the name a batch line's command starts with: a blank or /,;=+<>.
+// Every line asks, so the characters are compared in place.
+bool EndsName(char c) {
+  return IsBlank(c) || c == '/' || c == ',' || c == ';' || c == '=' || c == '+' || c == '<' ||
+         c == '>';
+}
+
+// The name a batch line's command starts with.
+std::string_view CommandName(std::string_view text) {
+  size_t end = 0;
+  while (end < text.size() && !EndsName(text[end])) ++end;
   return text.substr(0, end);
 }
 
@@ -150,11 +172,11 @@ std::vector<std::string> ProgramCandidates(const std::string& full) {
 // names none that can be judged). DEVICEHIGH's switches (/L:1,12048;2,8000, /S, SIZE=hex in
 // DOS 5) may stand before the "=" or after it, each ended by a blank or by the "=" itself, as
 // DOS's memory optimiser writes them: "DEVICEHIGH /L:1,12048 =C:\DOS\SETVER.EXE".
-std::string LoadedFile(const std::string& keyword, const std::string& value) {
+std::string LoadedFile(std::string_view keyword, std::string_view value) {
   const bool device = keyword == "DEVICE" || keyword == "DEVICEHIGH";
   const bool program = keyword == "INSTALL" || keyword == "INSTALLHIGH" || keyword == "SHELL";
   if (!device && !program) return "";
-  std::string rest = value;
+  std::string_view rest = value;
   bool equalsSeen = false;
   for (;;) {
     rest = Trimmed(rest);
@@ -168,10 +190,10 @@ std::string LoadedFile(const std::string& keyword, const std::string& value) {
     size_t end = 0;
     if (keyword == "DEVICEHIGH" && rest[0] == '/') {
       end = 1;
-    } else if (keyword == "DEVICEHIGH" && Upper(rest).rfind("SIZE=", 0) == 0) {
+    } else if (keyword == "DEVICEHIGH" && Upper(rest.substr(0, 5)) == "SIZE=") {
       end = 5;
     } else {
-      return FirstWord(rest, "/");
+      return std::string(FirstWord(rest, "/"));
     }
     while (end < rest.size() && !IsBlank(rest[end]) && rest[end] != '=') ++end;
     rest = rest.substr(end);
@@ -189,12 +211,16 @@ class ConfigSysChecker : public LineCheck {
   }
 
   void Line(int number, std::string_view line) override {
-    const std::string text = Trimmed(line);
+    const std::string_view text = Trimmed(line);
     // The keyword: letters, a "?" (DOS 6 asks before it runs the line), then "=" or blanks.
     size_t i = 0;
     while (i < text.size() && IsLetter(text[i])) ++i;
-    const std::string keyword = Upper(text.substr(0, i));
-    if (keyword.empty() || keyword == "REM") return;
+    // No keyword that loads a file is longer than INSTALLHIGH: a longer word is not upper-cased.
+    if (i == 0 || i > 11) return;
+    char upper[11];
+    for (size_t k = 0; k < i; ++k) upper[k] = UpperOf(text[k]);
+    const std::string_view keyword(upper, i);
+    if (keyword == "REM") return;
     if (i < text.size() && text[i] == '?') ++i;
     while (i < text.size() && IsBlank(text[i])) ++i;
     if (i < text.size() && text[i] == '=') {
@@ -207,7 +233,7 @@ class ConfigSysChecker : public LineCheck {
     const std::optional<std::string> full = place_.FullPath(file);
     if (!full) return;
     if (LookFor(lookup_, {*full}) == Found::kNo) {
-      missing.push_back({number, text, *full + " not found"});
+      missing.push_back({number, std::string(text), *full + " not found"});
     }
   }
 
@@ -241,20 +267,97 @@ constexpr std::string_view kInternalCommands[] = {
     "PROMPT", "RD",       "REM",      "REN",    "RENAME", "RMDIR",  "SET",  "SHIFT",
     "TIME",   "TRUENAME", "TYPE",     "UNLOCK", "VER",    "VERIFY", "VOL"};
 
+static_assert(std::is_sorted(std::begin(kInternalCommands), std::end(kInternalCommands)));
+static_assert(std::all_of(std::begin(kInternalCommands), std::end(kInternalCommands),
+                          [](std::string_view name) { return name.size() <= 8; }));
+
+// The names of kInternalCommands that begin with each letter.
+struct CommandRange {
+  uint8_t begin = 0;
+  uint8_t end = 0;
+};
+constexpr std::array<CommandRange, 26> kCommandsByLetter = [] {
+  std::array<CommandRange, 26> ranges{};
+  for (size_t n = std::size(kInternalCommands); n-- > 0;) {
+    CommandRange& range = ranges[kInternalCommands[n][0] - 'A'];
+    if (range.end == 0) range.end = static_cast<uint8_t>(n + 1);
+    range.begin = static_cast<uint8_t>(n);
+  }
+  return ranges;
+}();
+
+// A character an internal command's name may run on into as DOS allows ("CD\GAMES", "ECHO.",
+// "CD..").
+bool RunsOn(char c) { return c == '\\' || c == '.' || c == '[' || c == '"'; }
+
+// The first eight characters of a word in capitals, one a byte from the lowest: the name of an
+// internal command is compared with a word's start in one step.
+constexpr uint64_t PackedCapitals(std::string_view text) {
+  uint64_t packed = 0;
+  for (size_t i = 0; i < text.size() && i < 8; ++i) {
+    packed |= uint64_t{static_cast<uint8_t>(UpperOf(text[i]))} << (8 * i);
+  }
+  return packed;
+}
+
+// The bytes of a packed word that hold its first `length` characters.
+constexpr uint64_t PrefixMask(size_t length) {
+  return length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+}
+
+constexpr auto kPackedCommands = [] {
+  std::array<uint64_t, std::size(kInternalCommands)> packed{};
+  for (size_t n = 0; n < packed.size(); ++n) {
+    packed[n] = PackedCapitals(kInternalCommands[n]);
+  }
+  return packed;
+}();
+
 // The internal command a line's first word is, also where the word runs on into its argument
 // as DOS allows ("CD\GAMES", "ECHO.", "CD.."); "" when it is none. Every line of a long file
-// asks, so the names are compared in place.
-std::string InternalCommand(const std::string& word) {
-  const std::string upper = Upper(word);
-  const std::string_view runOn = "\\.[\"";
-  for (const std::string_view name : kInternalCommands) {
-    if (upper.empty() || upper[0] != name[0]) continue;
-    if (upper.size() < name.size() || upper.compare(0, name.size(), name) != 0) continue;
-    if (upper.size() == name.size() || runOn.find(upper[name.size()]) != std::string_view::npos) {
-      return std::string(name);
-    }
+// asks, so only the names of its first letter are compared, in place.
+std::string_view InternalCommand(std::string_view word) {
+  if (word.empty()) return {};
+  const char first = UpperOf(word[0]);
+  if (first < 'A' || first > 'Z') return {};
+  const CommandRange range = kCommandsByLetter[first - 'A'];
+  const uint64_t packed = PackedCapitals(word);
+  for (size_t n = range.begin; n < range.end; ++n) {
+    const size_t length = kInternalCommands[n].size();
+    if (word.size() < length || (packed & PrefixMask(length)) != kPackedCommands[n]) continue;
+    if (word.size() == length) return kInternalCommands[n];
+    if (RunsOn(word[length])) return kInternalCommands[n];
   }
-  return "";
+  return {};
+}
+
+// A command past the blanks and @ signs before its name.
+std::string_view PastLead(std::string_view command) {
+  size_t i = 0;
+  while (i < command.size() && (IsBlank(command[i]) || command[i] == '@')) ++i;
+  return command.substr(i);
+}
+
+// Whether the first command of a line ends the reading of the line whatever follows it (a
+// remark, a label, IF or FOR: what Command answers false for) where the line's variables and
+// pipes cannot change that: the command's name and the character after it are no variable.
+// The line as it was read will do, its blanks at the ends left on. Most lines of a long batch
+// file are remarks, and are passed over so without a look at the rest of them.
+bool EndsAtFirstCommand(std::string_view line) {
+  const std::string_view rest = PastLead(line);
+  if (rest.empty() || rest[0] == ':') return true;
+  // No other internal command starts with these names' first letters.
+  const char first = UpperOf(rest[0]);
+  const std::string_view name = first == 'R' ? "REM" : first == 'I' ? "IF" : "FOR";
+  if (rest.size() < name.size() || first != name[0]) return false;
+  for (size_t i = 1; i < name.size(); ++i) {
+    if (UpperOf(rest[i]) != name[i]) return false;
+  }
+  // The name is the command when the word ends after it (the line's end, a pipe, a blank or a
+  // character that ends a name) or runs on as DOS allows (InternalCommand).
+  if (rest.size() == name.size()) return true;
+  const char next = rest[name.size()];
+  return next == '|' || EndsName(next) || RunsOn(next);
 }
 
 class BatchChecker : public LineCheck {
@@ -264,27 +367,34 @@ class BatchChecker : public LineCheck {
   }
 
   void Line(int number, std::string_view line) override {
-    const std::string text = Trimmed(line);
-    // Most lines name no variable: they are their own expansion, and are not copied.
-    const bool variables = text.find('%') != std::string::npos;
+    // The line is looked at where the file's reader holds it, and a line copied is copied only
+    // to be reported.
+    if (!EndsAtFirstCommand(line)) Commands(number, Trimmed(line));
+  }
+
+ private:
+  // The commands of a line, in order, until one ends the line's reading. Kept out of Line, so
+  // that a line passed over costs no more than the look that passed it.
+  [[gnu::noinline]] void Commands(int number, std::string_view text) {
+    // Most lines name no variable: they are their own expansion.
+    const bool variables = text.find('%') != std::string_view::npos;
     const std::string expandedText = variables ? Expanded(text) : std::string();
-    const std::string& expanded = variables ? expandedText : text;
+    const std::string_view expanded = variables ? std::string_view(expandedText) : text;
     size_t start = 0;
     // Each command of a pipe starts a program of its own.
     for (;;) {
       const size_t bar = expanded.find('|', start);
-      const std::string_view command = std::string_view(expanded).substr(
-          start, bar == std::string::npos ? std::string::npos : bar - start);
+      const std::string_view command = expanded.substr(
+          start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
       if (!Command(number, text, command)) break;
-      if (bar == std::string::npos) break;
+      if (bar == std::string_view::npos) break;
       start = bar + 1;
     }
   }
 
- private:
   // The line with its variables replaced by their values: %% is %, a variable the file has set
   // is its value, PATH the PATH it has set, any other (%1, %CONFIG%) unknown.
-  std::string Expanded(const std::string& text) const {
+  std::string Expanded(std::string_view text) const {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
       if (text[i] != '%') {
@@ -314,41 +424,40 @@ class BatchChecker : public LineCheck {
   }
 
   // One command of a line; false when the rest of the line is not to be looked at (IF, FOR).
-  bool Command(int number, const std::string& text, std::string_view command) {
-    std::string rest = Trimmed(command);
-    while (!rest.empty() && rest[0] == '@') rest = Trimmed(rest.substr(1));
+  bool Command(int number, std::string_view text, std::string_view command) {
+    const std::string_view rest = Trimmed(PastLead(command));
     if (rest.empty() || rest[0] == ':') return false;  // a label, or a "::" remark
-    const std::string word = FirstWord(rest, "/,;=+<>");
+    const std::string_view word = CommandName(rest);
     if (word.size() == 2 && IsLetter(word[0]) && word[1] == ':') {
-      place_.drive = Upper(word)[0];
+      place_.drive = UpperOf(word[0]);
       return true;
     }
-    const std::string internal = InternalCommand(word);
+    const std::string_view internal = InternalCommand(word);
     if (internal.empty()) {
-      Program(number, text, word);
+      Program(number, text, std::string(word));
       return true;
     }
-    const std::string argument = rest.substr(internal.size());
+    const std::string_view argument = rest.substr(internal.size());
     if (internal == "REM" || internal == "IF" || internal == "FOR") return false;
     if (internal == "CD" || internal == "CHDIR") ChangeDirectory(Trimmed(argument));
     if (internal == "PATH") SetPath(argument);
     if (internal == "SET") SetVariable(argument);
     if (internal == "LH" || internal == "LOADHIGH" || internal == "CALL") {
       // The program after LOADHIGH's switches (/L:1,4096 /S), or after CALL.
-      std::string after = Trimmed(argument);
+      std::string_view after = Trimmed(argument);
       for (;;) {
-        const std::string next = FirstWord(after, "");
+        const std::string_view next = FirstWord(after, "");
         if (next.empty() || next[0] != '/' || internal == "CALL") break;
         after = Trimmed(after.substr(next.size()));
       }
-      const std::string program = FirstWord(after, "/,;=+<>");
-      if (!program.empty()) Program(number, text, program);
+      const std::string_view program = CommandName(after);
+      if (!program.empty()) Program(number, text, std::string(program));
     }
     return true;
   }
 
-  void ChangeDirectory(const std::string& argument) {
-    const std::string target = FirstWord(argument, "");
+  void ChangeDirectory(std::string_view argument) {
+    const std::string target(FirstWord(argument, ""));
     if (target.empty()) return;  // CD alone shows the directory
     char letter = place_.drive;
     std::string path = target;
@@ -362,19 +471,20 @@ class BatchChecker : public LineCheck {
     place_.directories[letter] = Known(path) ? there.FullPath(path) : std::nullopt;
   }
 
-  void SetPath(const std::string& argument) {
-    std::string value = Trimmed(argument);
+  void SetPath(std::string_view argument) {
+    std::string value(Trimmed(argument));
     if (!value.empty() && value[0] == '=') value = Trimmed(value.substr(1));
     if (value.empty()) return;  // PATH alone shows the PATH
     if (value == ";") value.clear();
     Assign("PATH", value);
   }
 
-  void SetVariable(const std::string& argument) {
-    const std::string assignment = Trimmed(argument);
+  void SetVariable(std::string_view argument) {
+    const std::string_view assignment = Trimmed(argument);
     const size_t equals = assignment.find('=');
-    if (equals == std::string::npos) return;  // SET alone, or no assignment
-    Assign(Upper(Trimmed(assignment.substr(0, equals))), assignment.substr(equals + 1));
+    if (equals == std::string_view::npos) return;  // SET alone, or no assignment
+    Assign(Upper(Trimmed(assignment.substr(0, equals))),
+           std::string(assignment.substr(equals + 1)));
   }
 
   void Assign(const std::string& name, const std::string& value) {
@@ -389,13 +499,13 @@ class BatchChecker : public LineCheck {
     while (start <= value.size()) {
       size_t semicolon = value.find(';', start);
       if (semicolon == std::string::npos) semicolon = value.size();
-      const std::string entry = Trimmed(value.substr(start, semicolon - start));
+      const std::string entry(Trimmed(std::string_view(value).substr(start, semicolon - start)));
       if (!entry.empty()) path_.push_back(entry);
       start = semicolon + 1;
     }
   }
 
-  void Program(int number, const std::string& text, const std::string& name) {
+  void Program(int number, std::string_view text, const std::string& name) {
     if (name.empty() || !Known(name)) return;
     if (ProgramCandidates(name).empty()) return;  // DOS starts no such file
     if (name.find_first_of("\\/:") != std::string::npos) {
@@ -403,7 +513,7 @@ class BatchChecker : public LineCheck {
       const std::optional<std::string> full = place_.FullPath(name);
       if (!full) return;
       if (LookFor(lookup_, ProgramCandidates(*full)) == Found::kNo) {
-        missing.push_back({number, text, *full + " not found"});
+        missing.push_back({number, std::string(text), *full + " not found"});
       }
       return;
     }
@@ -430,7 +540,7 @@ class BatchChecker : public LineCheck {
       where += " or along PATH ";
       for (size_t i = 0; i < path_.size(); ++i) where += (i == 0 ? "" : ";") + path_[i];
     }
-    missing.push_back({number, text, Upper(name) + " not found in " + where});
+    missing.push_back({number, std::string(text), Upper(name) + " not found in " + where});
   }
 
   const FileLookup& lookup_;

@@ -172,5 +172,33 @@ TEST(BootCheck, EveryFormOfTheLoadingDirectivesNamesItsFile) {
       false);
 }
 
+// A line is passed over at its first command only where that command ends the line's reading
+// whatever follows: a name that merely starts like REM, IF or FOR is a program, and a variable
+// or a pipe right after the name is read first.
+TEST(BootCheck, OnlyARemarkLabelIfOrForEndsTheReadingOfALine) {
+  ExpectMissing(
+      {
+          {"REM C:\\GONE.EXE", ""},
+          {"rem.C:\\GONE.EXE", ""},
+          {"REM[C:\\GONE.EXE]", ""},
+          {"REM\tC:\\GONE.EXE", ""},
+          {"REM|C:\\GONE.EXE", ""},
+          {"  @ @REM C:\\GONE.EXE", ""},
+          {"@ :END C:\\GONE.EXE", ""},
+          {"IF EXIST C:\\A.TXT C:\\GONE.EXE", ""},
+          {"FOR %%F IN (A) DO C:\\GONE.EXE", ""},
+          {"REMOVE", "REMOVE not found in C:\\ (no PATH set)"},
+          {"IFCONFIG /ALL", "IFCONFIG not found in C:\\ (no PATH set)"},
+          {"format c:", "FORMAT not found in C:\\ (no PATH set)"},
+          {"ECHO.|C:\\GONE.EXE", "C:\\GONE.EXE not found"},
+          {"SET R=RE", ""},
+          {"%R%M C:\\GONE.EXE", ""},
+          {"REM%R%", "REMRE not found in C:\\ (no PATH set)"},
+          {"SET R=MOVE", ""},
+          {"RE%R%", "REMOVE not found in C:\\ (no PATH set)"},
+      },
+      false);
+}
+
 }  // namespace
 }  // namespace bv
