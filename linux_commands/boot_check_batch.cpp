@@ -1,53 +1,21 @@
-#include "linux_commands/boot_check.h"
-
+// The check of an AUTOEXEC.BAT: each program a line starts, looked for by its path or along the
+// PATH the file has set by then.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <string>
 #include <string_view>
+
+#include "linux_commands/boot_check.h"
+#include "linux_commands/boot_check_paths.h"
 
 namespace bv {
 
+namespace boot_check {
 namespace {
-
-// Where a variable's value is not known, its expansion holds this byte; a name that holds it
-// cannot be judged. (A NUL never stands in a DOS path either.)
-constexpr char kUnknown = '\0';
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// The text without the blanks at its ends; a view of it, as every line of a long file asks.
-std::string_view Trimmed(std::string_view text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && (IsBlank(text[end - 1]) || text[end - 1] == '\r')) --end;
-  return text.substr(begin, end - begin);
-}
-
-constexpr char UpperOf(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = UpperOf(c);
-  return out;
-}
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool Known(std::string_view text) { return text.find(kUnknown) == std::string_view::npos; }
-
-// The first word of a text, up to a blank or a character that ends a command's name.
-std::string_view FirstWord(std::string_view text, std::string_view ends) {
-  size_t end = 0;
-  while (end < text.size() && !IsBlank(text[end]) &&
-         ends.find(text[end]) == std::string_view::npos) {
-    ++end;
-  }
-  return text.substr(0, end);
-}
 
 // A character that ends the name a batch line's command starts with: a blank or /,;=+<>.
 // Every line asks, so the characters are compared in place.
@@ -63,69 +31,6 @@ std::string_view CommandName(std::string_view text) {
   return text.substr(0, end);
 }
 
-// A directory and a name joined by one backslash.
-std::string Joined(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == '\\') return directory + name;
-  return directory + "\\" + name;
-}
-
-// "C:\DOS\..\UTIL\.\X" as DOS resolves it, "C:\UTIL\X"; ".." never climbs above the root.
-std::string Normalised(const std::string& full) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (size_t i = 3; i <= full.size(); ++i) {
-    if (i == full.size() || full[i] == '\\' || full[i] == '/') {
-      if (part == "..") {
-        if (!parts.empty()) parts.pop_back();
-      } else if (!part.empty() && part != ".") {
-        parts.push_back(part);
-      }
-      part.clear();
-    } else {
-      part += full[i];
-    }
-  }
-  std::string out = full.substr(0, 3);
-  for (size_t i = 0; i < parts.size(); ++i) out += (i == 0 ? "" : "\\") + parts[i];
-  return out;
-}
-
-// The drives' current directories as a batch file moves them: each "C:\..." or unknown.
-struct Place {
-  char drive = 'C';
-  std::map<char, std::optional<std::string>> directories;
-
-  std::optional<std::string> DirectoryOf(char letter) const {
-    auto it = directories.find(letter);
-    if (it == directories.end()) return std::string(1, letter) + ":\\";
-    return it->second;
-  }
-
-  // The full path a path of a command line names ("C:\X", "C:X", "\X", "X"), in capitals
-  // as DOS names it.
-  std::optional<std::string> FullPath(const std::string& path) const {
-    std::optional<std::string> full = FullPathAsWritten(path);
-    if (full) *full = Upper(*full);
-    return full;
-  }
-
- private:
-  std::optional<std::string> FullPathAsWritten(const std::string& path) const {
-    char letter = drive;
-    std::string rest = path;
-    if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
-      letter = Upper(path.substr(0, 1))[0];
-      rest = path.substr(2);
-    }
-    if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
-      return Normalised(std::string(1, letter) + ":\\" + rest.substr(1));
-    }
-    const std::optional<std::string> directory = DirectoryOf(letter);
-    if (!directory) return std::nullopt;
-    return Normalised(Joined(*directory, rest));
-  }
-};
-
 std::string LastComponent(const std::string& path) {
   const size_t cut = path.find_last_of("\\/:");
   return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -135,22 +40,6 @@ std::string ExtensionOf(const std::string& path) {
   const std::string last = LastComponent(path);
   const size_t point = last.rfind('.');
   return point == std::string::npos ? "" : Upper(last.substr(point + 1));
-}
-
-// The outcome of looking for one file among candidates.
-enum class Found { kYes, kNo, kCannotTell };
-
-Found LookFor(const FileLookup& lookup, const std::vector<std::string>& candidates) {
-  bool cannotTell = false;
-  for (const std::string& candidate : candidates) {
-    const std::optional<bool> exists = lookup(candidate);
-    if (!exists) {
-      cannotTell = true;
-    } else if (*exists) {
-      return Found::kYes;
-    }
-  }
-  return cannotTell ? Found::kCannotTell : Found::kNo;
 }
 
 // The files a program name stands for in one place: itself when it names .COM, .EXE or .BAT,
@@ -166,99 +55,6 @@ std::vector<std::string> ProgramCandidates(const std::string& full) {
   return {};
 }
 
-// ---- CONFIG.SYS
-
-// The file a CONFIG.SYS directive loads, or "" when the directive loads none (or the line
-// names none that can be judged). DEVICEHIGH's switches (/L:1,12048;2,8000, /S, SIZE=hex in
-// DOS 5) may stand before the "=" or after it, each ended by a blank or by the "=" itself, as
-// DOS's memory optimiser writes them: "DEVICEHIGH /L:1,12048 =C:\DOS\SETVER.EXE".
-std::string LoadedFile(std::string_view keyword, std::string_view value) {
-  const bool device = keyword == "DEVICE" || keyword == "DEVICEHIGH";
-  const bool program = keyword == "INSTALL" || keyword == "INSTALLHIGH" || keyword == "SHELL";
-  if (!device && !program) return "";
-  std::string_view rest = value;
-  bool equalsSeen = false;
-  for (;;) {
-    rest = Trimmed(rest);
-    if (rest.empty()) return "";
-    // The "=" after the switches, once.
-    if (rest[0] == '=' && !equalsSeen) {
-      equalsSeen = true;
-      rest = rest.substr(1);
-      continue;
-    }
-    size_t end = 0;
-    if (keyword == "DEVICEHIGH" && rest[0] == '/') {
-      end = 1;
-    } else if (keyword == "DEVICEHIGH" && Upper(rest.substr(0, 5)) == "SIZE=") {
-      end = 5;
-    } else {
-      return std::string(FirstWord(rest, "/"));
-    }
-    while (end < rest.size() && !IsBlank(rest[end]) && rest[end] != '=') ++end;
-    rest = rest.substr(end);
-  }
-}
-
-}  // namespace
-
-namespace {
-
-class ConfigSysChecker : public LineCheck {
- public:
-  ConfigSysChecker(const std::string& bootDrive, const FileLookup& lookup) : lookup_(lookup) {
-    if (!bootDrive.empty()) place_.drive = Upper(bootDrive.substr(0, 1))[0];
-  }
-
-  void Line(int number, std::string_view line) override {
-    const std::string_view text = Trimmed(line);
-    // The keyword: letters, a "?" (DOS 6 asks before it runs the line), then "=" or blanks.
-    size_t i = 0;
-    while (i < text.size() && IsLetter(text[i])) ++i;
-    // No keyword that loads a file is longer than INSTALLHIGH: a longer word is not upper-cased.
-    if (i == 0 || i > 11) return;
-    char upper[11];
-    for (size_t k = 0; k < i; ++k) upper[k] = UpperOf(text[k]);
-    const std::string_view keyword(upper, i);
-    if (keyword == "REM") return;
-    if (i < text.size() && text[i] == '?') ++i;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    if (i < text.size() && text[i] == '=') {
-      ++i;
-    } else if (i == keyword.size()) {
-      return;  // a keyword run on into something else: not a directive
-    }
-    const std::string file = LoadedFile(keyword, text.substr(i));
-    if (file.empty() || file.find('%') != std::string::npos) return;
-    const std::optional<std::string> full = place_.FullPath(file);
-    if (!full) return;
-    if (LookFor(lookup_, {*full}) == Found::kNo) {
-      missing.push_back({number, std::string(text), *full + " not found"});
-    }
-  }
-
- private:
-  const FileLookup& lookup_;
-  Place place_;
-};
-
-}  // namespace
-
-std::unique_ptr<LineCheck> ConfigSysCheck(const std::string& bootDrive, const FileLookup& lookup) {
-  return std::make_unique<ConfigSysChecker>(bootDrive, lookup);
-}
-
-std::vector<MissingFile> CheckConfigSys(const std::vector<std::string>& lines,
-                                        const std::string& bootDrive, const FileLookup& lookup) {
-  ConfigSysChecker checker(bootDrive, lookup);
-  for (size_t n = 0; n < lines.size(); ++n) checker.Line(static_cast<int>(n + 1), lines[n]);
-  return std::move(checker.missing);
-}
-
-namespace {
-
-// ---- AUTOEXEC.BAT
-
 // The commands of the command processor itself: nothing to look for on a disk.
 constexpr std::string_view kInternalCommands[] = {
     "BREAK",  "CALL",     "CD",       "CHCP",   "CHDIR",  "CLS",    "COPY", "CTTY",
@@ -268,8 +64,6 @@ constexpr std::string_view kInternalCommands[] = {
     "TIME",   "TRUENAME", "TYPE",     "UNLOCK", "VER",    "VERIFY", "VOL"};
 
 static_assert(std::is_sorted(std::begin(kInternalCommands), std::end(kInternalCommands)));
-static_assert(std::all_of(std::begin(kInternalCommands), std::end(kInternalCommands),
-                          [](std::string_view name) { return name.size() <= 8; }));
 
 // The names of kInternalCommands that begin with each letter.
 struct CommandRange {
@@ -290,29 +84,6 @@ constexpr std::array<CommandRange, 26> kCommandsByLetter = [] {
 // "CD..").
 bool RunsOn(char c) { return c == '\\' || c == '.' || c == '[' || c == '"'; }
 
-// The first eight characters of a word in capitals, one a byte from the lowest: the name of an
-// internal command is compared with a word's start in one step.
-constexpr uint64_t PackedCapitals(std::string_view text) {
-  uint64_t packed = 0;
-  for (size_t i = 0; i < text.size() && i < 8; ++i) {
-    packed |= uint64_t{static_cast<uint8_t>(UpperOf(text[i]))} << (8 * i);
-  }
-  return packed;
-}
-
-// The bytes of a packed word that hold its first `length` characters.
-constexpr uint64_t PrefixMask(size_t length) {
-  return length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
-}
-
-constexpr auto kPackedCommands = [] {
-  std::array<uint64_t, std::size(kInternalCommands)> packed{};
-  for (size_t n = 0; n < packed.size(); ++n) {
-    packed[n] = PackedCapitals(kInternalCommands[n]);
-  }
-  return packed;
-}();
-
 // The internal command a line's first word is, also where the word runs on into its argument
 // as DOS allows ("CD\GAMES", "ECHO.", "CD.."); "" when it is none. Every line of a long file
 // asks, so only the names of its first letter are compared, in place.
@@ -321,12 +92,13 @@ std::string_view InternalCommand(std::string_view word) {
   const char first = UpperOf(word[0]);
   if (first < 'A' || first > 'Z') return {};
   const CommandRange range = kCommandsByLetter[first - 'A'];
-  const uint64_t packed = PackedCapitals(word);
   for (size_t n = range.begin; n < range.end; ++n) {
-    const size_t length = kInternalCommands[n].size();
-    if (word.size() < length || (packed & PrefixMask(length)) != kPackedCommands[n]) continue;
-    if (word.size() == length) return kInternalCommands[n];
-    if (RunsOn(word[length])) return kInternalCommands[n];
+    const std::string_view name = kInternalCommands[n];
+    if (word.size() < name.size()) continue;
+    size_t i = 1;
+    while (i < name.size() && UpperOf(word[i]) == name[i]) ++i;
+    if (i < name.size()) continue;
+    if (word.size() == name.size() || RunsOn(word[name.size()])) return name;
   }
   return {};
 }
@@ -550,15 +322,16 @@ class BatchChecker : public LineCheck {
 };
 
 }  // namespace
+}  // namespace boot_check
 
 std::unique_ptr<LineCheck> AutoexecBatCheck(const std::string& bootDrive,
                                             const FileLookup& lookup) {
-  return std::make_unique<BatchChecker>(bootDrive, lookup);
+  return std::make_unique<boot_check::BatchChecker>(bootDrive, lookup);
 }
 
 std::vector<MissingFile> CheckAutoexecBat(const std::vector<std::string>& lines,
                                           const std::string& bootDrive, const FileLookup& lookup) {
-  BatchChecker checker(bootDrive, lookup);
+  boot_check::BatchChecker checker(bootDrive, lookup);
   for (size_t n = 0; n < lines.size(); ++n) checker.Line(static_cast<int>(n + 1), lines[n]);
   return std::move(checker.missing);
 }
