@@ -84,4 +84,14 @@ Found LookFor(const FileLookup& lookup, const std::vector<std::string>& candidat
 }
 
 }  // namespace boot_check
+
+std::optional<bool> KeptLookups::operator()(const std::string& dosPath) {
+  if (const auto kept = answers_.find(dosPath); kept != answers_.end()) return kept->second;
+  const std::optional<bool> answer = lookup_(dosPath);
+  // Full: the answers kept so far go, and the file's later lines keep what they ask next.
+  if (answers_.size() >= kLimit) answers_.clear();
+  answers_.emplace(dosPath, answer);
+  return answer;
+}
+
 }  // namespace bv
