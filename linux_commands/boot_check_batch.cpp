@@ -55,15 +55,62 @@ std::vector<std::string> ProgramCandidates(const std::string& full) {
   return {};
 }
 
-// The commands of the command processor itself: nothing to look for on a disk.
-constexpr std::string_view kInternalCommands[] = {
-    "BREAK",  "CALL",     "CD",       "CHCP",   "CHDIR",  "CLS",    "COPY", "CTTY",
-    "DATE",   "DEL",      "DIR",      "ECHO",   "ERASE",  "EXIT",   "FOR",  "GOTO",
-    "IF",     "LH",       "LOADHIGH", "LOCK",   "MD",     "MKDIR",  "PATH", "PAUSE",
-    "PROMPT", "RD",       "REM",      "REN",    "RENAME", "RMDIR",  "SET",  "SHIFT",
-    "TIME",   "TRUENAME", "TYPE",     "UNLOCK", "VER",    "VERIFY", "VOL"};
+// What an internal command of the command processor does to the check: nothing to look for on
+// a disk, but some end the line's reading, move the current directory, set the PATH or a
+// variable, or start a program of their own.
+enum class Internal { kNone, kOther, kEndsLine, kChangeDirectory, kPath, kSet, kLoadHigh, kCall };
 
-static_assert(std::is_sorted(std::begin(kInternalCommands), std::end(kInternalCommands)));
+struct InternalCommand {
+  std::string_view name;
+  Internal does = Internal::kOther;
+};
+
+constexpr InternalCommand kInternalCommands[] = {
+    {"BREAK"},
+    {"CALL", Internal::kCall},
+    {"CD", Internal::kChangeDirectory},
+    {"CHCP"},
+    {"CHDIR", Internal::kChangeDirectory},
+    {"CLS"},
+    {"COPY"},
+    {"CTTY"},
+    {"DATE"},
+    {"DEL"},
+    {"DIR"},
+    {"ECHO"},
+    {"ERASE"},
+    {"EXIT"},
+    {"FOR", Internal::kEndsLine},
+    {"GOTO"},
+    {"IF", Internal::kEndsLine},
+    {"LH", Internal::kLoadHigh},
+    {"LOADHIGH", Internal::kLoadHigh},
+    {"LOCK"},
+    {"MD"},
+    {"MKDIR"},
+    {"PATH", Internal::kPath},
+    {"PAUSE"},
+    {"PROMPT"},
+    {"RD"},
+    {"REM", Internal::kEndsLine},
+    {"REN"},
+    {"RENAME"},
+    {"RMDIR"},
+    {"SET", Internal::kSet},
+    {"SHIFT"},
+    {"TIME"},
+    {"TRUENAME"},
+    {"TYPE"},
+    {"UNLOCK"},
+    {"VER"},
+    {"VERIFY"},
+    {"VOL"},
+};
+
+static_assert(std::is_sorted(std::begin(kInternalCommands), std::end(kInternalCommands),
+                             [](const InternalCommand& a, const InternalCommand& b) {
+                               return a.name < b.name;
+                             }));
 
 // The names of kInternalCommands that begin with each letter.
 struct CommandRange {
@@ -73,7 +120,7 @@ struct CommandRange {
 constexpr std::array<CommandRange, 26> kCommandsByLetter = [] {
   std::array<CommandRange, 26> ranges{};
   for (size_t n = std::size(kInternalCommands); n-- > 0;) {
-    CommandRange& range = ranges[kInternalCommands[n][0] - 'A'];
+    CommandRange& range = ranges[kInternalCommands[n].name[0] - 'A'];
     if (range.end == 0) range.end = static_cast<uint8_t>(n + 1);
     range.begin = static_cast<uint8_t>(n);
   }
@@ -85,22 +132,22 @@ constexpr std::array<CommandRange, 26> kCommandsByLetter = [] {
 bool RunsOn(char c) { return c == '\\' || c == '.' || c == '[' || c == '"'; }
 
 // The internal command a line's first word is, also where the word runs on into its argument
-// as DOS allows ("CD\GAMES", "ECHO.", "CD.."); "" when it is none. Every line of a long file
-// asks, so only the names of its first letter are compared, in place.
-std::string_view InternalCommand(std::string_view word) {
-  if (word.empty()) return {};
+// as DOS allows ("CD\GAMES", "ECHO.", "CD.."); kNone's when it is none. Every line of a long
+// file asks, so only the names of its first letter are compared, in place.
+InternalCommand InternalCommandOf(std::string_view word) {
+  if (word.empty()) return {{}, Internal::kNone};
   const char first = UpperOf(word[0]);
-  if (first < 'A' || first > 'Z') return {};
+  if (first < 'A' || first > 'Z') return {{}, Internal::kNone};
   const CommandRange range = kCommandsByLetter[first - 'A'];
   for (size_t n = range.begin; n < range.end; ++n) {
-    const std::string_view name = kInternalCommands[n];
+    const std::string_view name = kInternalCommands[n].name;
     if (word.size() < name.size()) continue;
     size_t i = 1;
     while (i < name.size() && UpperOf(word[i]) == name[i]) ++i;
     if (i < name.size()) continue;
-    if (word.size() == name.size() || RunsOn(word[name.size()])) return name;
+    if (word.size() == name.size() || RunsOn(word[name.size()])) return kInternalCommands[n];
   }
-  return {};
+  return {{}, Internal::kNone};
 }
 
 // A command past the blanks and @ signs before its name.
@@ -204,27 +251,38 @@ class BatchChecker : public LineCheck {
       place_.drive = UpperOf(word[0]);
       return true;
     }
-    const std::string_view internal = InternalCommand(word);
-    if (internal.empty()) {
-      Program(number, text, std::string(word));
-      return true;
+    const InternalCommand internal = InternalCommandOf(word);
+    const std::string_view argument = rest.substr(internal.name.size());
+    switch (internal.does) {
+      case Internal::kNone:
+        Program(number, text, std::string(word));
+        return true;
+      case Internal::kOther:
+        return true;
+      case Internal::kEndsLine:
+        return false;
+      case Internal::kChangeDirectory:
+        ChangeDirectory(Trimmed(argument));
+        return true;
+      case Internal::kPath:
+        SetPath(argument);
+        return true;
+      case Internal::kSet:
+        SetVariable(argument);
+        return true;
+      case Internal::kLoadHigh:
+      case Internal::kCall:
+        break;
     }
-    const std::string_view argument = rest.substr(internal.size());
-    if (internal == "REM" || internal == "IF" || internal == "FOR") return false;
-    if (internal == "CD" || internal == "CHDIR") ChangeDirectory(Trimmed(argument));
-    if (internal == "PATH") SetPath(argument);
-    if (internal == "SET") SetVariable(argument);
-    if (internal == "LH" || internal == "LOADHIGH" || internal == "CALL") {
-      // The program after LOADHIGH's switches (/L:1,4096 /S), or after CALL.
-      std::string_view after = Trimmed(argument);
-      for (;;) {
-        const std::string_view next = FirstWord(after, "");
-        if (next.empty() || next[0] != '/' || internal == "CALL") break;
-        after = Trimmed(after.substr(next.size()));
-      }
-      const std::string_view program = CommandName(after);
-      if (!program.empty()) Program(number, text, std::string(program));
+    // The program after LOADHIGH's switches (/L:1,4096 /S), or after CALL.
+    std::string_view after = Trimmed(argument);
+    while (internal.does == Internal::kLoadHigh) {
+      const std::string_view next = FirstWord(after, "");
+      if (next.empty() || next[0] != '/') break;
+      after = Trimmed(after.substr(next.size()));
     }
+    const std::string_view program = CommandName(after);
+    if (!program.empty()) Program(number, text, std::string(program));
     return true;
   }
 
