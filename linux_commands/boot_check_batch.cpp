@@ -157,23 +157,41 @@ std::string_view PastLead(std::string_view command) {
   return command.substr(i);
 }
 
+// The internal commands that end a line's reading: REM, IF and FOR, and no other name of the
+// table begins with one of them, so that a word that begins with one is that command or none.
+constexpr std::string_view kLineEnders[] = {"REM", "IF", "FOR"};
+constexpr bool EndersAreThoseOfTheTable() {
+  for (const InternalCommand& command : kInternalCommands) {
+    bool ender = false, longer = false;
+    for (const std::string_view name : kLineEnders) {
+      ender = ender || command.name == name;
+      longer = longer || (command.name != name && command.name.substr(0, name.size()) == name);
+    }
+    if (ender != (command.does == Internal::kEndsLine) || longer) return false;
+  }
+  return true;
+}
+static_assert(EndersAreThoseOfTheTable());
+
 // Whether the first command of a line ends the reading of the line whatever follows it (a
-// remark, a label, IF or FOR: what Command answers false for) where the line's variables and
-// pipes cannot change that: the command's name and the character after it are no variable.
-// The line as it was read will do, its blanks at the ends left on. Most lines of a long batch
-// file are remarks, and are passed over so without a look at the rest of them.
+// remark, a label, IF or FOR) where the line's variables and pipes cannot change that: what
+// tells the command, its name and the character after it, is no variable and no pipe. The line
+// as it was read will do, its blanks at the ends left on. Most lines of a long batch file are
+// remarks, passed over so from their first letters: what InternalCommandOf answers for them,
+// without its look through the names.
 bool EndsAtFirstCommand(std::string_view line) {
   const std::string_view rest = PastLead(line);
   if (rest.empty() || rest[0] == ':') return true;
-  // No other internal command starts with these names' first letters.
   const char first = UpperOf(rest[0]);
-  const std::string_view name = first == 'R' ? "REM" : first == 'I' ? "IF" : "FOR";
+  const std::string_view name = first == 'R'   ? kLineEnders[0]
+                                : first == 'I' ? kLineEnders[1]
+                                               : kLineEnders[2];
   if (rest.size() < name.size() || first != name[0]) return false;
   for (size_t i = 1; i < name.size(); ++i) {
     if (UpperOf(rest[i]) != name[i]) return false;
   }
-  // The name is the command when the word ends after it (the line's end, a pipe, a blank or a
-  // character that ends a name) or runs on as DOS allows (InternalCommand).
+  // The name is the command when the word ends after it (the line's end, a blank, a character
+  // that ends a name, or a pipe, which ends the command) or runs on as DOS allows.
   if (rest.size() == name.size()) return true;
   const char next = rest[name.size()];
   return next == '|' || EndsName(next) || RunsOn(next);
