@@ -18,11 +18,14 @@
 // DOS would not start.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace bv {
@@ -48,6 +51,23 @@ class LineCheck {
   // `number` is 1 for the file's first line.
   virtual void Line(int number, std::string_view line) = 0;
   std::vector<MissingFile> missing;
+};
+
+// A lookup that asks the one it is given once for a path and then answers from what it kept:
+// the check changes no file, and a long file names the same few programs line after line (each
+// look on a disk walks the directories of the path). At most kLimit answers are kept at once,
+// so a file of ever new names is judged in the same memory.
+class KeptLookups {
+ public:
+  static constexpr size_t kLimit = 4096;
+
+  explicit KeptLookups(FileLookup lookup) : lookup_(std::move(lookup)) {}
+  std::optional<bool> operator()(const std::string& dosPath);
+  size_t Kept() const { return answers_.size(); }
+
+ private:
+  FileLookup lookup_;
+  std::unordered_map<std::string, std::optional<bool>> answers_;
 };
 
 // bootDrive is a root such as "C:\". The lookup must outlive the check.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -170,6 +171,79 @@ TEST(BootCheck, EveryFormOfTheLoadingDirectivesNamesItsFile) {
           {"LH /L:2 C:\\NET\\NET START", ""},
       },
       false);
+}
+
+// A line is passed over at its first command only where that command ends the line's reading
+// whatever follows: a name that merely starts like REM, IF or FOR is a program, and a variable
+// or a pipe right after the name is read first.
+TEST(BootCheck, OnlyARemarkLabelIfOrForEndsTheReadingOfALine) {
+  ExpectMissing(
+      {
+          {"REM C:\\GONE.EXE", ""},
+          {"rem.C:\\GONE.EXE", ""},
+          {"REM[C:\\GONE.EXE]", ""},
+          {"REM\tC:\\GONE.EXE", ""},
+          {"REM|C:\\GONE.EXE", ""},
+          {"  @ @REM C:\\GONE.EXE", ""},
+          {"@ :END C:\\GONE.EXE", ""},
+          {"IF EXIST C:\\A.TXT C:\\GONE.EXE", ""},
+          {"FOR %%F IN (A) DO C:\\GONE.EXE", ""},
+          {"REMOVE", "REMOVE not found in C:\\ (no PATH set)"},
+          {"IFCONFIG /ALL", "IFCONFIG not found in C:\\ (no PATH set)"},
+          {"format c:", "FORMAT not found in C:\\ (no PATH set)"},
+          {"ECHO.|C:\\GONE.EXE", "C:\\GONE.EXE not found"},
+          {"SET R=RE", ""},
+          {"%R%M C:\\GONE.EXE", ""},
+          {"REM%R%", "REMRE not found in C:\\ (no PATH set)"},
+          {"SET R=MOVE", ""},
+          {"RE%R%", "REMOVE not found in C:\\ (no PATH set)"},
+      },
+      false);
+}
+
+// A long file that names the same programs line after line asks the disk once for each path
+// it looks at, and judges every line as the disk itself would; a file of ever new names is
+// judged alike with no more answers kept than the limit.
+TEST(BootCheck, TheLookupsOfALongFileAreAskedOnceAPathInBoundedMemory) {
+  std::vector<std::string> asked;
+  const FileLookup counted = [&asked](const std::string& path) {
+    asked.push_back(path);
+    return Lookup(path);
+  };
+  auto same = [](const std::vector<MissingFile>& a, const std::vector<MissingFile>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i].line != b[i].line || a[i].text != b[i].text || a[i].missing != b[i].missing) {
+        return false;
+      }
+    }
+    return true;
+  };
+
+  std::vector<std::string> repeated = {"PATH C:\\DOS;C:\\NET"};
+  for (int n = 0; n < 500; ++n) {
+    for (const char* line :
+         {"MOUSE", "NET START", "GONE", "D:\\DRV\\X.EXE", "CD \\GAMES", "DOOM", "CD \\"}) {
+      repeated.push_back(line);
+    }
+  }
+  KeptLookups kept(counted);
+  const std::vector<MissingFile> found = CheckAutoexecBat(repeated, "C:\\", std::ref(kept));
+  EXPECT_EQ(found.size(), 1000u);  // GONE and D:\DRV\X.EXE on each round
+  EXPECT_TRUE(same(found, CheckAutoexecBat(repeated, "C:\\", Lookup)));
+  EXPECT_EQ(std::set<std::string>(asked.begin(), asked.end()).size(), asked.size());
+  EXPECT_GT(asked.size(), 10u);
+
+  std::vector<std::string> fresh;
+  for (size_t n = 0; n < 3 * KeptLookups::kLimit; ++n)
+    fresh.push_back("C:\\NEW" + std::to_string(n));
+  fresh.push_back("C:\\DOS\\MOUSE");
+  fresh.push_back("C:\\NEW0");
+  KeptLookups bounded(Lookup);
+  const std::vector<MissingFile> judged = CheckAutoexecBat(fresh, "C:\\", std::ref(bounded));
+  EXPECT_LE(bounded.Kept(), KeptLookups::kLimit);
+  EXPECT_EQ(judged.size(), fresh.size() - 1);
+  EXPECT_TRUE(same(judged, CheckAutoexecBat(fresh, "C:\\", Lookup)));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "linux_commands/check_command.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -25,10 +26,11 @@ void CheckConfiguration(Tav& tav, const std::string& givenName) {
 
   DosDisk& disk = tav.host.Disk();
   // A drive the machine has not mapped may be there when it boots (a floppy): not judged.
-  const FileLookup lookup = [&disk](const std::string& path) -> std::optional<bool> {
+  KeptLookups kept([&disk](const std::string& path) -> std::optional<bool> {
     if (path.size() < 2 || path[1] != ':' || !disk.DriveExists(path[0])) return std::nullopt;
     return FileFound(disk, path);
-  };
+  });
+  const FileLookup lookup = std::ref(kept);
 
   bool anyMissing = false;
   // In the order DOS reads them at boot.
