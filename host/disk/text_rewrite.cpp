@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "host/disk/text_lines.h"
 #include "host/disk/text_rewrite_output.h"
@@ -23,6 +24,9 @@ namespace {
 
 // A text rewrite reads in pieces of this size.
 constexpr size_t kRewritePiece = 1 << 17;
+// A line not ended in its piece is read again with the next piece when it may still be a line
+// of a run (at most 255 characters and a CR), so that only longer lines are formed.
+constexpr size_t kCarry = kTextLineLimit + 1;
 // A run of kept lines at least this long that reaches the end of the piece read may be left in
 // the source for the kernel to copy, and go on in the next piece.
 constexpr size_t kKernelRun = 1 << 16;
@@ -88,18 +92,22 @@ class TextRewrite {
  public:
   TextRewrite(FaultSeam& seam, FileReader& source,
               const std::function<bool(std::string_view)>& keep, int fd)
-      : source_(source), keep_(keep), out_(seam, fd), in_(kRewritePiece) {}
+      : source_(source), keep_(keep), out_(seam, fd), in_(kCarry + kRewritePiece) {}
 
   int Run(const std::vector<std::string>& leading);
 
  private:
-  void Piece(const uint8_t* data, const uint8_t* end);
+  // Writes the lines of the bytes from in_'s start to end (the piece read, after what the piece
+  // before left); answers where the line begins that goes on in the next piece (end: none).
+  // `last`: no byte follows.
+  const uint8_t* Piece(const uint8_t* end, bool last);
   // The line from p to its end at q, where it is not a run's: formed (with what an earlier
   // piece held of it), handed to the filter, written when kept. False once the text has ended.
   bool FormedLine(const uint8_t* p, const uint8_t* q);
   // What the line so far keeps of [p, q), when it goes on in the next piece.
   void Hold(const uint8_t* p, const uint8_t* q);
-  void AfterPiece();
+  // Before the bytes from `next` on are moved to the buffer's start for the next piece.
+  void AfterPiece(const uint8_t* next);
   void EndRun();
   uint64_t OffsetOf(const uint8_t* p) const {
     return pieceOffset_ + static_cast<uint64_t>(p - in_.data());
@@ -110,8 +118,7 @@ class TextRewrite {
   RewriteOutput out_;
   int sourceFd_ = -1;
   std::vector<uint8_t> in_;
-  uint64_t pieceOffset_ = 0;  // where the piece in in_ lies in the source
-  size_t pieceSize_ = 0;
+  uint64_t pieceOffset_ = 0;  // where the bytes in in_ lie in the source
   // The run of kept lines not yet written, as offsets in the source: in the piece read, or,
   // once it is left for the kernel, from an earlier piece on.
   uint64_t runBegin_ = 0, runEnd_ = 0;
@@ -145,18 +152,23 @@ bool TextRewrite::FormedLine(const uint8_t* p, const uint8_t* q) {
   return *q != 26;
 }
 
-void TextRewrite::Piece(const uint8_t* data, const uint8_t* end) {
+const uint8_t* TextRewrite::Piece(const uint8_t* end, bool last) {
+  const uint8_t* const data = in_.data();
   const uint8_t* p = data;
-  if (skipLineFeed_) {
+  if (skipLineFeed_ && p < end) {
     if (*p == '\n') ++p;
     skipLineFeed_ = false;
   }
   LineEnds ends(data, end);
   while (p < end) {
     const uint8_t* q = ends.From(p);
+    // A line that may be one of a run, not ended here or ended by a CR that may have its LF in
+    // the next piece, is read again with it.
+    const bool goesOn = q == end || (*q == '\r' && q + 1 == end);
+    if (goesOn && !last && partial_.empty() && static_cast<size_t>(end - p) <= kCarry) return p;
     if (q == end) {
       Hold(p, q);
-      return;
+      return end;
     }
     if (partial_.empty() && *q == '\r' && q + 1 < end && q[1] == '\n' &&
         static_cast<size_t>(q - p) <= kTextLineLimit) {
@@ -174,7 +186,7 @@ void TextRewrite::Piece(const uint8_t* data, const uint8_t* end) {
     }
     if (!FormedLine(p, q)) {
       ended_ = true;
-      return;
+      return end;
     }
     if (*q == '\r') {
       if (q + 1 == end) {
@@ -185,6 +197,7 @@ void TextRewrite::Piece(const uint8_t* data, const uint8_t* end) {
     }
     p = q + 1;
   }
+  return end;
 }
 
 void TextRewrite::EndRun() {
@@ -203,11 +216,10 @@ void TextRewrite::EndRun() {
   runInSource_ = false;
 }
 
-void TextRewrite::AfterPiece() {
+void TextRewrite::AfterPiece(const uint8_t* next) {
   // The piece's buffer is read into again: a run ends here unless the kernel is to copy it.
-  const uint64_t pieceEnd = pieceOffset_ + pieceSize_;
   const uint64_t runSize = runEnd_ - runBegin_;
-  if (runSize == 0 || runEnd_ != pieceEnd || sourceFd_ < 0) return EndRun();
+  if (runSize == 0 || runEnd_ != OffsetOf(next) || sourceFd_ < 0) return EndRun();
   if (runInSource_) return;
   if (runSize < kKernelRun || runBegin_ % kBlock != out_.Position() % kBlock) return EndRun();
   // The run's start up to a block boundary goes as it is, so that the kernel copies whole
@@ -222,14 +234,17 @@ int TextRewrite::Run(const std::vector<std::string>& leading) {
   for (const std::string& line : leading) out_.Line(line);
   sourceFd_ = source_.HostDescriptor();
   int error = 0;
+  size_t carried = 0;  // the bytes of a line the piece before left, at the buffer's start
   while (out_.Error() == 0 && !ended_) {
     size_t got = 0;
-    if ((error = source_.Read(in_.data(), in_.size(), &got)) != 0) break;
-    if (got == 0) break;
-    if (pieceSize_ > 0) pieceOffset_ += pieceSize_;
-    pieceSize_ = got;
-    Piece(in_.data(), in_.data() + got);
-    if (!ended_) AfterPiece();
+    if ((error = source_.Read(in_.data() + carried, kRewritePiece, &got)) != 0) break;
+    const uint8_t* const end = in_.data() + carried + got;
+    const uint8_t* const next = Piece(end, got == 0);
+    if (got == 0 || ended_) break;
+    AfterPiece(next);
+    pieceOffset_ = OffsetOf(next);
+    carried = static_cast<size_t>(end - next);
+    std::memmove(in_.data(), next, carried);
   }
   // A failed read fails the rewrite: what it would have written does not matter.
   if (error != 0) return error;
