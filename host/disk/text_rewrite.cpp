@@ -2,8 +2,9 @@
 // TextLineSplitter finds: CR LF, a lone LF and a lone CR end a line, character 26 ends the text,
 // a line keeps at most 255 characters), and a kept line that is its own bytes followed by CR LF
 // is never formed: kept lines that follow one another in the source are one run of bytes,
-// written from the piece read. Only the other lines (a lone line end, a long line, one across two
-// pieces) are formed, and a kept run long enough and lying where the file's blocks fall alike in
+// written from the piece read. A line that a piece ends inside is read again with the next piece,
+// so runs go on across pieces; only the other lines (a lone line end, a line over 255
+// characters) are formed. A kept run long enough and lying where the file's blocks fall alike in
 // source and rewrite is copied by the kernel from the source file itself.
 #include "host/disk/text_rewrite.h"
 
@@ -123,7 +124,9 @@ class TextRewrite {
   // once it is left for the kernel, from an earlier piece on.
   uint64_t runBegin_ = 0, runEnd_ = 0;
   bool runInSource_ = false;
-  std::string partial_;        // the line so far when it began in an earlier piece
+  // What a line keeps that is not read again with the next piece (longer than that allows, or
+  // the file's last without a line end).
+  std::string partial_;
   bool skipLineFeed_ = false;  // the last piece ended in a CR
   bool ended_ = false;         // a character 26 has ended the text
 };
