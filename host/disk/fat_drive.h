@@ -84,7 +84,7 @@ class FatDrive : public DriveBackend {
   // ever left on it.
   int LockForRun(const ResolvedPath&, LockHolder* holder) override;
   void ProgramWaits() override { lock_->ReleaseToShared(); }
-  void RemoveStaleTemporaryFiles(const ResolvedPath&) override {}
+  bool RemoveStaleTemporaryFiles(const ResolvedPath&) override { return false; }
 
  private:
   static const FatLocation& LocationOf(const ResolvedPath& r) {

@@ -32,25 +32,43 @@ pid_t TemporaryFileOwner(const char* name) {
 
 bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 
+std::string IdentityOf(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
 }  // namespace
 
 std::string TemporaryFiles::NewName() {
   return ".bootvane-" + std::to_string(getpid()) + "-" + std::to_string(++counter_) + ".tmp";
 }
 
-void TemporaryFiles::RemoveStaleOnce(int dirFd, const std::string& directory) {
-  if (std::find(swept_.begin(), swept_.end(), directory) != swept_.end()) return;
-  swept_.push_back(directory);
-  RemoveStale(dirFd);
+bool TemporaryFiles::TemporaryName(const char* name) { return TemporaryFileOwner(name) != 0; }
+
+void TemporaryFiles::NoteSwept(const struct stat& directory) {
+  if (!Swept(directory)) sweptIdentities_.push_back(IdentityOf(directory));
 }
 
-void TemporaryFiles::RemoveStale(int dirFd) {
+bool TemporaryFiles::Swept(const struct stat& directory) const {
+  return std::find(sweptIdentities_.begin(), sweptIdentities_.end(), IdentityOf(directory)) !=
+         sweptIdentities_.end();
+}
+
+size_t TemporaryFiles::RemoveStaleOnce(int dirFd, const std::string& directory) {
+  if (std::find(swept_.begin(), swept_.end(), directory) != swept_.end()) return 0;
+  swept_.push_back(directory);
+  // Swept already by what the directory is, reached by another path (the sweep of a start).
+  struct stat st;
+  if (!sweptIdentities_.empty() && fstat(dirFd, &st) == 0 && Swept(st)) return 0;
+  return RemoveStale(dirFd);
+}
+
+size_t TemporaryFiles::RemoveStale(int dirFd) {
   int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listFd < 0) return;
+  if (listFd < 0) return 0;
   DIR* dir = fdopendir(listFd);
   if (dir == nullptr) {
     close(listFd);
-    return;
+    return 0;
   }
   std::vector<std::string> stale;
   while (dirent* e = readdir(dir)) {
@@ -60,13 +78,16 @@ void TemporaryFiles::RemoveStale(int dirFd) {
     if (owner != 0 && (owner == getpid() || ProcessGone(owner))) stale.push_back(e->d_name);
   }
   closedir(dir);
+  size_t removed = 0;
   for (const std::string& name : stale) {
     struct stat st;
     // Only plain files of ours: never a directory, never through a link.
-    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
-      unlinkat(dirFd, name.c_str(), 0);
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        unlinkat(dirFd, name.c_str(), 0) == 0) {
+      ++removed;
     }
   }
+  return removed;
 }
 
 }  // namespace bv
