@@ -36,6 +36,30 @@ int FatDrive::BeforeWrite() const {
   return volume_->CheckChains();
 }
 
+int FatDrive::Find(uint32_t directory, const std::string& name11, FatEntry* entry,
+                   bool* found) const {
+  if (!context_.keepLooks) return volume_->Find(directory, name11, entry, found);
+  // A start looks for a few dozen names; a run that looks for more between two waits starts
+  // afresh rather than holding them all.
+  constexpr size_t kKeptNames = 256;
+  if (foundEpoch_ != context_.epoch || found_.size() >= kKeptNames) {
+    found_.clear();
+    foundEpoch_ = context_.epoch;
+  }
+  const auto key = std::make_pair(directory, name11);
+  if (auto kept = found_.find(key); kept != found_.end()) {
+    *found = kept->second.found;
+    if (*found) *entry = kept->second.entry;
+    return 0;
+  }
+  if (int error = volume_->Find(directory, name11, entry, found)) return error;
+  Found answer;
+  answer.found = *found;
+  if (*found) answer.entry = *entry;
+  found_[key] = std::move(answer);
+  return 0;
+}
+
 FatStamp FatDrive::NowStamp() { return FatOfStamp(StampFromHostTime(time(nullptr), 0)); }
 
 int FatDrive::Resolve(const std::vector<std::string>& parts, ResolvedPath* out) const {
@@ -48,7 +72,7 @@ int FatDrive::Resolve(const std::vector<std::string>& parts, ResolvedPath* out) 
     FatEntry entry;
     bool found = false;
     if (!name11.empty()) {
-      if (int error = volume_->Find(directory, name11, &entry, &found)) return error;
+      if (int error = Find(directory, name11, &entry, &found)) return error;
     }
     if (!found) {
       if (!last) return kPathNotFound;
@@ -90,7 +114,7 @@ bool FatDrive::FileExistsAsSpelled(const ResolvedPath& directory, const std::str
   const std::string name11 = FatNameOf(name);
   FatEntry entry;
   bool found = false;
-  if (name11.empty() || volume_->Find(DirectoryOf(directory), name11, &entry, &found) != 0) {
+  if (name11.empty() || Find(DirectoryOf(directory), name11, &entry, &found) != 0) {
     return false;
   }
   return found && !entry.IsDirectory();

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -98,12 +99,24 @@ class FatDrive : public DriveBackend {
   int BeforeWrite() const;
   // The cluster of a resolved directory.
   uint32_t DirectoryOf(const ResolvedPath& r) const;
+  // FatVolume::Find, each name of a directory looked for once in an epoch of the disk where
+  // the disk keeps what it looked at (drive_context.h): resolving the paths of a start reads
+  // the root and the home directory once, not once in every operation. A failed read is read
+  // again next time.
+  int Find(uint32_t directory, const std::string& name11, FatEntry* entry, bool* found) const;
   // The stamp of a file written now: the local date and time.
   static FatStamp NowStamp();
 
   std::shared_ptr<FatVolume> volume_;
   std::shared_ptr<ImageLock> lock_;  // shared by the partitions of one image
   DriveContext& context_;
+  // What Find found (an entry, or none) by directory and name, in the epoch found_ is of.
+  struct Found {
+    bool found = false;
+    FatEntry entry;
+  };
+  mutable std::map<std::pair<uint32_t, std::string>, Found> found_;
+  mutable uint64_t foundEpoch_ = 0;
 };
 
 // The FAT volumes of one disk's images, opened and locked as the drive map is read.
