@@ -17,6 +17,7 @@
 #include "host/disk/fat/image_drive.h"
 #include "host/disk/fat/image_location.h"
 #include "host/disk/fat_file_reader.h"
+#include "host/disk/fat_kept_file.h"
 
 namespace bv {
 
@@ -122,6 +123,18 @@ bool FatDrive::FileExistsAsSpelled(const ResolvedPath& directory, const std::str
 
 int FatDrive::OpenForReading(const ResolvedPath& r, std::unique_ptr<FileReader>* reader) const {
   *reader = std::make_unique<FatFileReader>(*volume_, LocationOf(r).entry);
+  return 0;
+}
+
+int FatDrive::KeepOpen(const ResolvedPath& r, uint64_t epoch,
+                       std::unique_ptr<KeptHandle>* handle) const {
+  const FatLocation& at = LocationOf(r);
+  const uint32_t directory = at.directory;
+  const std::string name11 = FatNameOf(at.entry.name);
+  *handle = std::make_unique<FatKeptFile>(*volume_, at.entry, epoch,
+                                          [this, directory, name11](FatEntry* entry, bool* found) {
+                                            return Find(directory, name11, entry, found);
+                                          });
   return 0;
 }
 

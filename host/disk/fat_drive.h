@@ -57,10 +57,9 @@ class FatDrive : public DriveBackend {
   int LookAt(const ResolvedPath& r, FindEntry* entry) const override;
   int FindFirst(const ResolvedPath& directory, const std::string& name, uint8_t attributeMask,
                 FindState* state) const override;
-  // Kept files are read by name, through the volume the disk keeps open.
-  int KeepOpen(const ResolvedPath&, uint64_t, std::unique_ptr<KeptHandle>*) const override {
-    return 0;
-  }
+  // Kept files keep their entry, found again by name when the disk's epoch has moved on.
+  int KeepOpen(const ResolvedPath& r, uint64_t epoch,
+               std::unique_ptr<KeptHandle>* handle) const override;
   int FreeSpace(uint64_t* bytes) const override;
   int FreeLostChains(const std::vector<uint64_t>& lengths) override {
     return volume_->FreeLostChains(lengths);

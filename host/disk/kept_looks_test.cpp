@@ -150,5 +150,43 @@ TEST_F(KeptLooksImageTest, WhatTheDiskChangedOnAnImageIsSeenAtOnce) {
   EXPECT_TRUE(disk.DirectoryExists("C:\\NEW"));
 }
 
+// A kept file of an image reads the file its name names: its records from one read in each
+// epoch, and what the disk wrote there since.
+TEST_F(KeptLooksImageTest, AKeptFileOfAnImageReadsWhatItsNameNames) {
+  uint64_t offset = 0;
+  MakeImage(ImageKind::kHardDisk16, "disk.img", &offset);
+  DosDisk disk("C=" + Host("disk.img"), "/");
+  disk.KeepLooksBetweenWaits();
+  std::string refusal;
+  ASSERT_EQ(disk.ImageRefusal(&refusal), 0) << refusal;
+  LockHolder holder;
+  ASSERT_EQ(disk.LockForRun("C:\\", &holder), 0);
+  ASSERT_EQ(disk.ReplaceFile("C:\\LIST.DAT", Bytes("AAAABBBB")), 0);
+  KeptFile file;
+  ASSERT_EQ(disk.OpenKept("C:\\LIST.DAT", &file), 0);
+  auto record = [&](uint32_t index, int* error) {
+    uint8_t bytes[4] = {};
+    *error = disk.ReadKeptRecord(&file, sizeof bytes, index, bytes);
+    return std::string(reinterpret_cast<char*>(bytes), sizeof bytes);
+  };
+  int error = 0;
+  EXPECT_EQ(record(1, &error), "BBBB");
+  EXPECT_EQ(error, 0);
+  const uint8_t written[4] = {'N', 'E', 'W', '1'};
+  ASSERT_EQ(disk.WriteRecord("C:\\LIST.DAT", 4, 1, written), 0);
+  EXPECT_EQ(record(1, &error), "NEW1");
+  EXPECT_EQ(record(0, &error), "AAAA");
+  record(2, &error);
+  EXPECT_EQ(error, kDiskReadError);  // a record not wholly in the file
+  bool readOnly = true;
+  ASSERT_EQ(disk.SetReadOnlyAlone("C:\\LIST.DAT"), 0);
+  ASSERT_EQ(disk.RefreshKept(&file, &readOnly), 0);
+  EXPECT_TRUE(readOnly);
+  ASSERT_EQ(disk.SetArchiveAlone("C:\\LIST.DAT"), 0);
+  ASSERT_EQ(disk.Delete("C:\\LIST.DAT"), 0);
+  record(0, &error);
+  EXPECT_EQ(error, kFileNotFound);
+}
+
 }  // namespace
 }  // namespace bv
