@@ -1,7 +1,6 @@
 // Host names matched as DOS matches names: in capitals, a final point dropped.
 #include "host/disk/host_name_lookup.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "host/disk/dos_case.h"
 #include "host/disk/dos_name_rules.h"
 #include "host/disk/host_errors.h"
+#include "host/disk/host_listing.h"
 #include "program/status_numbers.h"
 
 namespace bv {
@@ -160,30 +160,22 @@ int HostNameLookup::Match(const DriveContext& context, const std::string& direct
     // names this user may not see (a PATH directory of another user's) shows none, as to every
     // program of this user.
     if (int e = CountedListing(seam)) return DosErrorOf(e, kDiskReadError);
-    DIR* dir = opendir(directory.c_str());
-    if (dir == nullptr) {
-      return errno == ENOENT || errno == ENOTDIR || errno == EACCES
-                 ? 0
-                 : DosErrorOf(errno, kDiskReadError);
-    }
     Listing listing;
     listing.modified = ModifiedNanoseconds(dirStat);
     bool keep = true;
-    while (dirent* e = readdir(dir)) {
-      const size_t length = std::strlen(e->d_name);
-      std::string name;
-      if (keep) {
-        name = e->d_name;
-        if (name != "." && name != "..") listing.names.push_back(name);
-        keep = listing.names.size() <= kKeptListingNames;
-      }
-      // Most names of a large directory differ in length: they are passed over unread.
-      if (length != key.size()) continue;
-      if (name.empty()) name = e->d_name;
-      if (name == "." || name == "..") continue;
-      if (DosUpper(name) == key) candidates.push_back(name);
-    }
-    closedir(dir);
+    const int e =
+        ForEachHostName(AT_FDCWD, directory.c_str(), [&](const char* name, size_t length) {
+          if (keep) {
+            listing.names.emplace_back(name, length);
+            keep = listing.names.size() <= kKeptListingNames;
+          }
+          // Most names of a large directory differ in length: they are passed over unread.
+          if (length == key.size() && DosUpper(std::string(name, length)) == key) {
+            candidates.emplace_back(name, length);
+          }
+        });
+    if (e == ENOENT || e == ENOTDIR || e == EACCES) return 0;
+    if (e != 0) return DosErrorOf(e, kDiskReadError);
     if (keep) {
       listings_[IdentityOf(dirStat)] = std::move(listing);
     } else {

@@ -1,7 +1,6 @@
 // Temporary files: named, and swept when their process is gone.
 #include "host/disk/temporary_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "host/disk/host_listing.h"
 
 namespace bv {
 
@@ -63,21 +64,14 @@ size_t TemporaryFiles::RemoveStaleOnce(int dirFd, const std::string& directory) 
 }
 
 size_t TemporaryFiles::RemoveStale(int dirFd) {
-  int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listFd < 0) return 0;
-  DIR* dir = fdopendir(listFd);
-  if (dir == nullptr) {
-    close(listFd);
-    return 0;
-  }
   std::vector<std::string> stale;
-  while (dirent* e = readdir(dir)) {
-    pid_t owner = TemporaryFileOwner(e->d_name);
+  // What cannot be read is not swept: the files wait for the next start.
+  ForEachHostName(dirFd, ".", [&](const char* name, size_t) {
+    pid_t owner = TemporaryFileOwner(name);
     // This process has staged nothing here yet, so a file of its own number is a former
     // process's that had the same number.
-    if (owner != 0 && (owner == getpid() || ProcessGone(owner))) stale.push_back(e->d_name);
-  }
-  closedir(dir);
+    if (owner != 0 && (owner == getpid() || ProcessGone(owner))) stale.push_back(name);
+  });
   size_t removed = 0;
   for (const std::string& name : stale) {
     struct stat st;
