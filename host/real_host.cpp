@@ -190,6 +190,8 @@ int RunBehindEntry(const std::optional<LinuxCommand>& command, int argc, char** 
                                   ? InstallSourceDirectory(WorkingDirectory(), RunningProgramPath())
                                   : WorkingDirectory();
   DosDisk disk(drives ? drives : "", working);
+  // The host below tells the disk of every wait of the program.
+  disk.KeepLooksBetweenWaits();
   // An image drive that another program holds (or that changed since the check) stops the
   // program before it writes or draws anything.
   std::string refusal;

@@ -36,7 +36,7 @@ int DosDisk::SetAttributesAlone(const std::string& path, bool readOnly) {
   if (int error = ResolveForChange(path, &r)) return error;
   if (r.isNulDevice) return kAccessDenied;
   if (!r.exists) return kFileNotFound;
-  return BackendOf(r.drive)->SetAttributesAlone(r, readOnly);
+  return Changed(BackendOf(r.drive)->SetAttributesAlone(r, readOnly));
 }
 
 int DosDisk::SetReadOnlyAlone(const std::string& path) { return SetAttributesAlone(path, true); }

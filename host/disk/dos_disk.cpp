@@ -194,7 +194,7 @@ int DosDisk::Delete(const std::string& path) {
   if (r.isNulDevice) return kAccessDenied;
   if (!r.exists) return kFileNotFound;
   if (r.isDirectory) return kAccessDenied;
-  return BackendOf(r.drive)->Delete(r);
+  return Changed(BackendOf(r.drive)->Delete(r));
 }
 
 int DosDisk::Rename(const std::string& from, const std::string& to) {
@@ -211,8 +211,8 @@ int DosDisk::Rename(const std::string& from, const std::string& to) {
   const size_t cut = to.find_last_of("\\/:");
   std::string spelled = cut == std::string::npos ? to : to.substr(cut + 1);
   if (spelled.size() > 1 && spelled.back() == '.') spelled.pop_back();
-  return BackendOf(source.drive)
-      ->Rename(source, target, spelled, HoldsPasswords(target.components));
+  return Changed(
+      BackendOf(source.drive)->Rename(source, target, spelled, HoldsPasswords(target.components)));
 }
 
 int DosDisk::MakeDirectory(const std::string& path) {
@@ -221,14 +221,14 @@ int DosDisk::MakeDirectory(const std::string& path) {
   if (int error = ResolveForChange(path, &r)) return error;
   if (r.exists) return kAccessDenied;
   if (!r.creatable) return kPathNotFound;
-  return BackendOf(r.drive)->MakeDirectory(r);
+  return Changed(BackendOf(r.drive)->MakeDirectory(r));
 }
 
 int DosDisk::FreeLostChains(char drive, const std::vector<uint64_t>& lengths) {
   ResolvedPath r;
   if (int error = Resolve(std::string(1, drive) + ":\\", &r)) return error;
   if (r.readOnlyDrive) return 0;
-  return BackendOf(r.drive)->FreeLostChains(lengths);
+  return Changed(BackendOf(r.drive)->FreeLostChains(lengths));
 }
 
 int DosDisk::FreeSpace(char drive, uint32_t* bytes) const {
@@ -242,7 +242,7 @@ int DosDisk::FreeSpace(char drive, uint32_t* bytes) const {
 }
 
 void DosDisk::NoteTimePassed() {
-  ++epoch_;
+  ++context_.epoch;
   for (auto& [letter, drive] : drives_) {
     if (drive.backend) drive.backend->ProgramWaits();
   }
@@ -260,7 +260,7 @@ int DosDisk::LockForRun(const std::string& dosDirectory, LockHolder* holder) {
 void DosDisk::RemoveStaleTemporaryFiles(const std::string& dosDirectory) {
   ResolvedPath r;
   if (ResolveForChange(dosDirectory, &r) != 0 || !r.exists || !r.isDirectory) return;
-  BackendOf(r.drive)->RemoveStaleTemporaryFiles(r);
+  if (BackendOf(r.drive)->RemoveStaleTemporaryFiles(r)) Changed(0);
 }
 
 }  // namespace bv

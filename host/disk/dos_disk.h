@@ -46,6 +46,7 @@
 #include "host/disk/dos_wildcard.h"
 #include "host/disk/drive_context.h"
 #include "host/disk/ending_signals.h"
+#include "host/disk/host_path.h"
 #include "host/disk/kept_file.h"
 #include "host/disk/lock_holder.h"
 #include "host/disk/staged_file.h"
@@ -170,12 +171,17 @@ class DosDisk {
   int RefreshKept(KeptFile* file, bool* readOnly = nullptr) const;
   int ReadKeptRecord(KeptFile* file, size_t recordSize, uint32_t index, uint8_t* record) const;
   // The host tells the disk that the program waited (a key, a pause, a program it ran): what
-  // another program may have done to a kept file meanwhile is looked for at its next use.
+  // another program may have done to the files meanwhile is looked for at their next use.
   // Between two waits nothing but this disk changes the files (the lock keeps the other
-  // programs of this system out), so kept files are looked at again only after a wait or a
-  // change this disk made.
+  // programs of this system out), so kept files, and what the drives learnt of paths and
+  // directories, are looked at again only after a wait or a change this disk made.
   // The drives that lock writes more strictly than reads (a disk image) let readers in again.
   void NoteTimePassed();
+  // Said by a host that tells the disk of every wait of the program: what the drives learn of
+  // paths and directories by looking is then kept until the next wait or change, so that an
+  // operation looks at what the one before it looked at already only once. Without it every
+  // look asks the host again.
+  void KeepLooksBetweenWaits() { context_.keepLooks = true; }
 
   int FileSize(const std::string& path, uint32_t* size) const;
   int GetStamp(const std::string& path, DosStamp* stamp) const;
@@ -232,7 +238,8 @@ class DosDisk {
   int LockForRun(const std::string& dosDirectory, LockHolder* holder);
 
   // Removes the temporary files (.bootvane-PID-N.tmp) that processes now gone left in a
-  // directory; those of a running process and every other name are left alone.
+  // directory; those of a running process and every other name are left alone. A directory is
+  // swept once in a run, before this run stages anything there.
   void RemoveStaleTemporaryFiles(const std::string& dosDirectory);
 
   // The operation the disk began last and the DOS path it named, as the program gave it: what
@@ -304,23 +311,23 @@ class DosDisk {
     last_.operation = operation;
     last_.path = path;
     last_.target = target;
-    // What this disk writes, renames or deletes may change a directory's names.
-    if (operation == Operation::kWrite || operation == Operation::kRename ||
-        operation == Operation::kDelete || operation == Operation::kMakeDirectory) {
-      ++context_.changes;
-      ++epoch_;
-    }
+  }
+  // A change has been made (or has failed part way): what the drives learnt of the files before
+  // is out of date. Every change a drive makes for the disk ends here. Answers `result`.
+  int Changed(int result) const {
+    ++context_.epoch;
+    return result;
   }
 
-  // The seams and the count of changes, lent to every drive (and so made before them).
+  // The seams and the epoch (see NoteTimePassed), lent to every drive (and so made before them).
   mutable DriveContext context_;
   std::map<char, Drive> drives_;
   int refusal_ = 0;  // the first image drive that could not be used: its status and line
   std::string refusalLine_;
   char current_ = 'Z';
-  // Counts the waits of the program and the changes this disk made (see NoteTimePassed).
-  mutable uint64_t epoch_ = 1;
   mutable LastOperation last_;
+  // The links met locating host paths on the drives (see LocateHost).
+  mutable RealPathMemo realPaths_;
   // The drives whose files are handed to host programs as copies, as an image's are, though
   // they are host directories (a seam of the tests).
   std::vector<char> copiesForPrograms_;

@@ -21,7 +21,12 @@ bool DosDisk::LocateHost(const std::string& hostPath, char* letter,
   // target (the working directory is reported with links resolved), so both forms count.
   std::vector<std::string> forms{NormalizeHost(hostPath)};
   std::string real;
-  if (RealPathOf(hostPath, &real) && real != forms[0]) forms.push_back(real);
+  // The links on the way are read once for all the paths located in an epoch (the PATH
+  // directories share their parents), where the disk keeps what it looked at.
+  if (!context_.keepLooks) realPaths_.Forget();
+  if (realPaths_.RealPathOf(hostPath, &real, context_.epoch) && real != forms[0]) {
+    forms.push_back(real);
+  }
   bool found = false;
   size_t bestLength = 0;
   std::string bestForm, bestRoot;

@@ -97,7 +97,7 @@ int DosDisk::SetStamp(const std::string& path, const DosStamp& stamp) {
   if (r.isNulDevice) return 0;
   if (!r.exists) return kFileNotFound;
   if (r.isDirectory) return kAccessDenied;
-  return BackendOf(r.drive)->SetStamp(r, stamp);
+  return Changed(BackendOf(r.drive)->SetStamp(r, stamp));
 }
 
 }  // namespace bv

@@ -119,8 +119,9 @@ class DriveBackend {
   // The program waits (a key, a pause, a program it runs): a drive that locks its writes more
   // strictly than its reads lets the readers in again (a disk image, fat_drive.h).
   virtual void ProgramWaits() {}
-  // Removes the temporary files that processes now gone left in an existing directory.
-  virtual void RemoveStaleTemporaryFiles(const ResolvedPath& directory) = 0;
+  // Removes the temporary files that processes now gone left in an existing directory; true
+  // when it removed any.
+  virtual bool RemoveStaleTemporaryFiles(const ResolvedPath& directory) = 0;
   // Frees the lost chains an interrupted switch can have left (a drive that keeps clusters of
   // its own: see FatVolume::FreeLostChains); a drive of host files has none.
   virtual int FreeLostChains(const std::vector<uint64_t>& /*lengths*/) { return 0; }

@@ -17,6 +17,7 @@
 #include "host/disk/fat/image_drive.h"
 #include "host/disk/fat/image_location.h"
 #include "host/disk/fat_file_reader.h"
+#include "host/disk/fat_kept_file.h"
 
 namespace bv {
 
@@ -36,6 +37,30 @@ int FatDrive::BeforeWrite() const {
   return volume_->CheckChains();
 }
 
+int FatDrive::Find(uint32_t directory, const std::string& name11, FatEntry* entry,
+                   bool* found) const {
+  if (!context_.keepLooks) return volume_->Find(directory, name11, entry, found);
+  // A start looks for a few dozen names; a run that looks for more between two waits starts
+  // afresh rather than holding them all.
+  constexpr size_t kKeptNames = 256;
+  if (foundEpoch_ != context_.epoch || found_.size() >= kKeptNames) {
+    found_.clear();
+    foundEpoch_ = context_.epoch;
+  }
+  const auto key = std::make_pair(directory, name11);
+  if (auto kept = found_.find(key); kept != found_.end()) {
+    *found = kept->second.found;
+    if (*found) *entry = kept->second.entry;
+    return 0;
+  }
+  if (int error = volume_->Find(directory, name11, entry, found)) return error;
+  Found answer;
+  answer.found = *found;
+  if (*found) answer.entry = *entry;
+  found_[key] = std::move(answer);
+  return 0;
+}
+
 FatStamp FatDrive::NowStamp() { return FatOfStamp(StampFromHostTime(time(nullptr), 0)); }
 
 int FatDrive::Resolve(const std::vector<std::string>& parts, ResolvedPath* out) const {
@@ -48,7 +73,7 @@ int FatDrive::Resolve(const std::vector<std::string>& parts, ResolvedPath* out) 
     FatEntry entry;
     bool found = false;
     if (!name11.empty()) {
-      if (int error = volume_->Find(directory, name11, &entry, &found)) return error;
+      if (int error = Find(directory, name11, &entry, &found)) return error;
     }
     if (!found) {
       if (!last) return kPathNotFound;
@@ -90,7 +115,7 @@ bool FatDrive::FileExistsAsSpelled(const ResolvedPath& directory, const std::str
   const std::string name11 = FatNameOf(name);
   FatEntry entry;
   bool found = false;
-  if (name11.empty() || volume_->Find(DirectoryOf(directory), name11, &entry, &found) != 0) {
+  if (name11.empty() || Find(DirectoryOf(directory), name11, &entry, &found) != 0) {
     return false;
   }
   return found && !entry.IsDirectory();
@@ -98,6 +123,18 @@ bool FatDrive::FileExistsAsSpelled(const ResolvedPath& directory, const std::str
 
 int FatDrive::OpenForReading(const ResolvedPath& r, std::unique_ptr<FileReader>* reader) const {
   *reader = std::make_unique<FatFileReader>(*volume_, LocationOf(r).entry);
+  return 0;
+}
+
+int FatDrive::KeepOpen(const ResolvedPath& r, uint64_t epoch,
+                       std::unique_ptr<KeptHandle>* handle) const {
+  const FatLocation& at = LocationOf(r);
+  const uint32_t directory = at.directory;
+  const std::string name11 = FatNameOf(at.entry.name);
+  *handle = std::make_unique<FatKeptFile>(*volume_, at.entry, epoch,
+                                          [this, directory, name11](FatEntry* entry, bool* found) {
+                                            return Find(directory, name11, entry, found);
+                                          });
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -56,10 +57,9 @@ class FatDrive : public DriveBackend {
   int LookAt(const ResolvedPath& r, FindEntry* entry) const override;
   int FindFirst(const ResolvedPath& directory, const std::string& name, uint8_t attributeMask,
                 FindState* state) const override;
-  // Kept files are read by name, through the volume the disk keeps open.
-  int KeepOpen(const ResolvedPath&, uint64_t, std::unique_ptr<KeptHandle>*) const override {
-    return 0;
-  }
+  // Kept files keep their entry, found again by name when the disk's epoch has moved on.
+  int KeepOpen(const ResolvedPath& r, uint64_t epoch,
+               std::unique_ptr<KeptHandle>* handle) const override;
   int FreeSpace(uint64_t* bytes) const override;
   int FreeLostChains(const std::vector<uint64_t>& lengths) override {
     return volume_->FreeLostChains(lengths);
@@ -84,7 +84,7 @@ class FatDrive : public DriveBackend {
   // ever left on it.
   int LockForRun(const ResolvedPath&, LockHolder* holder) override;
   void ProgramWaits() override { lock_->ReleaseToShared(); }
-  void RemoveStaleTemporaryFiles(const ResolvedPath&) override {}
+  bool RemoveStaleTemporaryFiles(const ResolvedPath&) override { return false; }
 
  private:
   static const FatLocation& LocationOf(const ResolvedPath& r) {
@@ -98,12 +98,24 @@ class FatDrive : public DriveBackend {
   int BeforeWrite() const;
   // The cluster of a resolved directory.
   uint32_t DirectoryOf(const ResolvedPath& r) const;
+  // FatVolume::Find, each name of a directory looked for once in an epoch of the disk where
+  // the disk keeps what it looked at (drive_context.h): resolving the paths of a start reads
+  // the root and the home directory once, not once in every operation. A failed read is read
+  // again next time.
+  int Find(uint32_t directory, const std::string& name11, FatEntry* entry, bool* found) const;
   // The stamp of a file written now: the local date and time.
   static FatStamp NowStamp();
 
   std::shared_ptr<FatVolume> volume_;
   std::shared_ptr<ImageLock> lock_;  // shared by the partitions of one image
   DriveContext& context_;
+  // What Find found (an entry, or none) by directory and name, in the epoch found_ is of.
+  struct Found {
+    bool found = false;
+    FatEntry entry;
+  };
+  mutable std::map<std::pair<uint32_t, std::string>, Found> found_;
+  mutable uint64_t foundEpoch_ = 0;
 };
 
 // The FAT volumes of one disk's images, opened and locked as the drive map is read.

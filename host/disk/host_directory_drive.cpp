@@ -9,6 +9,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -28,11 +29,6 @@ namespace bv {
 namespace {
 
 bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
-
-bool IsHostDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 }  // namespace
 
@@ -57,7 +53,14 @@ const std::string& HostDirectoryDrive::HostPathOf(const ResolvedPath& r) {
   return static_cast<const HostLocation&>(*r.location).hostPath;
 }
 
-bool HostDirectoryDrive::Present() const { return IsHostDirectory(root_.Path()); }
+int HostDirectoryDrive::StatHost(const std::string& path, bool follow, struct stat* st) const {
+  return common_->lookup.Stats().Stat(context_, path, follow, st);
+}
+
+bool HostDirectoryDrive::Present() const {
+  struct stat st;
+  return StatHost(root_.Path(), true, &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 bool HostDirectoryDrive::HostRoots(std::vector<std::string>* roots) const {
   // The drive's own directory is resolved once, which also tells that it exists: every PATH
@@ -81,14 +84,14 @@ int HostDirectoryDrive::Resolve(const std::vector<std::string>& parts, ResolvedP
   // The drive exists while its host directory does; its stat starts the walk.
   std::string host = root_.Path();
   struct stat hostStat;
-  if (stat(host.c_str(), &hostStat) != 0 || !S_ISDIR(hostStat.st_mode)) return kPathNotFound;
+  if (StatHost(host, true, &hostStat) != 0 || !S_ISDIR(hostStat.st_mode)) return kPathNotFound;
   auto location = std::make_unique<HostLocation>();
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     struct stat matchStat;
     std::string match;
-    if (int error = common_->lookup.Match(context_.faults.get(), host, parts[i], !last, &hostStat,
-                                          &matchStat, context_.changes, &match)) {
+    if (int error =
+            common_->lookup.Match(context_, host, parts[i], !last, &hostStat, &matchStat, &match)) {
       return error;
     }
     if (match.empty()) {
@@ -133,7 +136,7 @@ bool HostDirectoryDrive::IsFile(const ResolvedPath& r) const {
 bool HostDirectoryDrive::FileExistsAsSpelled(const ResolvedPath& directory,
                                              const std::string& name) const {
   struct stat st;
-  return stat(HostJoin(HostPathOf(directory), name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return StatHost(HostJoin(HostPathOf(directory), name), true, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 int HostDirectoryDrive::OpenForReading(const ResolvedPath& r,
@@ -160,8 +163,9 @@ int HostDirectoryDrive::GetStamp(const ResolvedPath& r, DosStamp* stamp) const {
 int HostDirectoryDrive::LookAt(const ResolvedPath& r, FindEntry* entry) const {
   const std::string& hostPath = HostPathOf(r);
   if (!r.isNulDevice && static_cast<const HostLocation&>(*r.location).statKnown) {
-    return HostEntryInfoOfStat(hostPath, static_cast<const HostLocation&>(*r.location).st,
-                               KeepsDosAttributes(hostPath), entry);
+    const struct stat& st = static_cast<const HostLocation&>(*r.location).st;
+    return HostEntryInfoOfStat(
+        hostPath, st, common_->lookup.Stats().KeepsDosAttributes(context_, hostPath, st), entry);
   }
   return HostEntryInfo(hostPath, KeepsDosAttributes(hostPath), entry);
 }
@@ -311,11 +315,28 @@ int HostDirectoryDrive::LockForRun(const ResolvedPath& directory, LockHolder* ho
   return common_->locks.Lock(fd, holder);
 }
 
-void HostDirectoryDrive::RemoveStaleTemporaryFiles(const ResolvedPath& directory) {
+bool HostDirectoryDrive::RemoveStaleTemporaryFiles(const ResolvedPath& directory) {
+  TemporaryFiles& temporaries = common_->temporaries;
+  struct stat st;
+  const bool known = StatOf(directory, &st) == 0;
+  if (known) {
+    // The names the lookup read there in this epoch show whether there is anything to sweep.
+    if (const std::vector<std::string>* names = common_->lookup.KeptNames(context_, st)) {
+      if (std::none_of(names->begin(), names->end(), [](const std::string& name) {
+            return TemporaryFiles::TemporaryName(name.c_str());
+          })) {
+        temporaries.NoteSwept(st);
+        return false;
+      }
+    }
+  }
   const int dirFd = OpenDirectoryOf(directory);
-  if (dirFd < 0) return;
-  TemporaryFiles::RemoveStale(dirFd);
+  if (dirFd < 0) return false;
+  const size_t removed = TemporaryFiles::RemoveStale(dirFd);
   close(dirFd);
+  // Swept for the run: the first file staged there later need not sweep it again.
+  if (known) temporaries.NoteSwept(st);
+  return removed > 0;
 }
 
 }  // namespace bv

@@ -88,11 +88,14 @@ class HostDirectoryDrive : public DriveBackend {
   int Commit(const std::vector<StagedContents*>& files, std::string* failedHostPath) override;
 
   int LockForRun(const ResolvedPath& directory, LockHolder* holder) override;
-  void RemoveStaleTemporaryFiles(const ResolvedPath& directory) override;
+  bool RemoveStaleTemporaryFiles(const ResolvedPath& directory) override;
 
  private:
-  // The host path of a path resolved here; /dev/null for the null device.
+  // The stat of a resolved path: the resolution's own when it took one, else a new one.
   static int StatOf(const ResolvedPath& r, struct stat* st);
+  // The host's answer about a host path (0 or an errno), one look in each epoch of the disk.
+  int StatHost(const std::string& path, bool follow, struct stat* st) const;
+  // The host path of a path resolved here; /dev/null for the null device.
   static const std::string& HostPathOf(const ResolvedPath& r);
   // OpenPlace for the entry a resolved path names (the root is no entry to change).
   int OpenPlaceOf(const ResolvedPath& r, bool throughLastLink, Place* place);

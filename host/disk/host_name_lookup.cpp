@@ -1,7 +1,6 @@
 // Host names matched as DOS matches names: in capitals, a final point dropped.
 #include "host/disk/host_name_lookup.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "host/disk/dos_case.h"
 #include "host/disk/dos_name_rules.h"
 #include "host/disk/host_errors.h"
+#include "host/disk/host_listing.h"
 #include "program/status_numbers.h"
 
 namespace bv {
@@ -54,34 +54,56 @@ int64_t ModifiedNanoseconds(const struct stat& st) {
   return int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+// A directory by what it is (device and inode), whichever path reached it.
+std::string IdentityOf(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
 }  // namespace
 
-int HostNameLookup::Match(FaultSeam* seam, const std::string& directory,
+const std::vector<std::string>* HostNameLookup::KeptNames(const DriveContext& context,
+                                                          const struct stat& directory) const {
+  if (context.epoch != listedEpoch_) return nullptr;
+  auto kept = listings_.find(IdentityOf(directory));
+  if (kept == listings_.end() || kept->second.modified != ModifiedNanoseconds(directory)) {
+    return nullptr;
+  }
+  return &kept->second.names;
+}
+
+int HostNameLookup::Match(const DriveContext& context, const std::string& directory,
                           const std::string& component, bool wantDirectory,
                           const struct stat* directoryStat, struct stat* matchStat,
-                          uint64_t changes, std::string* match) {
+                          std::string* match) {
   match->clear();
-  // What this disk wrote, renamed or deleted since may have changed any directory's names.
-  if (changes != listedChanges_) {
+  FaultSeam* seam = context.faults.get();
+  // What this disk changed since, or another program while it waited, may have changed any
+  // directory's names.
+  if (context.epoch != listedEpoch_) {
     listings_.clear();
     probes_.clear();
-    listedChanges_ = changes;
+    listedEpoch_ = context.epoch;
   }
+  auto pathOf = [&](const std::string& hostName) {
+    return directory == "/" ? "/" + hostName : directory + "/" + hostName;
+  };
+  // The entry itself first: a name that is not there is one look, and so is one that is no
+  // link.
   auto fits = [&](const std::string& hostName) {
-    std::string path = directory == "/" ? "/" + hostName : directory + "/" + hostName;
+    const std::string path = pathOf(hostName);
     struct stat& st = *matchStat;
-    if (stat(path.c_str(), &st) != 0) {
-      if (wantDirectory || lstat(path.c_str(), &st) != 0) return false;
-      return true;  // a link that leads nowhere is still a name DOS sees
+    if (stats_.Stat(context, path, false, &st) != 0) return false;
+    if (!S_ISLNK(st.st_mode)) return !wantDirectory || S_ISDIR(st.st_mode);
+    struct stat target;
+    if (stats_.Stat(context, path, true, &target) != 0) {
+      return !wantDirectory;  // a link that leads nowhere is still a name DOS sees
     }
+    st = target;
     return !wantDirectory || S_ISDIR(st.st_mode);
   };
   // Listings stand while the directory's modification time does.
-  auto identityOf = [](const struct stat& st) {
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-  };
   auto standing = [&](const struct stat& st) -> const Listing* {
-    auto kept = listings_.find(identityOf(st));
+    auto kept = listings_.find(IdentityOf(st));
     if (kept == listings_.end() || kept->second.modified != ModifiedNanoseconds(st)) return nullptr;
     return &kept->second;
   };
@@ -100,15 +122,15 @@ int HostNameLookup::Match(FaultSeam* seam, const std::string& directory,
   struct stat dirStat;
   if (directoryStat != nullptr) {
     dirStat = *directoryStat;
-  } else if (stat(directory.c_str(), &dirStat) != 0) {
-    return errno == ENOENT || errno == ENOTDIR ? 0 : DosErrorOf(errno, kDiskReadError);
+  } else if (int e = stats_.Stat(context, directory, true, &dirStat)) {
+    return e == ENOENT || e == ENOTDIR ? 0 : DosErrorOf(e, kDiskReadError);
   }
   if (!S_ISDIR(dirStat.st_mode)) return 0;
   const std::string key = DosUpper(WithoutFinalPoint(component));
 
   std::vector<std::string> candidates;
   if (kept == nullptr) kept = standing(dirStat);
-  const std::string probeKey = identityOf(dirStat) + "/" + key;
+  const std::string probeKey = IdentityOf(dirStat) + "/" + key;
   auto probed = probes_.find(probeKey);
   if (kept != nullptr) {
     for (const std::string& name : kept->names) {
@@ -123,11 +145,10 @@ int HostNameLookup::Match(FaultSeam* seam, const std::string& directory,
     if (int e = CountedListing(seam)) return DosErrorOf(e, kDiskReadError);
     for (const std::string& spelling : Spellings(key)) {
       struct stat st;
-      const std::string path = directory == "/" ? "/" + spelling : directory + "/" + spelling;
-      if (fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (int e = stats_.Stat(context, pathOf(spelling), false, &st); e == 0) {
         candidates.push_back(spelling);
-      } else if (errno != ENOENT) {
-        return DosErrorOf(errno, kDiskReadError);
+      } else if (e != ENOENT) {
+        return DosErrorOf(e, kDiskReadError);
       }
     }
     Listing found;
@@ -139,34 +160,26 @@ int HostNameLookup::Match(FaultSeam* seam, const std::string& directory,
     // names this user may not see (a PATH directory of another user's) shows none, as to every
     // program of this user.
     if (int e = CountedListing(seam)) return DosErrorOf(e, kDiskReadError);
-    DIR* dir = opendir(directory.c_str());
-    if (dir == nullptr) {
-      return errno == ENOENT || errno == ENOTDIR || errno == EACCES
-                 ? 0
-                 : DosErrorOf(errno, kDiskReadError);
-    }
     Listing listing;
     listing.modified = ModifiedNanoseconds(dirStat);
     bool keep = true;
-    while (dirent* e = readdir(dir)) {
-      const size_t length = std::strlen(e->d_name);
-      std::string name;
-      if (keep) {
-        name = e->d_name;
-        if (name != "." && name != "..") listing.names.push_back(name);
-        keep = listing.names.size() <= kKeptListingNames;
-      }
-      // Most names of a large directory differ in length: they are passed over unread.
-      if (length != key.size()) continue;
-      if (name.empty()) name = e->d_name;
-      if (name == "." || name == "..") continue;
-      if (DosUpper(name) == key) candidates.push_back(name);
-    }
-    closedir(dir);
+    const int e =
+        ForEachHostName(AT_FDCWD, directory.c_str(), [&](const char* name, size_t length) {
+          if (keep) {
+            listing.names.emplace_back(name, length);
+            keep = listing.names.size() <= kKeptListingNames;
+          }
+          // Most names of a large directory differ in length: they are passed over unread.
+          if (length == key.size() && DosUpper(std::string(name, length)) == key) {
+            candidates.emplace_back(name, length);
+          }
+        });
+    if (e == ENOENT || e == ENOTDIR || e == EACCES) return 0;
+    if (e != 0) return DosErrorOf(e, kDiskReadError);
     if (keep) {
-      listings_[identityOf(dirStat)] = std::move(listing);
+      listings_[IdentityOf(dirStat)] = std::move(listing);
     } else {
-      listings_.erase(identityOf(dirStat));
+      listings_.erase(IdentityOf(dirStat));
     }
   }
   std::sort(candidates.begin(), candidates.end());

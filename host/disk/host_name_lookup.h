@@ -1,9 +1,10 @@
 // The case-insensitive lookup of a DOS path component in a host directory: the exact spelling
 // when it exists, else the case-insensitive match first in sorted order. The names of the
 // directories it reads are kept, each while the directory's modification time stays the same
-// and the disk changes nothing: resolving the PATH directories at start-up reads the same
-// parents again and again. Large directories are not kept: a short name is looked for there
-// in each of its spellings instead of listing them.
+// and the disk's epoch does (no change of this disk, no wait): resolving the PATH directories at
+// start-up reads the same parents again and again. Large directories are not kept: a short name
+// is looked for there in each of its spellings instead of listing them. What the host answers
+// about each path looked at is kept as HostStatCache keeps it.
 #pragma once
 
 #include <sys/stat.h>
@@ -13,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/disk/fault_seam.h"
+#include "host/disk/drive_context.h"
+#include "host/disk/host_stat_cache.h"
 
 namespace bv {
 
@@ -21,13 +23,23 @@ class HostNameLookup {
  public:
   // The host entry of `directory` that `component` names into *match; only directories count
   // when wantDirectory is set. 0 with "" when none matches; a DOS error when the directory
-  // cannot be listed (its listing is a step of `seam`), never taken for a name not there.
-  // `directoryStat` is the directory's own stat when the caller has it (nullptr: looked up here);
-  // `matchStat` gets the match's, so that resolving a path looks at each component once. `changes`
-  // is the disk's count of the changes it made: kept names from before a change are read again.
-  int Match(FaultSeam* seam, const std::string& directory, const std::string& component,
+  // cannot be listed (its listing is a step of the context's fault seam), never taken for a
+  // name not there. `directoryStat` is the directory's own stat when the caller has it
+  // (nullptr: looked up here); `matchStat` gets the match's, so that resolving a path looks at
+  // each component once. Kept names and answers from an earlier epoch of the disk are read
+  // again.
+  int Match(const DriveContext& context, const std::string& directory, const std::string& component,
             bool wantDirectory, const struct stat* directoryStat, struct stat* matchStat,
-            uint64_t changes, std::string* match);
+            std::string* match);
+
+  // The names of the directory of that stat as a listing read in this epoch of the disk found
+  // them, while the directory's modification time is the same; nullptr when none is kept.
+  const std::vector<std::string>* KeptNames(const DriveContext& context,
+                                            const struct stat& directory) const;
+
+  // The host's answers about paths, which the drive asks through the lookup as well: one look
+  // at each path in an epoch, whoever asks.
+  HostStatCache& Stats() { return stats_; }
 
  private:
   struct Listing {
@@ -40,7 +52,8 @@ class HostNameLookup {
   // What the spellings of a name found in a large directory, by its identity and the name in
   // capitals; kept as the listings are.
   std::map<std::string, Listing> probes_;
-  uint64_t listedChanges_ = 0;  // the disk's count of changes when listings_ was last valid
+  uint64_t listedEpoch_ = 0;  // the disk's epoch when listings_ was last valid
+  HostStatCache stats_;
 };
 
 }  // namespace bv

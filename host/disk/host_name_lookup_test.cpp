@@ -48,8 +48,8 @@ class HostNameLookupTest : public DiskTest {
     EXPECT_EQ(stat(directory.c_str(), &directoryStat), 0);
     struct stat matchStat;
     std::string match = "unset";
-    EXPECT_EQ(lookup.Match(nullptr, directory, component, wantDirectory, &directoryStat, &matchStat,
-                           0, &match),
+    EXPECT_EQ(lookup.Match(DriveContext{}, directory, component, wantDirectory, &directoryStat,
+                           &matchStat, &match),
               0);
     return match;
   }
@@ -97,8 +97,9 @@ TEST_F(HostNameLookupTest, AMatchFoundInALargeDirectoryIsLookedForAgainOnceItCha
     struct stat directoryStat, matchStat;
     EXPECT_EQ(stat(large.c_str(), &directoryStat), 0);
     std::string found = "unset";
-    EXPECT_EQ(lookup.Match(nullptr, large, "TAV.CFG", false, &directoryStat, &matchStat, 0, &found),
-              0);
+    EXPECT_EQ(
+        lookup.Match(DriveContext{}, large, "TAV.CFG", false, &directoryStat, &matchStat, &found),
+        0);
     return found;
   };
   EXPECT_EQ(match(), "");

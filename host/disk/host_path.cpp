@@ -2,8 +2,11 @@
 #include "host/disk/host_path.h"
 
 #include <limits.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <deque>
 
 namespace bv {
 
@@ -49,6 +52,58 @@ bool RealPathOf(const std::string& path, std::string* real) {
   if (resolved == nullptr) return false;
   *real = NormalizeHost(resolved);
   free(resolved);
+  return true;
+}
+
+namespace {
+
+// Marks a path that is no link (a link's text is never empty).
+const char kNoLink[] = "";
+// As many links as the kernel follows in one path.
+constexpr int kMostLinks = 40;
+
+}  // namespace
+
+bool RealPathMemo::RealPathOf(const std::string& path, std::string* real, uint64_t epoch) {
+  if (epoch != epoch_) {
+    links_.clear();
+    epoch_ = epoch;
+  }
+  // Walked as the kernel walks it: each component looked at on the real path of the ones
+  // before it, a link's text put in its place, ".." taken on the real path.
+  std::deque<std::string> left;
+  for (const std::string& part : SplitAt(path, "/")) left.push_back(part);
+  std::string current;  // the real path so far, "" for /
+  int links = 0;
+  while (!left.empty()) {
+    const std::string part = left.front();
+    left.pop_front();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      current = current.empty() ? "" : HostDirectoryOf(current);
+      if (current == "/") current.clear();
+      continue;
+    }
+    const std::string next = current + "/" + part;
+    auto known = links_.find(next);
+    if (known == links_.end()) {
+      char text[PATH_MAX];
+      const ssize_t n = readlink(next.c_str(), text, sizeof text);
+      if (n < 0 && errno != EINVAL) return false;  // not there, or not to be looked at
+      if (n >= static_cast<ssize_t>(sizeof text)) return false;
+      known = links_.emplace(next, n < 0 ? std::string(kNoLink) : std::string(text, n)).first;
+    }
+    if (known->second.empty()) {
+      current = next;
+      continue;
+    }
+    if (++links > kMostLinks) return false;
+    const std::string target = known->second;
+    const std::vector<std::string> parts = SplitAt(target, "/");
+    left.insert(left.begin(), parts.begin(), parts.end());
+    if (target[0] == '/') current.clear();
+  }
+  *real = current;
   return true;
 }
 

@@ -2,7 +2,9 @@
 // question is where a file really lives.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace bv {
@@ -12,6 +14,22 @@ std::string NormalizeHost(const std::string& path);
 
 // The host path with every symbolic link resolved, normalized; false when it does not exist.
 bool RealPathOf(const std::string& path, std::string* real);
+
+// RealPathOf for many paths that share their parents (the PATH directories of a start: /usr,
+// /usr/local), each link or non-link on the way read once while the memo stands. The memo
+// stands for one epoch of the disk (drive_context.h); Forget starts it afresh. A path that
+// cannot be resolved is asked again every time.
+class RealPathMemo {
+ public:
+  bool RealPathOf(const std::string& path, std::string* real, uint64_t epoch);
+  void Forget() { links_.clear(); }
+
+ private:
+  // What readlink answered for a path whose parents have no links: the link's text, or
+  // kNoLink.
+  std::unordered_map<std::string, std::string> links_;
+  uint64_t epoch_ = 0;
+};
 
 // True when path is root or lies below it (both normalized; root "" is "/").
 bool IsHostRootPrefix(const std::string& root, const std::string& path);

@@ -25,7 +25,7 @@ int DosDisk::OpenKept(const std::string& path, KeptFile* file) const {
   if (r.isNulDevice || !r.exists) return kFileNotFound;
   if (r.isDirectory) return kAccessDenied;
   std::unique_ptr<KeptHandle> handle;
-  if (int error = BackendOf(r.drive)->KeepOpen(r, epoch_, &handle)) return error;
+  if (int error = BackendOf(r.drive)->KeepOpen(r, context_.epoch, &handle)) return error;
   file->byName_ = handle == nullptr;
   file->handle_ = std::move(handle);
   return 0;
@@ -42,7 +42,7 @@ int DosDisk::RefreshKept(KeptFile* file, bool* readOnly) const {
     return 0;
   };
   if (file->byName_) return byName();
-  if (file->handle_ != nullptr && file->handle_->StillNamed(epoch_, readOnly)) return 0;
+  if (file->handle_ != nullptr && file->handle_->StillNamed(context_.epoch, readOnly)) return 0;
   // Replaced, renamed or gone: the name is looked up again, as a read by name would.
   const std::string path = file->path_;
   if (int error = OpenKept(path, file)) return error;
@@ -56,7 +56,7 @@ int DosDisk::ReadKeptRecord(KeptFile* file, size_t recordSize, uint32_t index,
   if (int error = RefreshKept(file)) return error;
   if (file->byName_) return ReadRecord(file->path_, recordSize, index, record);
   Note(Operation::kRead, file->path_);
-  return file->handle_->ReadRecord(epoch_, recordSize, index, record);
+  return file->handle_->ReadRecord(context_.epoch, recordSize, index, record);
 }
 
 }  // namespace bv

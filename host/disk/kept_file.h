@@ -27,9 +27,9 @@ class KeptHandle {
 // A kept file. Writes still replace the whole file in one step (WriteRecord); before every use
 // the kept descriptor is checked against the file its name names now, and a file replaced
 // since (by this disk or by another program) is opened afresh, so a kept file reads exactly
-// what a read by name would. The descriptor is close-on-exec and holds no lock. A drive that
-// keeps no descriptor of its files (an image's are read through the volume the disk keeps
-// open) has its kept files read by name.
+// what a read by name would. The descriptor is close-on-exec and holds no lock. An image's
+// kept file keeps its directory entry instead, read through the volume the disk keeps open; a
+// drive that keeps nothing of its files has its kept files read by name.
 class KeptFile {
  public:
   KeptFile() = default;

@@ -22,6 +22,7 @@ void DosDisk::Discard(StagedFile* staged) {
   if (staged->disk_ == nullptr) return;
   if (staged->drive_ != nullptr && staged->contents_ != nullptr) {
     staged->drive_->Discard(staged->contents_.get());
+    Changed(0);
   }
   staged->contents_.reset();
   staged->drive_ = nullptr;
@@ -46,7 +47,7 @@ int DosDisk::Stage(const std::string& path, const StageSource& source, StagedFil
   DriveBackend* drive = BackendOf(r.drive);
   HoldEndingSignals();
   std::unique_ptr<StagedContents> contents;
-  if (int error = drive->Stage(r, own, &contents)) {
+  if (int error = Changed(drive->Stage(r, own, &contents))) {
     ReleaseEndingSignals();
     return error;
   }
@@ -135,7 +136,7 @@ int DosDisk::Commit(const std::vector<StagedFile*>& files) {
       contents.push_back(f->contents_.get());
     }
     std::string failedHostPath;
-    result = group.front()->drive_->Commit(contents, &failedHostPath);
+    result = Changed(group.front()->drive_->Commit(contents, &failedHostPath));
     // In place or given back: nothing of these is left to discard.
     for (StagedFile* f : group) {
       f->contents_.reset();

@@ -1,7 +1,6 @@
 // Temporary files: named, and swept when their process is gone.
 #include "host/disk/temporary_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "host/disk/host_listing.h"
 
 namespace bv {
 
@@ -32,41 +33,55 @@ pid_t TemporaryFileOwner(const char* name) {
 
 bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 
+std::string IdentityOf(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
 }  // namespace
 
 std::string TemporaryFiles::NewName() {
   return ".bootvane-" + std::to_string(getpid()) + "-" + std::to_string(++counter_) + ".tmp";
 }
 
-void TemporaryFiles::RemoveStaleOnce(int dirFd, const std::string& directory) {
-  if (std::find(swept_.begin(), swept_.end(), directory) != swept_.end()) return;
-  swept_.push_back(directory);
-  RemoveStale(dirFd);
+bool TemporaryFiles::TemporaryName(const char* name) { return TemporaryFileOwner(name) != 0; }
+
+void TemporaryFiles::NoteSwept(const struct stat& directory) {
+  if (!Swept(directory)) sweptIdentities_.push_back(IdentityOf(directory));
 }
 
-void TemporaryFiles::RemoveStale(int dirFd) {
-  int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listFd < 0) return;
-  DIR* dir = fdopendir(listFd);
-  if (dir == nullptr) {
-    close(listFd);
-    return;
-  }
+bool TemporaryFiles::Swept(const struct stat& directory) const {
+  return std::find(sweptIdentities_.begin(), sweptIdentities_.end(), IdentityOf(directory)) !=
+         sweptIdentities_.end();
+}
+
+size_t TemporaryFiles::RemoveStaleOnce(int dirFd, const std::string& directory) {
+  if (std::find(swept_.begin(), swept_.end(), directory) != swept_.end()) return 0;
+  swept_.push_back(directory);
+  // Swept already by what the directory is, reached by another path (the sweep of a start).
+  struct stat st;
+  if (!sweptIdentities_.empty() && fstat(dirFd, &st) == 0 && Swept(st)) return 0;
+  return RemoveStale(dirFd);
+}
+
+size_t TemporaryFiles::RemoveStale(int dirFd) {
   std::vector<std::string> stale;
-  while (dirent* e = readdir(dir)) {
-    pid_t owner = TemporaryFileOwner(e->d_name);
+  // What cannot be read is not swept: the files wait for the next start.
+  ForEachHostName(dirFd, ".", [&](const char* name, size_t) {
+    pid_t owner = TemporaryFileOwner(name);
     // This process has staged nothing here yet, so a file of its own number is a former
     // process's that had the same number.
-    if (owner != 0 && (owner == getpid() || ProcessGone(owner))) stale.push_back(e->d_name);
-  }
-  closedir(dir);
+    if (owner != 0 && (owner == getpid() || ProcessGone(owner))) stale.push_back(name);
+  });
+  size_t removed = 0;
   for (const std::string& name : stale) {
     struct stat st;
     // Only plain files of ours: never a directory, never through a link.
-    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
-      unlinkat(dirFd, name.c_str(), 0);
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        unlinkat(dirFd, name.c_str(), 0) == 0) {
+      ++removed;
     }
   }
+  return removed;
 }
 
 }  // namespace bv
