@@ -31,6 +31,9 @@ enum class FileStep {
   kOpen,     // the open of a host file for reading (a file read, a kept file)
   kRead,     // a read of a host file, or any read of an image
   kList,     // the listing of a directory: a name looked up in it, a search of it
+  // A look at a host path (its stat), counted apart again: a run makes many, and the read
+  // sweeps leave them be. A failed look answers EIO.
+  kLook,
 };
 
 struct FaultSeam {
@@ -40,6 +43,7 @@ struct FaultSeam {
   FileStep failedStep = FileStep::kAny;
   uint64_t count = 0;      // every change step counted so far
   uint64_t readCount = 0;  // every read step counted so far
+  uint64_t lookCount = 0;  // every look counted so far
 
   // Counts a step of the given kind (`first`: the first write of a staged file); true when it
   // is the one to fail (an action given runs instead, and the step goes on).
@@ -55,6 +59,12 @@ struct FaultSeam {
   bool FailRead(FileStep kind) {
     ++readCount;
     return Reached(kind, step == FileStep::kAnyRead || step == kind);
+  }
+
+  // Counts a look; true when it is the one to fail (only a seam set for kLook fails one).
+  bool FailLook() {
+    ++lookCount;
+    return Reached(FileStep::kLook, step == FileStep::kLook);
   }
 
  private:

@@ -84,7 +84,12 @@ int HostDirectoryDrive::Resolve(const std::vector<std::string>& parts, ResolvedP
   // The drive exists while its host directory does; its stat starts the walk.
   std::string host = root_.Path();
   struct stat hostStat;
-  if (StatHost(host, true, &hostStat) != 0 || !S_ISDIR(hostStat.st_mode)) return kPathNotFound;
+  if (int error = StatHost(host, true, &hostStat)) {
+    // A host directory that is not there (any more) is a drive of no paths; one the host cannot
+    // look at answers its error.
+    return error == ENOENT || error == ENOTDIR ? kPathNotFound : DosErrorOf(error, kDiskReadError);
+  }
+  if (!S_ISDIR(hostStat.st_mode)) return kPathNotFound;
   auto location = std::make_unique<HostLocation>();
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();

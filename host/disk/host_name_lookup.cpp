@@ -88,11 +88,16 @@ int HostNameLookup::Match(const DriveContext& context, const std::string& direct
     return directory == "/" ? "/" + hostName : directory + "/" + hostName;
   };
   // The entry itself first: a name that is not there is one look, and so is one that is no
-  // link.
+  // link. A look the host cannot answer (an I/O error) is that error, never a name not there;
+  // a name this user may not look at is none, as to every program of this user.
+  int lookError = 0;
   auto fits = [&](const std::string& hostName) {
     const std::string path = pathOf(hostName);
     struct stat& st = *matchStat;
-    if (stats_.Stat(context, path, false, &st) != 0) return false;
+    if (int e = stats_.Stat(context, path, false, &st)) {
+      if (e != ENOENT && e != ENOTDIR && e != EACCES && e != ENAMETOOLONG) lookError = e;
+      return false;
+    }
     if (!S_ISLNK(st.st_mode)) return !wantDirectory || S_ISDIR(st.st_mode);
     struct stat target;
     if (stats_.Stat(context, path, true, &target) != 0) {
@@ -118,6 +123,7 @@ int HostNameLookup::Match(const DriveContext& context, const std::string& direct
       *match = component;
       return 0;
     }
+    if (lookError != 0) return DosErrorOf(lookError, kDiskReadError);
   }
   struct stat dirStat;
   if (directoryStat != nullptr) {
@@ -188,6 +194,7 @@ int HostNameLookup::Match(const DriveContext& context, const std::string& direct
       *match = name;
       return 0;
     }
+    if (lookError != 0) return DosErrorOf(lookError, kDiskReadError);
   }
   return 0;
 }

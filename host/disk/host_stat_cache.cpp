@@ -37,6 +37,7 @@ bool HostStatCache::KeepsDosAttributes(const DriveContext& context, const std::s
 int HostStatCache::Stat(const DriveContext& context, const std::string& path, bool follow,
                         struct stat* st) {
   auto ask = [&] {
+    if (context.faults != nullptr && context.faults->FailLook()) return EIO;
     return (follow ? stat(path.c_str(), st) : lstat(path.c_str(), st)) == 0 ? 0 : errno;
   };
   if (!context.keepLooks) return ask();
