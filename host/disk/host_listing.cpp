@@ -1,9 +1,9 @@
-// Host directories read straight from the kernel.
+// Host directories read straight from the kernel (glibc's getdents64: no directory stream, so
+// no second look at the open directory and pieces of our own size).
 #include "host/disk/host_listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,14 +26,14 @@ int ForEachHostName(int dirFd, const char* path,
   std::vector<char> piece(kListingPiece);
   int error = 0;
   for (;;) {
-    const long got = syscall(SYS_getdents64, fd, piece.data(), piece.size());
+    const ssize_t got = getdents64(fd, piece.data(), piece.size());
     if (got < 0) {
       if (errno == EINTR) continue;
       error = errno;
       break;
     }
     if (got == 0) break;
-    for (long at = 0; at < got;) {
+    for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(piece.data() + at);
       const char* name = entry->d_name;
       const size_t length = std::strlen(name);
