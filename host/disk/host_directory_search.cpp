@@ -2,7 +2,6 @@
 // and sorted in the order of their DOS names, each looked at only when FindNext reaches it, so
 // a search of a directory of 100 000 files holds about 1.5 MB, not an entry of every file. A
 // host name that is not a valid 8.3 name is invisible here, as it would be to a DOS program.
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "host/disk/host_directory_drive.h"
 #include "host/disk/host_entry_info.h"
 #include "host/disk/host_errors.h"
+#include "host/disk/host_listing.h"
 #include "program/status_numbers.h"
 
 namespace bv {
@@ -75,22 +75,20 @@ class HostDirectoryCursor : public SearchCursor {
 int HostDirectoryCursor::List(FaultSeam* seam, const std::string& fcbPattern) {
   if (int e = CountedListing(seam)) return DosErrorOf(e, kDiskReadError);
   directoryFd_ = open(directoryPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = directoryFd_ < 0 ? nullptr : fdopendir(dup(directoryFd_));
-  // A directory gone since it was resolved holds nothing; one that cannot be read is an error.
-  if (dir == nullptr && errno != ENOENT && errno != ENOTDIR && errno != EACCES) {
-    return DosErrorOf(errno, kDiskReadError);
-  }
-  if (dir != nullptr) {
-    while (dirent* e = readdir(dir)) {
-      const char* host = e->d_name;
-      if (std::strcmp(host, ".") == 0 || std::strcmp(host, "..") == 0) continue;
+  // A directory gone since it was resolved holds nothing; one that cannot be read, or whose
+  // listing fails part way, is an error.
+  int error = directoryFd_ < 0 ? errno : 0;
+  if (directoryFd_ >= 0) {
+    error = ForEachHostName(directoryFd_, ".", [&](const char* host, size_t length) {
       const std::string dos = DosNameOfHostName(host);
-      if (dos.empty() || !MatchesFcbPattern(fcbPattern, dos)) continue;
+      if (dos.empty() || !MatchesFcbPattern(fcbPattern, dos)) return;
       order_.push_back(static_cast<uint32_t>(hostNames_.size()));
-      hostNames_.append(host);
+      hostNames_.append(host, length);
       hostNames_.push_back('\0');
-    }
-    closedir(dir);
+    });
+  }
+  if (error != 0 && error != ENOENT && error != ENOTDIR && error != EACCES) {
+    return DosErrorOf(error, kDiskReadError);
   }
   // In the order of the DOS names; of host names that differ only in case one DOS name is
   // seen: the host name in capitals, else the first in sorted order, as path resolution

@@ -1,12 +1,14 @@
 #include "host/process/start_directory.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <vector>
+
+#include "host/disk/host_listing.h"
 
 namespace bv {
 
@@ -37,16 +39,10 @@ bool HoldsSetupFile(const DosDisk& disk, const std::string& directory) {
 // A distribution set: a directory with a file named TAV.EX_ in any case, as the DOS machine
 // finds names.
 bool HoldsSet(const std::string& hostDirectory) {
-  DIR* dir = opendir(hostDirectory.c_str());
-  if (dir == nullptr) return false;
   bool found = false;
-  while (struct dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, kSetProgram) == 0) {
-      found = true;
-      break;
-    }
-  }
-  closedir(dir);
+  ForEachHostName(AT_FDCWD, hostDirectory.c_str(), [&found](const char* name, size_t) {
+    found = found || strcasecmp(name, kSetProgram) == 0;
+  });
   return found;
 }
 
